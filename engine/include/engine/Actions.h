@@ -1,0 +1,220 @@
+// Timed actions run on nodes by the action manager. Durations are seconds;
+// an action reaches exactly its end value on the frame its time runs out.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+class Node;
+class SpriteFrame;
+
+class Action : public Ref {
+public:
+    // Restarts the action from its beginning on `target`.
+    virtual void startWithTarget(Node* target);
+    virtual void step(float dt) = 0;
+    virtual bool isDone() const = 0;
+    virtual void stop();
+    Node* getTarget() const { return target_; }
+
+protected:
+    Action() = default;
+    Node* target_ = nullptr;
+};
+
+class ActionInterval : public Action {
+public:
+    float getDuration() const { return duration_; }
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    // t runs from 0 to 1 over the duration.
+    virtual void update(float t) = 0;
+
+protected:
+    explicit ActionInterval(float duration) : duration_(duration) {}
+    float duration_;
+    float elapsed_ = 0;
+    bool firstStep_ = true;
+};
+
+class MoveBy final : public ActionInterval {
+public:
+    static MoveBy* create(float duration, const Vec2& delta);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    MoveBy(float duration, const Vec2& delta) : ActionInterval(duration), delta_(delta) {}
+    Vec2 delta_, start_;
+};
+
+class ScaleTo final : public ActionInterval {
+public:
+    static ScaleTo* create(float duration, float scale);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    ScaleTo(float duration, float scale) : ActionInterval(duration), end_(scale) {}
+    float end_, startX_ = 1, startY_ = 1;
+};
+
+// From the target's current opacity to 255.
+class FadeIn final : public ActionInterval {
+public:
+    static FadeIn* create(float duration);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    explicit FadeIn(float duration) : ActionInterval(duration) {}
+    float start_ = 0;
+};
+
+class DelayTime final : public ActionInterval {
+public:
+    static DelayTime* create(float duration);
+    void update(float) override {}
+
+private:
+    explicit DelayTime(float duration) : ActionInterval(duration) {}
+};
+
+// Runs a function once; zero duration.
+class CallFunc final : public ActionInterval {
+public:
+    static CallFunc* create(std::function<void()> function);
+    void update(float t) override;
+
+private:
+    explicit CallFunc(std::function<void()> function)
+        : ActionInterval(0), function_(std::move(function)) {}
+    std::function<void()> function_;
+    bool called_ = false;
+    void startWithTarget(Node* target) override;
+};
+
+class Sequence final : public ActionInterval {
+public:
+    // Null when the list is empty. Holds a reference to each action.
+    static Sequence* create(std::initializer_list<ActionInterval*> actions);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    void stop() override;
+
+private:
+    explicit Sequence(std::vector<ActionInterval*> actions, float duration);
+    ~Sequence() override;
+    std::vector<ActionInterval*> actions_;
+    int current_ = -1;
+};
+
+class RepeatForever final : public Action {
+public:
+    static RepeatForever* create(ActionInterval* inner);
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+    void stop() override;
+
+private:
+    explicit RepeatForever(ActionInterval* inner);
+    ~RepeatForever() override;
+    ActionInterval* inner_;
+};
+
+// Frames shown one after another, `delayPerFrame` seconds each.
+class Animation final : public Ref {
+public:
+    static Animation* create();
+    bool init() { return true; }
+    // The whole picture of `fileName`.
+    void addSpriteFrameWithFile(const std::string& fileName);
+    void addSpriteFrame(SpriteFrame* frame);
+    void setDelayPerUnit(float seconds) { delayPerUnit_ = seconds; }
+    float getDelayPerUnit() const { return delayPerUnit_; }
+    const std::vector<SpriteFrame*>& getFrames() const { return frames_; }
+
+private:
+    Animation() = default;
+    ~Animation() override;
+    std::vector<SpriteFrame*> frames_;
+    float delayPerUnit_ = 0;
+};
+
+// Plays an animation on a sprite; the last frame stays shown afterwards.
+class Animate final : public ActionInterval {
+public:
+    static Animate* create(Animation* animation);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    explicit Animate(Animation* animation);
+    ~Animate() override;
+    Animation* animation_;
+    int shown_ = -1;
+};
+
+// Wraps an action and reshapes its time.
+class ActionEase : public ActionInterval {
+public:
+    void startWithTarget(Node* target) override;
+    void stop() override;
+
+protected:
+    explicit ActionEase(ActionInterval* inner);
+    ~ActionEase() override;
+    ActionInterval* inner_;
+};
+
+// t^rate.
+class EaseIn final : public ActionEase {
+public:
+    static EaseIn* create(ActionInterval* inner, float rate);
+    void update(float t) override;
+
+private:
+    EaseIn(ActionInterval* inner, float rate) : ActionEase(inner), rate_(rate) {}
+    float rate_;
+};
+
+// Overshoots past the end and settles back on it.
+class EaseBackOut final : public ActionEase {
+public:
+    static EaseBackOut* create(ActionInterval* inner);
+    void update(float t) override;
+
+private:
+    explicit EaseBackOut(ActionInterval* inner) : ActionEase(inner) {}
+};
+
+// Steps every running action once per frame; owned by the scene manager.
+class ActionManager final {
+public:
+    // Retains the action until it is done or removed.
+    void addAction(Action* action, Node* target);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    int getNumberOfRunningActionsInTarget(const Node* target) const;
+    // Targets that are not running are skipped.
+    void update(float dt);
+
+private:
+    struct Running {
+        Action* action;
+        Node* target;
+        bool removed;
+    };
+    std::vector<Running> running_;
+    bool updating_ = false;
+};
+
+}  // namespace eng

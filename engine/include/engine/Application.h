@@ -1,0 +1,26 @@
+// The application base class. One instance per process; constructing it
+// registers it as the process's application.
+#pragma once
+
+namespace eng {
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    static Application* getInstance();
+
+    // Called once the view exists; returns true when start-up succeeded.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+    // Seconds per frame; forwards to the scene manager.
+    virtual void setAnimationInterval(float seconds);
+    // Called before the surface is created; sets the View's context attributes.
+    virtual void initGLContextAttrs();
+
+private:
+    static Application* instance_;
+};
+
+}  // namespace eng

@@ -1,0 +1,49 @@
+// Sound effects over SDL_mixer. Without an audio device the player stays
+// silent (one log line) but still records what it was asked to play, so the
+// game and its tests behave the same with or without sound.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace eng {
+
+struct PlayedEffect {
+    std::string file;
+    float volume;  // the shared effects volume at the time of the call, 0..1
+    bool loop;
+    float pitch, pan, gain;
+};
+
+class AudioEngine final {
+public:
+    static AudioEngine& getInstance();
+    // Opens the audio device; false (and silent from then on) when there is none.
+    bool open();
+    void close();
+    // Decodes the file now so that its first play has no delay. False when
+    // the file cannot be found or decoded (logged once).
+    bool preloadEffect(const std::string& fileName);
+    // Returns a play id, or -1 when nothing could be played (silent or missing).
+    int playEffect(const std::string& fileName, bool loop = false, float pitch = 1.0f,
+                   float pan = 0.0f, float gain = 1.0f);
+    // Shared by every effect, 0..1 (clamped).
+    void setEffectsVolume(float volume);
+    float getEffectsVolume() const { return volume_; }
+    // Called for every playEffect, played or not; for tests.
+    void setPlayObserver(std::function<void(const PlayedEffect&)> observer) {
+        observer_ = std::move(observer);
+    }
+    bool isSilent() const { return !deviceOpen_; }
+
+private:
+    AudioEngine() = default;
+    bool deviceOpen_ = false;
+    bool triedOpen_ = false;
+    float volume_ = 1.0f;
+    std::unordered_map<std::string, void*> chunks_;  // Mix_Chunk*
+    std::function<void(const PlayedEffect&)> observer_;
+};
+
+}  // namespace eng

@@ -1,0 +1,148 @@
+// The scene manager and the view. One frame (mainLoop) runs, in this fixed
+// order: completed HTTP requests and queued input events, then scheduled
+// updates and callbacks, then actions, then drawing, then the autorelease
+// pool. Replays depend on this order.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/Actions.h"
+#include "engine/Events.h"
+#include "engine/Renderer.h"
+#include "engine/Scheduler.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+class Scene;
+
+// The surface formats the app asks for before the surface exists.
+struct GLContextAttrs {
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
+};
+
+enum class ResolutionPolicy { ShowAll };
+
+// The drawing surface: its frame size in pixels and the design area on it.
+class View final {
+public:
+    explicit View(const std::string& name, const Size& frameSizePixels)
+        : name_(name), frameSize_(frameSizePixels) {}
+    const std::string& getName() const { return name_; }
+    void setFrameSize(const Size& pixels);
+    const Size& getFrameSize() const { return frameSize_; }
+    // ShowAll: both axes scaled by min(frame w / design w, frame h / design h),
+    // the design area centred, the rest of the frame left empty.
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    const Size& getDesignResolutionSize() const { return designSize_; }
+    Size getVisibleSize() const { return designSize_; }
+    Vec2 getVisibleOrigin() const { return {}; }
+    // Pixels per design point.
+    float getScale() const { return scale_; }
+    // The design area's bottom-left corner in the frame, pixels from the frame's bottom-left.
+    Vec2 getViewportOffset() const { return offset_; }
+    // A frame pixel position (origin top-left, as windows report) to design points.
+    Vec2 pixelToDesign(const Vec2& pixel) const;
+    static void setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs_ = attrs; }
+    static const GLContextAttrs& getGLContextAttrs() { return contextAttrs_; }
+
+private:
+    void updateScale();
+    std::string name_;
+    Size frameSize_;
+    Size designSize_{320, 568};
+    float scale_ = 1;
+    Vec2 offset_;
+    static GLContextAttrs contextAttrs_;
+};
+
+class Director final {
+public:
+    static Director& getInstance();
+
+    // --- scenes ---
+    // The first scene, at once (no transition).
+    void runWithScene(Scene* scene);
+    // Replaces the running scene at the start of the next frame, or through a
+    // fade via black of `fadeSeconds` (half out, half in). No touch or key
+    // reaches either scene while a fade runs.
+    void replaceScene(Scene* scene, float fadeSeconds = 0);
+    Scene* getRunningScene() const { return runningScene_; }
+    bool isInTransition() const { return fadeTotal_ > 0; }
+
+    // --- pause, end, main loop ---
+    // Updates, callbacks and actions wait; events still arrive; drawing goes on.
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    bool isPaused() const { return paused_; }
+    // The loop ends at the next frame and the host is asked to end the process.
+    void end() { endRequested_ = true; }
+    bool isEndRequested() const { return endRequested_; }
+    // Stopped: frames do nothing at all until started again.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
+    // --- view and scale ---
+    void setOpenGLView(std::unique_ptr<View> view) { view_ = std::move(view); }
+    View* getOpenGLView() const { return view_.get(); }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const { return {}; }
+    Size getWinSize() const { return getVisibleSize(); }
+    // Pixels per point of the art in use (2 for the high-resolution set).
+    void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
+    float getContentScaleFactor() const { return contentScaleFactor_; }
+    // Seconds per frame.
+    void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
+    float getAnimationInterval() const { return animationInterval_; }
+
+    // --- input, queued for the next frame; locations in design points ---
+    void queueTouch(TouchPhase phase, int id, const Vec2& location);
+    void queueKey(KeyCode key, bool released);
+
+    // --- the frame ---
+    // One frame advancing `dt` seconds; `renderer` may count-only.
+    void mainLoop(float dt, Renderer& renderer);
+    // Frames run since start-up (each mainLoop while animating counts).
+    unsigned long getTotalFrames() const { return totalFrames_; }
+
+    Scheduler& getScheduler() { return scheduler_; }
+    ActionManager& getActionManager() { return actionManager_; }
+    EventDispatcher& getEventDispatcher() { return eventDispatcher_; }
+
+    // Ends the running scene and frees everything the director holds.
+    void purge();
+
+private:
+    Director() = default;
+    void dispatchInput();
+    void advanceFade(float dt);
+    void setRunningScene(Scene* scene);
+    void draw(Renderer& renderer);
+
+    struct QueuedInput {
+        bool isKey;
+        TouchPhase phase;
+        int id;
+        Vec2 location;
+        KeyCode key;
+        bool released;
+    };
+
+    Scene* runningScene_ = nullptr;
+    Scene* nextScene_ = nullptr;
+    float fadeTotal_ = 0, fadeElapsed_ = 0;
+    bool paused_ = false, endRequested_ = false, animating_ = true;
+    std::unique_ptr<View> view_;
+    float contentScaleFactor_ = 1;
+    float animationInterval_ = 1.0f / 60;
+    unsigned long totalFrames_ = 0;
+    std::vector<QueuedInput> input_;
+    std::vector<Touch> touches_;
+    Scheduler scheduler_;
+    ActionManager actionManager_;
+    EventDispatcher eventDispatcher_;
+};
+
+}  // namespace eng

@@ -1,0 +1,117 @@
+// Touches and keys. Listeners are bound to a node and dispatched in
+// scene-graph priority: the node drawn topmost first. They are removed with
+// their node's cleanup. Locations are design points, origin bottom-left.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+class Node;
+
+class Touch final {
+public:
+    Touch(int id, const Vec2& location) : id_(id), location_(location), start_(location),
+                                          previous_(location) {}
+    int getId() const { return id_; }
+    Vec2 getLocation() const { return location_; }
+    Vec2 getStartLocation() const { return start_; }
+    Vec2 getPreviousLocation() const { return previous_; }
+    void moveTo(const Vec2& location) { previous_ = location_; location_ = location; }
+
+private:
+    int id_;
+    Vec2 location_, start_, previous_;
+};
+
+enum class KeyCode { Back, Left, Right, Other };
+
+class Event final {
+public:
+    void stopPropagation() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
+
+private:
+    bool stopped_ = false;
+};
+
+class EventListener : public Ref {
+public:
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    Node* getNode() const { return node_; }
+    bool init() { return true; }
+
+protected:
+    EventListener() = default;
+
+private:
+    friend class EventDispatcher;
+    bool enabled_ = true;
+    Node* node_ = nullptr;
+};
+
+class EventListenerTouchAllAtOnce final : public EventListener {
+public:
+    static EventListenerTouchAllAtOnce* create();
+    using Callback = std::function<void(const std::vector<Touch*>&, Event*)>;
+    Callback onTouchesBegan, onTouchesMoved, onTouchesEnded, onTouchesCancelled;
+
+private:
+    EventListenerTouchAllAtOnce() = default;
+};
+
+class EventListenerTouchOneByOne final : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();
+    // Return true to claim the touch: its moves and end then come here.
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved, onTouchEnded, onTouchCancelled;
+    // A claimed touch goes to no listener after this one.
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+
+private:
+    EventListenerTouchOneByOne() = default;
+    friend class EventDispatcher;
+    bool swallow_ = false;
+    std::vector<int> claimed_;
+};
+
+class EventListenerKeyboard final : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+    std::function<void(KeyCode, Event*)> onKeyPressed, onKeyReleased;
+
+private:
+    EventListenerKeyboard() = default;
+};
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// Owned by the scene manager.
+class EventDispatcher final {
+public:
+    ~EventDispatcher();
+    // Retains the listener; `node` must be the listener's only node.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+    void removeAllEventListeners();
+
+    // One-by-one listeners first, in priority order, each touch on its own;
+    // then the touches nobody swallowed go to all-at-once listeners. Only
+    // listeners whose node is running and enabled are called.
+    void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches, Node* root);
+    void dispatchKey(KeyCode key, bool released, Node* root);
+
+private:
+    std::vector<EventListener*> sortedListeners(Node* root) const;
+    std::vector<EventListener*> listeners_;
+};
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+// Asynchronous HTTP GETs: libcurl on one worker thread, completion handlers
+// on the main thread (run by the scene manager at the start of a frame).
+// Certificate verification is always on; connect and total timeouts and a
+// body-size cap apply to every request.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace eng {
+
+class Ref;
+
+struct HttpResponse {
+    bool succeeded = false;  // transfer completed and status 200..299
+    long statusCode = 0;     // 0 when no answer arrived
+    std::string body;        // empty unless succeeded
+    std::string error;       // why it failed, for the log
+};
+
+struct HttpRequest {
+    std::string url;
+    size_t maxBodyBytes = 1 << 20;  // a longer body fails the request
+    long connectTimeoutMs = 5000;
+    long totalTimeoutMs = 15000;
+    // Retained from send until the handler has run, so the handler may use it.
+    Ref* owner = nullptr;
+    std::function<void(const HttpResponse&)> onComplete;
+};
+
+class HttpClient final {
+public:
+    static HttpClient& getInstance();
+    ~HttpClient();
+    // Queues the request; never blocks on the network.
+    void send(HttpRequest request);
+    // A PEM certificate trusted besides the system's; "" for none.
+    void setExtraCaFile(const std::string& path) { extraCaFile_ = path; }
+    // Runs the handlers of finished requests; main thread only.
+    void dispatchCompleted();
+    // Requests queued or in flight.
+    size_t getPendingCount() const;
+    // Blocks until the worker has finished everything; for shutdown and tools.
+    void waitIdle();
+
+private:
+    HttpClient() = default;
+    void workerLoop();
+    struct Job {
+        HttpRequest request;
+        HttpResponse response;
+    };
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::unique_ptr<Job>> queued_, done_;
+    size_t inFlight_ = 0;
+    std::thread worker_;
+    bool stopping_ = false;
+    std::string extraCaFile_;
+};
+
+}  // namespace eng

@@ -1,0 +1,56 @@
+// Text labels. LabelAtlas draws digits from a character-map picture;
+// Label draws text in a system font found through fontconfig.
+#pragma once
+
+#include <string>
+
+#include "engine/Sprite.h"
+
+namespace eng {
+
+class LabelAtlas final : public Node {
+public:
+    // Glyphs of itemWidth x itemHeight points laid out in one row of
+    // `charMapFile`, the first one showing `startChar`.
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile,
+                              int itemWidth, int itemHeight, int startChar);
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t opacity) override;
+    void describe(DumpFields& fields) const override;
+
+private:
+    LabelAtlas() = default;
+    ~LabelAtlas() override;
+    Texture2D* charMap_ = nullptr;
+    std::string charMapFile_, text_;
+    int itemWidth_ = 0, itemHeight_ = 0, startChar_ = 0;
+};
+
+enum class TextHAlignment { Left, Center, Right };
+enum class TextVAlignment { Top, Center, Bottom };
+
+class Label final : public Sprite {
+public:
+    // `fontName` is matched through fontconfig; when the match lacks glyphs
+    // of `text` a font that has them is used, so Japanese always renders.
+    // fontSize is in points; a zero `dimensions` means "fit the text".
+    static Label* createWithSystemFont(const std::string& text, const std::string& fontName,
+                                       float fontSize, const Size& dimensions = Size(),
+                                       TextHAlignment hAlignment = TextHAlignment::Left,
+                                       TextVAlignment vAlignment = TextVAlignment::Top);
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void describe(DumpFields& fields) const override;
+
+private:
+    Label() = default;
+    void render();
+    std::string text_, fontName_;
+    float fontSize_ = 0;
+    Size dimensions_;
+    TextHAlignment hAlignment_ = TextHAlignment::Left;
+    TextVAlignment vAlignment_ = TextVAlignment::Top;
+};
+
+}  // namespace eng

@@ -1,0 +1,76 @@
+// Image menu items and the menu that holds them. An item activates only when
+// a touch that began on it ends on it; while the touch is held on it the
+// pressed image shows.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/Scene.h"
+
+namespace eng {
+
+class Sprite;
+
+class MenuItem : public Node {
+public:
+    using Callback = std::function<void(Ref* sender)>;
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    virtual void selected() { selected_ = true; }
+    virtual void unselected() { selected_ = false; }
+    bool isSelected() const { return selected_; }
+    // Runs the callback (the menu calls this).
+    virtual void activate();
+    // In the item's parent's frame.
+    Rect rect() const;
+
+protected:
+    explicit MenuItem(Callback callback) : callback_(std::move(callback)) {}
+    Callback callback_;
+    bool enabled_ = true;
+    bool selected_ = false;
+};
+
+class MenuItemSprite final : public MenuItem {
+public:
+    // The item takes the size of `normal`; `pressed` and `disabled` may be null.
+    static MenuItemSprite* create(Sprite* normal, Sprite* pressed, Sprite* disabled,
+                                  Callback callback);
+    bool init() override;
+    void selected() override;
+    void unselected() override;
+    Sprite* getNormalImage() const { return normal_; }
+    Sprite* getPressedImage() const { return pressed_; }
+    void describe(DumpFields& fields) const override;
+
+private:
+    MenuItemSprite(Sprite* normal, Sprite* pressed, Sprite* disabled, Callback callback);
+    void updateImages();
+    Sprite* normal_;
+    Sprite* pressed_;
+    Sprite* disabled_;
+};
+
+// Holds items positioned relative to the menu's own position; claims and
+// swallows the touches that begin on an enabled item.
+class Menu final : public Layer {
+public:
+    static Menu* create();
+    static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    bool init() override;
+    void onEnter() override;
+    // Items side by side, centred on the menu's origin, `padding` points apart.
+    void alignItemsHorizontallyWithPadding(float padding);
+    void alignItemsHorizontally() { alignItemsHorizontallyWithPadding(5); }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+
+private:
+    Menu() = default;
+    MenuItem* itemAt(const Vec2& worldPoint) const;
+    bool enabled_ = true;
+    MenuItem* selectedItem_ = nullptr;
+    int trackedTouch_ = -1;
+};
+
+}  // namespace eng

@@ -1,0 +1,56 @@
+// The desktop platform layer: SDL video (a window, or an offscreen software
+// surface when headless), audio, the frame pacing, and the host's input
+// translated into touches and keys for the director.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Renderer.h"
+#include "engine/Types.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace eng {
+
+class Application;
+
+struct PlatformOptions {
+    bool headless = false;
+    int widthPixels = 0;   // 0: the default, fitting a 1080p screen
+    int heightPixels = 0;
+    std::string title = "quib";
+};
+
+class Platform final {
+public:
+    // Initialises SDL and opens the window or the offscreen surface. Null
+    // with `error` set when there is no display (windowed) or SDL fails.
+    static std::unique_ptr<Platform> create(const PlatformOptions& options, std::string& error);
+    ~Platform();
+
+    // Installs the view, asks for context attributes and runs start-up.
+    bool launch(Application& app);
+    // One frame: host events, then the director's frame, then presenting.
+    // Headless frames advance exactly 1/60 s; windowed ones are paced to the
+    // frame interval. False once the app asked to end or the window closed.
+    bool runFrame();
+    bool saveScreenshot(const std::string& path) const { return renderer_->saveScreenshot(path); }
+    Renderer& getRenderer() { return *renderer_; }
+    bool isHeadless() const { return options_.headless; }
+
+private:
+    Platform() = default;
+    void pollHostEvents();
+    PlatformOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    unsigned long long lastFrameTicks_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,28 @@
+// Textures by file name. A name that cannot be found or decoded logs one line
+// naming it and yields the shared placeholder texture, never null, because
+// sprite creators that name pictures do not check for failure.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/Texture.h"
+
+namespace eng {
+
+class TextureCache final {
+public:
+    static TextureCache& getInstance();
+    // The cache keeps one reference; the caller retains to keep it longer.
+    Texture2D* addImage(const std::string& fileName);
+    // Whether `fileName` resolved to a real picture the last time it was added.
+    bool isPlaceholder(const Texture2D* texture) const { return texture == placeholder_; }
+    Texture2D* getPlaceholder();
+    void removeAllTextures();
+
+private:
+    std::unordered_map<std::string, Texture2D*> textures_;
+    Texture2D* placeholder_ = nullptr;
+};
+
+}  // namespace eng

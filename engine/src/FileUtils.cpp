@@ -1,0 +1,91 @@
+// File lookup through resource roots, search paths and resolution folders.
+#include "engine/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace eng {
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string joined(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// mkdir -p; false when some part cannot be made.
+bool makeDirectories(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) return true;
+    }
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return "";
+    if (name.front() == '/') return isRegularFile(name) ? name : "";
+    for (const std::string& root : roots_) {
+        for (const std::string& searchPath : searchPaths_) {
+            std::string base = joined(root, searchPath);
+            for (const std::string& folder : resolutionFolders_) {
+                std::string candidate = joined(joined(base, folder), name);
+                if (isRegularFile(candidate)) return candidate;
+            }
+            std::string candidate = joined(base, name);
+            if (isRegularFile(candidate)) return candidate;
+        }
+        std::string candidate = joined(root, name);
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return "";
+}
+
+bool FileUtils::getContents(const std::string& name, std::string& out) const {
+    out.clear();
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream data;
+    data << in.rdbuf();
+    if (in.bad()) return false;
+    out = data.str();
+    return true;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::string text;
+    getContents(name, text);
+    return text;
+}
+
+std::string FileUtils::getWritablePath() const {
+    if (!writablePath_.empty() && !makeDirectories(writablePath_)) {
+        log("FileUtils: cannot create the writable directory %s", writablePath_.c_str());
+    }
+    return writablePath_;
+}
+
+void FileUtils::setWritablePath(const std::string& directory) {
+    writablePath_ = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+}
+
+}  // namespace eng

@@ -1,0 +1,32 @@
+// The log: stderr plus an optional sink for tests.
+#include "engine/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace eng {
+
+namespace {
+std::function<void(const std::string&)>& sink() {
+    static std::function<void(const std::string&)> instance;
+    return instance;
+}
+}  // namespace
+
+void log(const char* format, ...) {
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    std::fprintf(stderr, "%s\n", buffer);
+    if (sink()) sink()(buffer);
+}
+
+void setLogSink(std::function<void(const std::string&)> newSink) { sink() = std::move(newSink); }
+
+void assertionFailed(const char* message, const char* file, int line) {
+    log("Assert failed: %s (%s:%d)", message, file, line);
+}
+
+}  // namespace eng
