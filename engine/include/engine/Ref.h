@@ -5,6 +5,7 @@
 // is freed when the pool drains at the end of the frame.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace eng {
