@@ -1,0 +1,27 @@
+// The save file "brimola.db" in the writable directory. Every operation opens
+// the file, does its work and closes it again; no connection outlives a call,
+// so a process killed at any moment leaves SQLite's own journal to recover.
+#pragma once
+
+struct sqlite3;
+
+class DBWrapper final {
+public:
+    // Made on first use and kept (never freed) for the life of the process.
+    static DBWrapper* getInstance();
+
+    // A connection the caller must hand to closeDB, or null (logged) when the
+    // file cannot be opened.
+    sqlite3* openDB();
+    // False (logged) when SQLite refuses to close; null is accepted and closes nothing.
+    bool closeDB(sqlite3* db);
+    // Runs "res/createTable.sql" and inserts the initial progress row unless
+    // it is already there. Once per launch, before any progress is read.
+    void createTable();
+
+    DBWrapper(const DBWrapper&) = delete;
+    DBWrapper& operator=(const DBWrapper&) = delete;
+
+private:
+    DBWrapper() = default;
+};

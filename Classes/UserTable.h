@@ -1,0 +1,34 @@
+// The progress record: a copy of row 1 of user_table, read when the record is
+// made and written back by save(). Records are temporary: make one, use it at
+// once and let the frame's pool free it, so every read goes to the file.
+#pragma once
+
+#include "engine/Sprite.h"
+
+class UserTable final : public eng::Sprite {
+public:
+    // An autoreleased record holding the stored row, or null if the sprite
+    // set-up fails. When nothing can be read it holds the initial row's values.
+    static UserTable* create();
+
+    // Reads no and visit_cnt of row 1 into the record.
+    void select();
+    // Writes the record into row 1 in one transaction; the file keeps its old
+    // values if that fails.
+    void save();
+
+    // The highest round open for play: 1 on a fresh install, 21 once round 20 is cleared.
+    virtual int getNo() const { return no_; }
+    virtual void setNo(int no) { no_ = no; }
+    // The launch count.
+    virtual int getVisitCnt() const { return visitCnt_; }
+    virtual void setVisitCnt(int visitCnt) { visitCnt_ = visitCnt; }
+
+private:
+    UserTable();
+    ~UserTable() override = default;
+
+    // The initial row's values, kept when the file gives nothing.
+    int no_ = 1;
+    int visitCnt_ = 0;
+};

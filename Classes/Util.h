@@ -1,0 +1,35 @@
+// Static helpers every screen uses: the image button, the splitter for
+// downloaded text, the one-call sound effect and the screen-class test.
+// The shared constants come with this header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Constants.h"
+#include "engine/Menu.h"
+
+class Util final {
+public:
+    Util() = delete;
+
+    // An autoreleased image button not yet in any menu: the picture as it is,
+    // and the same picture at opacity 180 while pressed. `callback` runs with
+    // the item when a touch that began on it ends on it.
+    static eng::MenuItemSprite* createMenuItem(const char* fileName,
+                                               const eng::MenuItem::Callback& callback);
+
+    // The fields between delimiters, in order: always one more field than
+    // the text has delimiters, empty ones included, nothing trimmed.
+    static std::vector<std::string> split(const std::string& text, char delimiter);
+
+    // Plays the effect once at full volume.
+    static void sound(const char* fileName);
+    // Plays the effect once; `volume` (0..1) becomes the shared effects
+    // volume and stays until the next call sets it.
+    static void sound(const char* fileName, float volume);
+
+    // Whether the surface is at least 640 pixels high, so the high-resolution
+    // art and a content scale of 2 apply. False while there is no view.
+    static bool isRetina();
+};
