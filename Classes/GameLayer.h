@@ -1,0 +1,63 @@
+// The play screen: the background, the HUD, the world of one round, the
+// steering panel and the pause dialog. Turns touches in the steering band
+// into steering, runs pause and give-up, and leaves for the next screen when
+// the round is over.
+#pragma once
+
+#include <vector>
+
+#include "engine/Events.h"
+#include "engine/Scene.h"
+
+class Haikei;
+
+class GameLayer final : public eng::Layer {
+public:
+    // Touches at or below this height (points) steer; left of kBandSplit steers left.
+    static constexpr float kBandTop = 120;
+    static constexpr float kBandSplit = 160;
+    static constexpr int kPauseDialogTag = 2;
+
+    // A new scene holding a new play screen for `round`, which becomes the current one.
+    static eng::Scene* scene(int round);
+    // An autoreleased play screen, or null when the layer cannot be set up.
+    static GameLayer* create(int round);
+    bool init(int round);
+    // The play screen made last by scene(); null once it is gone. Holds no reference.
+    static GameLayer* getInstance();
+    Haikei* getHaikei() const { return haikei; }
+    int getRound() const { return round; }
+    int getTouchId() const { return touchId; }
+
+    void btnStop();
+    void stop();
+    void cancelPause();
+    void no();
+    void yes();
+    void gameOver();
+    void clear();
+    // 0 round select, 1 round failed (this round), 2 game cleared.
+    void goLayer(int code);
+
+    void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    void onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    void onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    void onKeyReleased(eng::KeyCode key, eng::Event* event);
+
+    virtual bool getIsPause() const { return isPause; }
+    virtual void setIsPause(bool pause) { isPause = pause; }
+
+private:
+    GameLayer() = default;
+    ~GameLayer() override;
+    void addTouchListener();
+    void addKeyListener();
+    void addPauseButton();
+    void addPauseDialog();
+    void steerAt(const eng::Vec2& location);
+
+    Haikei* haikei = nullptr;
+    int touchId = 0;
+    int round = 0;
+    bool isPause = false;
+};

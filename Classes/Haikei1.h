@@ -1,0 +1,20 @@
+// The world of a playable round: builds that round's course from its table
+// of placements.
+#pragma once
+
+#include "Haikei.h"
+
+class Haikei1 final : public Haikei {
+public:
+    // An autoreleased, loaded world for `round` (1 to 20), or null when the
+    // sprite cannot be set up. Other numbers give a world with no course.
+    static Haikei1* create(int round);
+    void createMap() override;
+
+    // How many placements the round's course makes (0 outside 1 to 20).
+    static int placementCount(int round);
+
+private:
+    explicit Haikei1(int round);
+    ~Haikei1() override = default;
+};

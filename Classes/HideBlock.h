@@ -1,0 +1,28 @@
+// A block that is solid from the start but only fades in once the player
+// comes within its reveal distance.
+#pragma once
+
+#include "engine/Sprite.h"
+
+class HideBlock final : public eng::Sprite {
+public:
+    // An autoreleased w x h block; a missing picture shows the placeholder.
+    static HideBlock* create(int w, int h, int kyori);
+    void onLoad() {}
+
+    // Marks the block revealed and fades it in over 0.5 s.
+    void dispBlock();
+
+    // Reveal distance in points above the block's bottom edge.
+    virtual float getKyori() const { return Kyori; }
+    virtual void setKyori(float kyori) { Kyori = kyori; }
+    virtual bool getIsDisp() const { return IsDisp; }
+    virtual void setIsDisp(bool isDisp) { IsDisp = isDisp; }
+
+private:
+    explicit HideBlock(int kyori) : Kyori(static_cast<float>(kyori)) {}
+    ~HideBlock() override = default;
+
+    float Kyori;
+    bool IsDisp = false;
+};
