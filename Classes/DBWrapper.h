@@ -3,6 +3,8 @@
 // so a process killed at any moment leaves SQLite's own journal to recover.
 #pragma once
 
+#include <string>
+
 struct sqlite3;
 
 class DBWrapper final {
@@ -18,6 +20,11 @@ public:
     // Runs "res/createTable.sql" and inserts the initial progress row unless
     // it is already there. Once per launch, before any progress is read.
     void createTable();
+
+    // Runs `sql` on `db` with sqlite3_exec and returns SQLite's result code;
+    // on failure `error` gets SQLite's error text. A null `db` (a file that
+    // would not open) fails as SQLITE_CANTOPEN without touching SQLite.
+    static int exec(sqlite3* db, const char* sql, std::string& error);
 
     DBWrapper(const DBWrapper&) = delete;
     DBWrapper& operator=(const DBWrapper&) = delete;

@@ -1,0 +1,60 @@
+// The progress record: row 1 of user_table.
+#include "UserTable.h"
+
+#include <sqlite3.h>
+
+#include <new>
+#include <string>
+
+#include "DBWrapper.h"
+#include "engine/Log.h"
+
+namespace {
+// The only row the game uses.
+constexpr int kRowId = 1;
+}  // namespace
+
+UserTable* UserTable::create() {
+    UserTable* table = new (std::nothrow) UserTable();
+    if (table && table->init()) {
+        table->autorelease();
+        return table;
+    }
+    delete table;
+    return nullptr;
+}
+
+UserTable::UserTable() { select(); }
+
+void UserTable::select() {
+    DBWrapper* wrapper = DBWrapper::getInstance();
+    sqlite3* db = wrapper->openDB();
+    sqlite3_stmt* statement = nullptr;
+    const int prepared =
+        db ? sqlite3_prepare_v2(db, "select no, visit_cnt from user_table where id == 1", -1,
+                                &statement, nullptr)
+           : SQLITE_CANTOPEN;
+    ENG_ASSERT(prepared == SQLITE_OK, "Select UserTable error.");
+    if (prepared == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            no_ = sqlite3_column_int(statement, 0);
+            visitCnt_ = sqlite3_column_int(statement, 1);
+        }
+    }
+    sqlite3_reset(statement);
+    sqlite3_finalize(statement);
+    wrapper->closeDB(db);
+}
+
+void UserTable::save() {
+    DBWrapper* wrapper = DBWrapper::getInstance();
+    sqlite3* db = wrapper->openDB();
+    // One statement in autocommit mode is one transaction: a kill mid-write
+    // leaves a journal that the next open rolls back to the old row.
+    char* update = sqlite3_mprintf("update user_table set no = %d, visit_cnt = %d where id = %d",
+                                   no_, visitCnt_, kRowId);
+    std::string error;
+    if (DBWrapper::exec(db, update, error) != SQLITE_OK) eng::log("UPDATE 失敗 : %s", error.c_str());
+    sqlite3_free(update);
+    wrapper->closeDB(db);
+}

@@ -1,0 +1,103 @@
+// The launch counter and the store-review prompt.
+#include "VisitUtil.h"
+
+#include <new>
+#include <string>
+
+#include "BuildSettings.h"
+#include "Constants.h"
+#include "NativeBridge.h"
+#include "UserTable.h"
+#include "Util.h"
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+// Answering No adds one, so the prompt skips to the next of these values;
+// answering Yes adds twenty, past the last of them for good.
+constexpr int kPromptCounts[] = {4, 8, 12};
+constexpr int kNoStep = 1;
+constexpr int kYesStep = 20;
+// Points between the No and Yes buttons, and how far below the centre they sit.
+constexpr float kButtonPadding = 10;
+constexpr float kMenuDrop = 15;
+}  // namespace
+
+VisitUtil* VisitUtil::create() {
+    VisitUtil* layer = new (std::nothrow) VisitUtil();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool VisitUtil::init() {
+    if (!Layer::init()) return false;
+
+    // The prompt is modal: every touch its buttons leave ends here, so the
+    // title screen underneath never sees it.
+    eng::EventListenerTouchOneByOne* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
+        listener, this);
+
+    const eng::Size visible = eng::Director::getInstance().getVisibleSize();
+    eng::Sprite* back = eng::Sprite::create("mModalBack.png");
+    if (back) {
+        back->setPosition(visible.width / 2, visible.height / 2);
+        addChild(back);
+    }
+
+    eng::MenuItemSprite* no = Util::createMenuItem("mBtnNo.png", [this](eng::Ref*) { answerNo(); });
+    eng::MenuItemSprite* yes =
+        Util::createMenuItem("mBtnYes.png", [this](eng::Ref*) { answerYes(); });
+    if (!no || !yes) return false;
+    eng::Menu* menu = eng::Menu::createWithArray({no, yes});
+    if (!menu) return false;
+    menu->alignItemsHorizontallyWithPadding(kButtonPadding);
+    menu->setPosition(visible.width / 2, visible.height / 2 - kMenuDrop);
+    addChild(menu);
+    return true;
+}
+
+void VisitUtil::countUp(int n) {
+    UserTable* table = UserTable::create();
+    if (!table) return;
+    table->setVisitCnt(table->getVisitCnt() + n);
+    table->save();
+}
+
+bool VisitUtil::isDialog() {
+    UserTable* table = UserTable::create();
+    if (!table) return false;
+    for (int count : kPromptCounts) {
+        if (table->getVisitCnt() == count) return true;
+    }
+    return false;
+}
+
+void VisitUtil::answerNo() {
+    countUp(kNoStep);
+    dismiss();
+}
+
+void VisitUtil::answerYes() {
+    const std::string url = std::string(BuildSettings::kStoreDetailsUrl) +
+                            BuildSettings::kPackagePrefix + kAppKey + "&hl=ja";
+    NativeBridge::showBrowser(url.c_str());
+    countUp(kYesStep);
+    dismiss();
+}
+
+void VisitUtil::dismiss() {
+    // The button that called us belongs to this layer and is still running
+    // its callback; keep the layer alive until the frame's pool drains.
+    retain();
+    autorelease();
+    removeFromParent();
+}
