@@ -35,13 +35,15 @@ struct HttpRequest {
 };
 
 class HttpClient final {
-public:
+  public:
     static HttpClient& getInstance();
     ~HttpClient();
     // Queues the request; never blocks on the network.
     void send(HttpRequest request);
-    // A PEM certificate trusted besides the system's; "" for none.
-    void setExtraCaFile(const std::string& path) { extraCaFile_ = path; }
+    // A PEM certificate trusted besides the system's; "" for none. Read at
+    // once; a file that cannot be read is logged and the system's store alone
+    // is trusted. Applies to requests sent afterwards.
+    void setExtraCaFile(const std::string& path);
     // Runs the handlers of finished requests; main thread only.
     void dispatchCompleted();
     // Requests queued or in flight.
@@ -49,20 +51,23 @@ public:
     // Blocks until the worker has finished everything; for shutdown and tools.
     void waitIdle();
 
-private:
+  private:
     HttpClient() = default;
+    struct Job;
     void workerLoop();
-    struct Job {
-        HttpRequest request;
-        HttpResponse response;
-    };
+    void startTransfers(void* multi);
+    void finishTransfer(void* multi, void* easy, int result);
     mutable std::mutex mutex_;
-    std::condition_variable wake_, idle_;
+    std::condition_variable idle_;
     std::deque<std::unique_ptr<Job>> queued_, done_;
+    std::vector<std::unique_ptr<Job>> running_;  // worker thread only
     size_t inFlight_ = 0;
     std::thread worker_;
+    void* multi_ = nullptr;  // CURLM*, woken by send and the destructor
     bool stopping_ = false;
-    std::string extraCaFile_;
+    // The system's trusted certificates followed by the extra file's; empty
+    // when there is no extra file and libcurl's defaults apply as they are.
+    std::shared_ptr<const std::string> caBundle_;
 };
 
 }  // namespace eng

@@ -1,0 +1,252 @@
+// Asynchronous HTTP GETs. Provides HttpClient; needs libcurl (its multi
+// interface, driven by one worker thread) and the Ref counting of owners.
+//
+// Only the worker touches curl handles once a request is queued; the main
+// thread only queues jobs and collects finished ones under the mutex, so
+// handlers never run on the worker.
+#include "engine/Http.h"
+
+#include <curl/curl.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "engine/Ref.h"
+
+namespace eng {
+
+namespace {
+
+// The worker waits at most this long for network activity before looking at
+// the queue again; new requests and the destructor wake it sooner.
+constexpr int kPollMs = 1000;
+constexpr long kMaxRedirects = 5;
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream data;
+    data << in.rdbuf();
+    out = data.str();
+    return !in.bad();
+}
+
+// Where this libcurl looks for the system's trusted certificates.
+std::string systemCaFile() {
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) return "";
+    char* path = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CAINFO, &path);
+    std::string result = path != nullptr ? path : "";
+    curl_easy_cleanup(easy);
+    return result;
+}
+
+}  // namespace
+
+struct HttpClient::Job {
+    HttpRequest request;
+    HttpResponse response;
+    std::shared_ptr<const std::string> caBundle;
+    CURL* easy = nullptr;
+    bool overCap = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* job = static_cast<Job*>(user);
+        size_t bytes = size * count;
+        if (job->response.body.size() + bytes > job->request.maxBodyBytes) {
+            job->overCap = true;
+            return 0;  // anything but `bytes` aborts the transfer
+        }
+        job->response.body.append(data, bytes);
+        return bytes;
+    }
+
+    // Verification stays on in every build: a strip from an impostor is worse than none.
+    bool configure() {
+        easy = curl_easy_init();
+        if (easy == nullptr) return false;
+        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+        // Refuses a declared length over the cap before any of the body arrives.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.maxBodyBytes));
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Job::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        if (caBundle) {
+            curl_blob blob{const_cast<char*>(caBundle->data()), caBundle->size(), CURL_BLOB_COPY};
+            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        }
+        return true;
+    }
+
+    void complete(CURLcode result) {
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.statusCode);
+        curl_easy_cleanup(easy);
+        easy = nullptr;
+        response.succeeded =
+            result == CURLE_OK && response.statusCode >= 200 && response.statusCode <= 299;
+        if (response.succeeded) return;
+        response.body.clear();
+        if (overCap || result == CURLE_FILESIZE_EXCEEDED) {
+            response.error = "body over " + std::to_string(request.maxBodyBytes) + " bytes";
+        } else if (result != CURLE_OK) {
+            response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+        } else {
+            response.error = "HTTP status " + std::to_string(response.statusCode);
+        }
+    }
+};
+
+HttpClient& HttpClient::getInstance() {
+    static HttpClient instance;
+    return instance;
+}
+
+HttpClient::~HttpClient() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    worker_.join();
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    // Owners of unfinished requests keep their reference: at exit, releasing
+    // them would run node destructors after the renderer and caches are gone.
+}
+
+void HttpClient::send(HttpRequest request) {
+    initCurlOnce();
+    if (request.owner != nullptr) request.owner->retain();
+    auto job = std::make_unique<Job>();
+    job->request = std::move(request);
+    std::lock_guard<std::mutex> lock(mutex_);
+    job->caBundle = caBundle_;
+    queued_.push_back(std::move(job));
+    if (!worker_.joinable()) {
+        multi_ = curl_multi_init();
+        worker_ = std::thread(&HttpClient::workerLoop, this);
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::setExtraCaFile(const std::string& path) {
+    std::shared_ptr<const std::string> bundle;
+    if (!path.empty()) {
+        initCurlOnce();
+        std::string extra, system;
+        if (readWholeFile(path, extra)) {
+            // A missing system bundle just leaves the extra certificate alone.
+            readWholeFile(systemCaFile(), system);
+            bundle = std::make_shared<const std::string>(system + "\n" + extra);
+        } else {
+            log("HttpClient: cannot read the CA file %s", path.c_str());
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    caBundle_ = std::move(bundle);
+}
+
+void HttpClient::dispatchCompleted() {
+    std::deque<std::unique_ptr<Job>> finished;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished.swap(done_);
+    }
+    // Outside the lock: a handler may well send the next request.
+    for (auto& job : finished) {
+        if (job->request.onComplete) job->request.onComplete(job->response);
+        if (job->request.owner != nullptr) job->request.owner->release();
+    }
+}
+
+size_t HttpClient::getPendingCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queued_.size() + inFlight_;
+}
+
+void HttpClient::waitIdle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return queued_.empty() && inFlight_ == 0; });
+}
+
+void HttpClient::workerLoop() {
+    auto* multi = static_cast<CURLM*>(multi_);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) break;
+        }
+        startTransfers(multi);
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                finishTransfer(multi, message->easy_handle, message->data.result);
+            }
+        }
+        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    }
+    for (auto& job : running_) {
+        curl_multi_remove_handle(multi, job->easy);
+        curl_easy_cleanup(job->easy);
+    }
+    running_.clear();
+}
+
+void HttpClient::startTransfers(void* multi) {
+    std::deque<std::unique_ptr<Job>> starting;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        starting.swap(queued_);
+        inFlight_ += starting.size();
+    }
+    for (auto& job : starting) {
+        if (!job->configure()) {
+            job->response.error = "cannot create a transfer";
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.push_back(std::move(job));
+            --inFlight_;
+            idle_.notify_all();
+            continue;
+        }
+        curl_multi_add_handle(static_cast<CURLM*>(multi), job->easy);
+        running_.push_back(std::move(job));
+    }
+}
+
+void HttpClient::finishTransfer(void* multi, void* easy, int result) {
+    for (auto it = running_.begin(); it != running_.end(); ++it) {
+        if ((*it)->easy != easy) continue;
+        std::unique_ptr<Job> job = std::move(*it);
+        running_.erase(it);
+        curl_multi_remove_handle(static_cast<CURLM*>(multi), job->easy);
+        job->complete(static_cast<CURLcode>(result));
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.push_back(std::move(job));
+        --inFlight_;
+        idle_.notify_all();
+        return;
+    }
+}
+
+}  // namespace eng

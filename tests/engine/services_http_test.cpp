@@ -1,0 +1,203 @@
+// The HTTP client against a real HTTPS server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "services_test_util.h"
+
+namespace {
+
+using services_test::HttpsServer;
+using services_test::TempDir;
+using Clock = std::chrono::steady_clock;
+
+class Owner final : public eng::Ref {};
+
+class HttpTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_.write("hello.txt", "hello, strip");
+        root_.write("big.bin", std::string(4000, 'x'));
+        ASSERT_GT(server_.port(), 0) << "the test server did not start";
+    }
+
+    void trustServer() { eng::HttpClient::getInstance().setExtraCaFile(certs_.file("cert.pem")); }
+
+    // Sends one request and returns its response once the handler has run.
+    eng::HttpResponse fetch(eng::HttpRequest request) {
+        eng::HttpResponse result;
+        bool ran = false;
+        request.onComplete = [&](const eng::HttpResponse& response) {
+            result = response;
+            ran = true;
+        };
+        auto& client = eng::HttpClient::getInstance();
+        client.send(std::move(request));
+        client.waitIdle();
+        client.dispatchCompleted();
+        EXPECT_TRUE(ran);
+        return result;
+    }
+
+    TempDir root_, certs_;
+    HttpsServer server_{root_.path(), certs_.path()};
+};
+
+TEST_F(HttpTest, SuccessRunsTheHandlerOnlyInDispatchOnTheMainThreadAndHoldsTheOwner) {
+    trustServer();
+    auto& client = eng::HttpClient::getInstance();
+    auto* owner = new Owner;
+    bool ran = false;
+    std::thread::id handlerThread;
+    eng::HttpResponse got;
+    eng::HttpRequest request;
+    request.url = server_.url("/hello.txt");
+    request.owner = owner;
+    request.onComplete = [&](const eng::HttpResponse& response) {
+        ran = true;
+        got = response;
+        handlerThread = std::this_thread::get_id();
+        EXPECT_EQ(owner->getReferenceCount(), 2) << "the owner must live through its handler";
+    };
+    client.send(std::move(request));
+    EXPECT_EQ(owner->getReferenceCount(), 2);
+    client.waitIdle();
+    EXPECT_EQ(client.getPendingCount(), 0u);
+    EXPECT_FALSE(ran) << "a finished request must wait for dispatchCompleted";
+
+    client.dispatchCompleted();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(handlerThread, std::this_thread::get_id());
+    EXPECT_TRUE(got.succeeded) << got.error;
+    EXPECT_EQ(got.statusCode, 200);
+    EXPECT_EQ(got.body, "hello, strip");
+    EXPECT_EQ(owner->getReferenceCount(), 1);
+    client.dispatchCompleted();
+    EXPECT_EQ(owner->getReferenceCount(), 1) << "a handler runs once";
+    owner->release();
+}
+
+TEST_F(HttpTest, FailuresReportNoBody) {
+    struct Case {
+        const char* name;
+        std::string path;
+        size_t cap;
+        bool trusted;
+        long status;
+    };
+    const Case cases[] = {
+        {"not found", "/missing.txt", 1 << 20, true, 404},
+        {"declared length over the cap", "/big.bin", 1000, true, 200},
+        {"undeclared length over the cap", "/big.bin?nolength=1", 1000, true, 200},
+        {"certificate not trusted", "/hello.txt", 1 << 20, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::HttpClient::getInstance().setExtraCaFile(c.trusted ? certs_.file("cert.pem") : "");
+        eng::HttpRequest request;
+        request.url = server_.url(c.path);
+        request.maxBodyBytes = c.cap;
+        eng::HttpResponse response = fetch(std::move(request));
+        EXPECT_FALSE(response.succeeded);
+        EXPECT_TRUE(response.body.empty());
+        EXPECT_FALSE(response.error.empty());
+        EXPECT_EQ(response.statusCode, c.status);
+    }
+}
+
+TEST_F(HttpTest, BodyExactlyAtTheCapSucceeds) {
+    trustServer();
+    eng::HttpRequest request;
+    request.url = server_.url("/big.bin");
+    request.maxBodyBytes = 4000;
+    eng::HttpResponse response = fetch(std::move(request));
+    EXPECT_TRUE(response.succeeded) << response.error;
+    EXPECT_EQ(response.body.size(), 4000u);
+}
+
+TEST_F(HttpTest, OnlyHttpAndHttpsAreFetched) {
+    std::string secret = root_.write("secret.txt", "local file");
+    for (const std::string& url : {"file://" + secret, std::string("ftp://127.0.0.1/x"),
+                                   std::string("gopher://127.0.0.1/x")}) {
+        SCOPED_TRACE(url);
+        eng::HttpRequest request;
+        request.url = url;
+        eng::HttpResponse response = fetch(std::move(request));
+        EXPECT_FALSE(response.succeeded);
+        EXPECT_TRUE(response.body.empty());
+    }
+}
+
+TEST_F(HttpTest, SlowServerTimesOutWhileTheMainThreadRuns) {
+    trustServer();
+    auto& client = eng::HttpClient::getInstance();
+    bool ran = false;
+    eng::HttpResponse got;
+    eng::HttpRequest request;
+    request.url = server_.url("/hello.txt?delay=5");
+    request.totalTimeoutMs = 600;
+    request.onComplete = [&](const eng::HttpResponse& response) {
+        ran = true;
+        got = response;
+    };
+    Clock::time_point start = Clock::now();
+    client.send(std::move(request));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200)) << "send must not wait";
+
+    int frames = 0;
+    while (!ran && Clock::now() - start < std::chrono::seconds(4)) {
+        Clock::time_point frameStart = Clock::now();
+        client.dispatchCompleted();
+        EXPECT_LT(Clock::now() - frameStart, std::chrono::milliseconds(50));
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    ASSERT_TRUE(ran) << "the request outlived its total timeout";
+    EXPECT_FALSE(got.succeeded);
+    EXPECT_GT(frames, 20) << "frames must go on while the request waits";
+}
+
+TEST_F(HttpTest, UnreadableExtraCaFileIsLoggedAndTrustsNothingExtra) {
+    std::vector<std::string> lines;
+    eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    eng::HttpClient::getInstance().setExtraCaFile(certs_.file("no-such.pem"));
+    eng::setLogSink(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no-such.pem"), std::string::npos);
+
+    eng::HttpRequest request;
+    request.url = server_.url("/hello.txt");
+    EXPECT_FALSE(fetch(std::move(request)).succeeded);
+}
+
+TEST_F(HttpTest, ExitWithARequestInFlightDoesNotWaitForIt) {
+    trustServer();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        eng::HttpRequest request;
+        request.url = server_.url("/hello.txt?delay=30");
+        eng::HttpClient::getInstance().send(std::move(request));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::exit(0);  // runs the client's destructor with the transfer still open
+    }
+    Clock::time_point start = Clock::now();
+    int status = 0;
+    bool reaped = false;
+    while (!reaped && Clock::now() - start < std::chrono::seconds(5)) {
+        reaped = waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!reaped) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(reaped) << "the destructor hung on the open transfer";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace

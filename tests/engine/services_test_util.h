@@ -1,0 +1,88 @@
+// Small helpers for the sound, file and HTTP tests: a scratch directory and a
+// local HTTPS server process.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+extern char** environ;
+
+namespace services_test {
+
+// A fresh directory under /tmp, removed with everything in it.
+class TempDir {
+  public:
+    TempDir() {
+        char pattern[] = "/tmp/quib-services-XXXXXX";
+        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
+    }
+    ~TempDir() {
+        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes `contents` to `name`, making the directories on the way.
+    std::string write(const std::string& name, const std::string& contents) const {
+        std::string full = file(name);
+        std::system(("mkdir -p \"$(dirname '" + full + "')\"").c_str());
+        std::ofstream(full, std::ios::binary) << contents;
+        return full;
+    }
+
+  private:
+    std::string path_;
+};
+
+// tests/engine/https_server.py serving `root`, with its certificate in `certDir`.
+class HttpsServer {
+  public:
+    HttpsServer(const std::string& root, const std::string& certDir) {
+        std::string script = std::string(__FILE__);
+        script = script.substr(0, script.rfind('/')) + "/https_server.py";
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string rootArg = root, certArg = certDir;
+        char* argv[] = {const_cast<char*>("python3"),
+                        const_cast<char*>(script.c_str()),
+                        const_cast<char*>("--root"),
+                        rootArg.data(),
+                        const_cast<char*>("--cert-dir"),
+                        certArg.data(),
+                        nullptr};
+        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        FILE* lines = fdopen(out[0], "r");
+        if (lines != nullptr) {
+            if (std::fscanf(lines, "port %d", &port_) != 1) port_ = 0;
+            std::fclose(lines);
+        }
+    }
+    ~HttpsServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    int port() const { return port_; }
+    std::string url(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace services_test
