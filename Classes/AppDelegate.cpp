@@ -1,0 +1,104 @@
+#include "AppDelegate.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "DBWrapper.h"
+#include "HelpLayer.h"
+#include "TitleLayer.h"
+#include "UserTable.h"
+#include "Util.h"
+#include "VisitUtil.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace {
+
+constexpr float kDesignWidth = 320;
+constexpr float kDesignHeight = 568;
+constexpr float kFrameInterval = 1.0f / 60;
+constexpr float kRetinaScale = 2.0f;
+constexpr const char* kRetinaFolder = "Retina";
+constexpr const char* kNormalFolder = "normal";
+
+std::function<eng::Scene*()>& firstSceneOverride() {
+    static std::function<eng::Scene*()> factory;
+    return factory;
+}
+
+eng::View* ensureView() {
+    eng::Director& director = eng::Director::getInstance();
+    if (director.getOpenGLView() == nullptr) {
+        // Only where the app opens its own window; the phone's platform layer
+        // has made the view before we are called.
+        director.setOpenGLView(
+            std::make_unique<eng::View>(kAppKey, eng::Size(kDesignWidth, kDesignHeight)));
+    }
+    return director.getOpenGLView();
+}
+
+// One folder for both lists: a bare image name must never fall through to
+// the other art set, whose pictures are twice or half the expected size.
+void chooseArtFolder() {
+    const char* folder = kNormalFolder;
+    if (Util::isRetina()) {
+        eng::log("-- Retina --");
+        eng::Director::getInstance().setContentScaleFactor(kRetinaScale);
+        folder = kRetinaFolder;
+    } else {
+        eng::log("-- normal --");
+    }
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setSearchPaths({folder});
+    files.setSearchResolutionsOrder({folder});
+}
+
+eng::Scene* chooseFirstScene() {
+    if (firstSceneOverride()) return firstSceneOverride()();
+    UserTable* record = UserTable::create();
+    int visits = record != nullptr ? record->getVisitCnt() : 0;
+    // The launch was counted already, so a fresh install arrives here with 1.
+    return visits <= 1 ? HelpLayer::scene() : TitleLayer::scene();
+}
+
+}  // namespace
+
+void AppDelegate::setFirstSceneOverride(std::function<eng::Scene*()> factory) {
+    firstSceneOverride() = std::move(factory);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    eng::View* view = ensureView();
+    DBWrapper::getInstance()->createTable();
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+    chooseArtFolder();
+    VisitUtil::countUp(1);
+    for (const char* effect : kSoundEffects) eng::AudioEngine::getInstance().preloadEffect(effect);
+    srand48(static_cast<long>(std::time(nullptr)));
+    eng::Director& director = eng::Director::getInstance();
+    director.setAnimationInterval(kFrameInterval);
+    director.runWithScene(chooseFirstScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() { eng::Director::getInstance().stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::getInstance().startAnimation();
+}
+
+void AppDelegate::initGLContextAttrs() {
+    eng::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    eng::View::setGLContextAttrs(attrs);
+}

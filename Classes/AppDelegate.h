@@ -1,0 +1,33 @@
+// The application object: the one object the platform layer creates and
+// drives through the app's life. It picks the surface formats, fits the
+// design area, chooses the art set, prepares the save file, counts the
+// launch, preloads the sounds and runs the first screen.
+#pragma once
+
+#include <functional>
+
+#include "engine/Application.h"
+
+namespace eng {
+class Scene;
+}
+
+class AppDelegate final : public eng::Application {
+  public:
+    AppDelegate() = default;
+    ~AppDelegate() override = default;
+
+    // Runs the whole start-up sequence; always true, since every failure on
+    // the way is logged and start-up carries on.
+    bool applicationDidFinishLaunching() override;
+    // Freezes the main loop; sounds play on and nothing is saved.
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    // RGBA 8888, depth 24, stencil 8.
+    void initGLContextAttrs() override;
+
+    // The desktop program's --round starts straight on a play screen; the
+    // factory, when set, replaces the choice between how-to-play and title.
+    // Everything else in start-up runs as on every launch.
+    static void setFirstSceneOverride(std::function<eng::Scene*()> factory);
+};

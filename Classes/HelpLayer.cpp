@@ -1,0 +1,67 @@
+#include "HelpLayer.h"
+
+#include <new>
+
+#include "TitleLayer.h"
+#include "Util.h"
+#include "engine/Director.h"
+#include "engine/Sprite.h"
+
+namespace {
+constexpr float kFadeSeconds = 0.5f;
+}  // namespace
+
+eng::Scene* HelpLayer::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    HelpLayer* layer = create();
+    if (scene && layer) scene->addChild(layer);
+    return scene;
+}
+
+HelpLayer* HelpLayer::create() {
+    HelpLayer* layer = new (std::nothrow) HelpLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool HelpLayer::init() {
+    if (!Layer::init()) return false;
+    eng::Director& director = eng::Director::getInstance();
+    const eng::Size visible = director.getVisibleSize();
+    const eng::Vec2 origin = director.getVisibleOrigin();
+    if (eng::Sprite* back = eng::Sprite::create("help_back.png")) {
+        back->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+        addChild(back);
+    }
+
+    eng::EventListenerTouchOneByOne* touches = eng::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](eng::Touch* touch, eng::Event* event) {
+        return onTouchBegan(touch, event);
+    };
+    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(touches, this);
+
+    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
+        onKeyReleased(key, event);
+    };
+    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
+    return true;
+}
+
+bool HelpLayer::onTouchBegan(eng::Touch*, eng::Event*) {
+    Util::sound(kSoundClick);
+    goTitle();
+    return true;
+}
+
+void HelpLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
+    if (key == eng::KeyCode::Back) goTitle();
+}
+
+void HelpLayer::goTitle() {
+    eng::Director::getInstance().replaceScene(TitleLayer::scene(), kFadeSeconds);
+}

@@ -1,0 +1,122 @@
+#include "SelectLayer.h"
+
+#include <cstdio>
+#include <new>
+
+#include "GameLayer.h"
+#include "TitleLayer.h"
+#include "UserTable.h"
+#include "Util.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+constexpr float kFadeSeconds = 0.5f;
+constexpr int kRounds = 20;
+constexpr int kColumns = 4;
+// Cell centres: the first column and row, and the pitch of the grid.
+constexpr float kFirstX = 51, kFirstY = 408, kPitch = 73;
+// The number sits here in the button's own frame, shrunk to fit the face.
+constexpr float kNumberX = 29, kNumberY = 30, kNumberScale = 0.75f;
+constexpr int kGlyphWidth = 25, kGlyphHeight = 40;
+constexpr float kBackX = 160, kBackY = 40;
+
+}  // namespace
+
+eng::Scene* SelectLayer::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    SelectLayer* layer = create();
+    if (scene && layer) scene->addChild(layer);
+    return scene;
+}
+
+SelectLayer* SelectLayer::create() {
+    SelectLayer* layer = new (std::nothrow) SelectLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool SelectLayer::init() {
+    if (!Layer::init()) return false;
+    if (eng::Sprite* back = eng::Sprite::create("select_back.png")) {
+        back->setAnchorPoint({0, 0});
+        back->setPosition(0, 0);
+        addChild(back);
+    }
+
+    UserTable* record = UserTable::create();
+    const int no = record != nullptr ? record->getNo() : 1;
+    eng::log("no:%d", no);
+    for (int i = 0; i < kRounds; ++i) addRound(i, no);
+
+    eng::MenuItemSprite* back =
+        Util::createMenuItem("btn_back.png", [this](eng::Ref*) { goTitle(); });
+    if (eng::Menu* menu = back ? eng::Menu::createWithArray({back}) : nullptr) {
+        menu->setPosition(kBackX, kBackY);
+        addChild(menu);
+    }
+
+    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
+        onKeyReleased(key, event);
+    };
+    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
+                                                                                             this);
+    return true;
+}
+
+void SelectLayer::addRound(int index, int no) {
+    const float x = kFirstX + kPitch * static_cast<float>(index % kColumns);
+    const float y = kFirstY - kPitch * static_cast<float>(index / kColumns);
+    const int round = index + 1;
+    if (index >= no) {
+        if (eng::Sprite* lock = eng::Sprite::create("select_btn_key.png")) {
+            lock->setPosition(x, y);
+            addChild(lock);
+        }
+        return;
+    }
+
+    const char* image = round == no ? "select_btn_red.png" : "select_btn_blue.png";
+    eng::MenuItemSprite* item = Util::createMenuItem(image, [this, round](eng::Ref*) {
+        Util::sound(kSoundClick);
+        goGame(round);
+    });
+    if (!item) return;
+    eng::Menu* menu = eng::Menu::createWithArray({item});
+    if (!menu) return;
+    menu->setPosition(x, y);
+    addChild(menu);
+
+    char text[4];
+    std::snprintf(text, sizeof text, "%d", round);
+    // A child of the button, so it shows over the normal and the pressed picture alike.
+    eng::LabelAtlas* number =
+        eng::LabelAtlas::create(text, "number_25_40.png", kGlyphWidth, kGlyphHeight, '0');
+    if (!number) return;
+    number->setAnchorPoint({0.5f, 0.5f});
+    number->setPosition(kNumberX, kNumberY);
+    number->setScale(kNumberScale);
+    item->addChild(number);
+}
+
+void SelectLayer::goGame(int round) {
+    eng::Director::getInstance().replaceScene(GameLayer::scene(round), kFadeSeconds);
+}
+
+void SelectLayer::goTitle() {
+    Util::sound(kSoundClick);
+    eng::Director::getInstance().replaceScene(TitleLayer::scene(), kFadeSeconds);
+}
+
+void SelectLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
+    if (key == eng::KeyCode::Back) goTitle();
+}

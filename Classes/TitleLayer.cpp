@@ -1,0 +1,128 @@
+#include "TitleLayer.h"
+
+#include <new>
+
+#include "BuildSettings.h"
+#include "HelpLayer.h"
+#include "IconAd.h"
+#include "NativeBridge.h"
+#include "SelectLayer.h"
+#include "Util.h"
+#include "VisitUtil.h"
+#include "engine/Director.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+// Code 2 belongs to no button and does nothing beyond the click.
+enum ButtonCode { kStart = 1, kOtherApps = 3, kHelp = 4, kPost = 5 };
+
+constexpr float kFadeSeconds = 0.5f;
+constexpr float kStartX = 160, kStartY = 232;
+constexpr float kRowX = 160, kRowY = 153;
+constexpr float kRowPadding = 6;
+constexpr const char* kTitlePostPicture = "Retina/twitter_title.png";
+
+eng::MenuItemSprite* button(const char* image, int code) {
+    return Util::createMenuItem(image, [code](eng::Ref*) {
+        if (TitleLayer* title = TitleLayer::getInstance()) title->touchBtn(code);
+    });
+}
+
+}  // namespace
+
+TitleLayer* TitleLayer::instance_ = nullptr;
+
+eng::Scene* TitleLayer::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    TitleLayer* layer = create();
+    instance_ = layer;
+    if (scene && layer) scene->addChild(layer);
+    return scene;
+}
+
+TitleLayer* TitleLayer::create() {
+    TitleLayer* layer = new (std::nothrow) TitleLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+TitleLayer* TitleLayer::getInstance() { return instance_; }
+
+bool TitleLayer::init() {
+    if (!Layer::init()) return false;
+    const eng::Size visible = eng::Director::getInstance().getVisibleSize();
+
+    if (eng::Sprite* back = eng::Sprite::create("title_back.png")) {
+        back->setAnchorPoint({0.5f, 0});
+        back->setPosition(visible.width / 2, 0);
+        addChild(back);
+    }
+    createBtn();
+
+    // The strip fetches its list in the background; the screen never waits.
+    if (IconAd* strip = IconAd::create()) {
+        strip->showIcon();
+        addChild(strip);
+    }
+    // Added last so the prompt lies over everything and takes the touches.
+    if (VisitUtil::isDialog()) {
+        if (VisitUtil* prompt = VisitUtil::create()) addChild(prompt);
+    }
+
+    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
+        onKeyReleased(key, event);
+    };
+    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
+                                                                                             this);
+    return true;
+}
+
+void TitleLayer::createBtn() {
+    if (eng::MenuItemSprite* start = button("title_btn_start.png", kStart)) {
+        if (eng::Menu* menu = eng::Menu::createWithArray({start})) {
+            menu->setPosition(kStartX, kStartY);
+            addChild(menu);
+        }
+    }
+    eng::MenuItemSprite* help = button("title_btn_help.png", kHelp);
+    eng::MenuItemSprite* other = button("title_btn_other.png", kOtherApps);
+    eng::MenuItemSprite* post = button("title_btn_tweete.png", kPost);
+    if (!help || !other || !post) return;
+    eng::Menu* row = eng::Menu::createWithArray({help, other, post});
+    if (!row) return;
+    row->setPosition(kRowX, kRowY);
+    row->alignItemsHorizontallyWithPadding(kRowPadding);
+    addChild(row);
+}
+
+void TitleLayer::touchBtn(int code) {
+    Util::sound(kSoundClick);
+    eng::Director& director = eng::Director::getInstance();
+    switch (code) {
+        case kStart:
+            director.replaceScene(SelectLayer::scene(), kFadeSeconds);
+            break;
+        case kHelp:
+            director.replaceScene(HelpLayer::scene(), kFadeSeconds);
+            break;
+        case kOtherApps:
+            NativeBridge::showBrowser(BuildSettings::kMakerStoreUrl);
+            break;
+        case kPost:
+            NativeBridge::btnTweete(kTweetTitleText, kTitlePostPicture);
+            break;
+        default:
+            break;
+    }
+}
+
+void TitleLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
+    if (key == eng::KeyCode::Back) eng::Director::getInstance().end();
+}

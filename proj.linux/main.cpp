@@ -1,0 +1,260 @@
+// The desktop program: the game in a window, or headless for tests, replays
+// and tools. Exit codes: 0 done, 1 an output file could not be written,
+// 2 bad command line, input script or no display, 3 a --round run whose
+// frames ran out before the play screen was left.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "AppDelegate.h"
+#include "BuildSettings.h"
+#include "GameLayer.h"
+#include "Haikei.h"
+#include "IconAd.h"
+#include "NativeBridge.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Http.h"
+#include "engine/InputScript.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/SceneDump.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitOutputFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNoResult = 3;
+constexpr int kFirstRound = 1;
+constexpr int kLastRound = 20;
+
+constexpr const char* kUsage =
+    "usage: quib [options]\n"
+    "  --headless           no window: an offscreen surface, exactly 1/60 s per frame\n"
+    "  --frames N           stop after N frames\n"
+    "  --size WxH           frame size in pixels\n"
+    "  --data-dir DIR       writable directory (default $XDG_DATA_HOME/quib)\n"
+    "  --input FILE         input script: FRAME down|move|up ID X Y, FRAME key back\n"
+    "  --screenshot FILE    PNG of the last frame\n"
+    "  --dump-scene FILE    JSON of the scene graph of the last frame\n"
+    "  --round R            start on the play screen of round R (1..20)\n"
+    "  --promo-url URL      address the promotion list is fetched from\n"
+    "  --ca-file FILE       extra trusted certificate (PEM) for HTTPS\n"
+    "  --help               this text\n";
+
+struct Options {
+    bool headless = false;
+    std::optional<unsigned long> frames;
+    int width = 0, height = 0;
+    std::string dataDir, inputFile, screenshot, dumpScene, promoUrl, caFile;
+    int round = 0;
+    bool help = false;
+};
+
+// Thrown for any command-line fault; the text names the flag.
+struct UsageError {
+    std::string message;
+};
+
+bool parseNumber(const std::string& text, long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0';
+}
+
+long positive(const std::string& flag, const std::string& text) {
+    long value = 0;
+    if (!parseNumber(text, value) || value <= 0) {
+        throw UsageError{flag + " needs a positive whole number, not '" + text + "'"};
+    }
+    return value;
+}
+
+void parseSize(const std::string& text, Options& options) {
+    std::string::size_type x = text.find('x');
+    long width = 0, height = 0;
+    if (x == std::string::npos || !parseNumber(text.substr(0, x), width) ||
+        !parseNumber(text.substr(x + 1), height) || width <= 0 || height <= 0) {
+        throw UsageError{"--size needs WIDTHxHEIGHT in pixels, not '" + text + "'"};
+    }
+    options.width = static_cast<int>(width);
+    options.height = static_cast<int>(height);
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw UsageError{flag + " needs a value"};
+            return argv[++i];
+        };
+        if (flag == "--headless") {
+            options.headless = true;
+        } else if (flag == "--help") {
+            options.help = true;
+        } else if (flag == "--frames") {
+            options.frames = static_cast<unsigned long>(positive(flag, value()));
+        } else if (flag == "--size") {
+            parseSize(value(), options);
+        } else if (flag == "--data-dir") {
+            options.dataDir = value();
+        } else if (flag == "--input") {
+            options.inputFile = value();
+        } else if (flag == "--screenshot") {
+            options.screenshot = value();
+        } else if (flag == "--dump-scene") {
+            options.dumpScene = value();
+        } else if (flag == "--round") {
+            long round = positive(flag, value());
+            if (round < kFirstRound || round > kLastRound) {
+                throw UsageError{"--round needs a round from 1 to 20, not " +
+                                 std::to_string(round)};
+            }
+            options.round = static_cast<int>(round);
+        } else if (flag == "--promo-url") {
+            options.promoUrl = value();
+        } else if (flag == "--ca-file") {
+            options.caFile = value();
+        } else {
+            throw UsageError{"unknown flag " + flag};
+        }
+    }
+    return options;
+}
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && *xdg != '\0') return std::string(xdg) + "/quib";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/.local/share/quib";
+}
+
+std::string resourceRoot() {
+    const char* root = std::getenv("QUIB_RESOURCE_DIR");
+    return root != nullptr && *root != '\0' ? root : BuildSettings::kResourceDir;
+}
+
+eng::InputScript loadScript(const std::string& path) {
+    eng::InputScript script;
+    if (path.empty()) return script;
+    std::ifstream in(path);
+    if (!in) throw UsageError{"--input: cannot read " + path};
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!eng::InputScript::parse(text.str(), script, error)) {
+        throw UsageError{"--input " + path + ": " + error};
+    }
+    return script;
+}
+
+bool onPlayScreen() {
+    eng::Scene* scene = eng::Director::getInstance().getRunningScene();
+    if (scene == nullptr) return false;
+    for (eng::Node* child : scene->getChildren()) {
+        if (dynamic_cast<GameLayer*>(child) != nullptr) return true;
+    }
+    return false;
+}
+
+bool writeOutputs(const Options& options, const eng::Platform& platform) {
+    bool ok = true;
+    if (!options.screenshot.empty() && !platform.saveScreenshot(options.screenshot)) {
+        std::fprintf(stderr, "quib: cannot write the screenshot %s\n", options.screenshot.c_str());
+        ok = false;
+    }
+    if (!options.dumpScene.empty()) {
+        std::ofstream out(options.dumpScene);
+        out << eng::dumpSceneJson(eng::Director::getInstance().getRunningScene());
+        if (!out) {
+            std::fprintf(stderr, "quib: cannot write the scene dump %s\n",
+                         options.dumpScene.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+int run(const Options& options) {
+    eng::InputScript script = loadScript(options.inputFile);
+
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setResourceRoots({resourceRoot()});
+    files.setWritablePath(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
+    if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
+    if (!options.caFile.empty()) eng::HttpClient::getInstance().setExtraCaFile(options.caFile);
+
+    eng::PlatformOptions platformOptions;
+    platformOptions.headless = options.headless;
+    platformOptions.widthPixels = options.width;
+    platformOptions.heightPixels = options.height;
+    std::string error;
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(platformOptions, error);
+    if (!platform) {
+        if (error.find("--headless") == std::string::npos) error += " (try --headless)";
+        std::fprintf(stderr, "quib: %s\n", error.c_str());
+        return kExitUsage;
+    }
+
+    // Headless runs report every end of a round on stdout, for replays and tools.
+    bool outcome = false;
+    Haikei::setOutcomeObserver(
+        [&outcome, headless = options.headless](bool goal, int frame, int r) {
+            outcome = true;
+            if (!headless) return;
+            std::printf("result: %s frame=%d round=%d\n", goal ? "goal" : "miss", frame, r);
+            std::fflush(stdout);
+        });
+    // A headless run has nobody to look at a browser window.
+    if (options.headless) NativeBridge::setBrowserCommand("");
+    const int round = options.round;
+    if (round != 0) AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
+
+    AppDelegate app;
+    platform->launch(app);
+
+    unsigned long frame = 0;
+    bool leftPlay = false;
+    while (!options.frames || frame < *options.frames) {
+        ++frame;
+        script.queueFrame(frame);
+        if (!platform->runFrame()) break;
+        if (round != 0 && outcome && !onPlayScreen()) {
+            leftPlay = true;
+            break;
+        }
+    }
+
+    int status = writeOutputs(options, *platform) ? kExitOk : kExitOutputFailed;
+    if (round != 0 && !leftPlay && !eng::Director::getInstance().isEndRequested()) {
+        if (!outcome) std::printf("result: none frames=%lu round=%d\n", frame, round);
+        status = kExitNoResult;
+    }
+    eng::Director::getInstance().purge();
+    Haikei::setOutcomeObserver(nullptr);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        Options options = parseOptions(argc, argv);
+        if (options.help) {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
+        return run(options);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "quib: %s\n%s", error.message.c_str(), kUsage);
+        return kExitUsage;
+    }
+}

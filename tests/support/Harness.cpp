@@ -1,0 +1,224 @@
+#include "Harness.h"
+
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "AppDelegate.h"
+#include "NativeBridge.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/SceneDump.h"
+
+namespace harness {
+
+namespace {
+
+std::string makeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quib-harness-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return "";
+    return pattern;
+}
+
+void collect(eng::Node* node, std::vector<eng::Node*>& out) {
+    out.push_back(node);
+    for (eng::Node* child : node->getChildren()) collect(child, out);
+}
+
+}  // namespace
+
+Harness::Harness(Options options) : options_(std::move(options)) {
+    dataDir_ = options_.dataDir;
+    if (dataDir_.empty()) {
+        dataDir_ = makeTempDir();
+        ownsDataDir_ = true;
+    }
+}
+
+Harness::~Harness() {
+    eng::Director::getInstance().purge();
+    detachObservers();
+    platform_.reset();
+    if (ownsDataDir_ && !dataDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir_, ignored);
+    }
+}
+
+void Harness::attachObservers() {
+    eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
+    eng::AudioEngine::getInstance().setPlayObserver(
+        [this](const eng::PlayedEffect& effect) { sounds_.push_back(effect); });
+    NativeBridge::setObserver(
+        [this](const std::string& method, const std::vector<std::string>& args) {
+            bridge_.push_back({method, args});
+        });
+    // Tests must never start a real browser.
+    NativeBridge::setBrowserCommand("");
+}
+
+void Harness::detachObservers() {
+    eng::setLogSink(nullptr);
+    eng::AudioEngine::getInstance().setPlayObserver(nullptr);
+    NativeBridge::setObserver(nullptr);
+}
+
+bool Harness::launch() {
+    attachObservers();
+    const char* resources = std::getenv("QUIB_RESOURCE_DIR");
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setResourceRoots({resources != nullptr ? resources : ""});
+    files.setWritablePath(dataDir_);
+
+    eng::PlatformOptions platformOptions;
+    platformOptions.headless = true;
+    platformOptions.widthPixels = options_.widthPixels;
+    platformOptions.heightPixels = options_.heightPixels;
+    std::string error;
+    platform_ = eng::Platform::create(platformOptions, error);
+    if (!platform_) {
+        log_.push_back("harness: " + error);
+        return false;
+    }
+    if (!app_) app_ = std::make_unique<AppDelegate>();
+    return platform_->launch(*app_);
+}
+
+bool Harness::relaunch() {
+    eng::Director& director = eng::Director::getInstance();
+    director.purge();
+    // A new process starts with the engine's defaults.
+    director.setContentScaleFactor(1.0f);
+    director.startAnimation();
+    ended_ = false;
+    return platform_ && platform_->launch(*app_);
+}
+
+void Harness::frames(int count) {
+    for (int i = 0; i < count && !ended_; ++i) {
+        if (!platform_->runFrame()) ended_ = true;
+    }
+}
+
+void Harness::seconds(float seconds) { frames(static_cast<int>(std::ceil(seconds * 60 - 1e-3f))); }
+
+void Harness::down(int id, float x, float y) {
+    eng::Director::getInstance().queueTouch(eng::TouchPhase::Began, id, {x, y});
+}
+
+void Harness::move(int id, float x, float y) {
+    eng::Director::getInstance().queueTouch(eng::TouchPhase::Moved, id, {x, y});
+}
+
+void Harness::up(int id, float x, float y) {
+    eng::Director::getInstance().queueTouch(eng::TouchPhase::Ended, id, {x, y});
+}
+
+void Harness::tap(float x, float y, int id) {
+    down(id, x, y);
+    frames(1);
+    up(id, x, y);
+    frames(1);
+}
+
+void Harness::tap(const eng::Node* node, int id) {
+    eng::Vec2 centre = screenCentre(node);
+    tap(centre.x, centre.y, id);
+}
+
+void Harness::key(eng::KeyCode code) {
+    eng::Director::getInstance().queueKey(code, false);
+    eng::Director::getInstance().queueKey(code, true);
+    frames(1);
+}
+
+bool Harness::logged(const std::string& line) const {
+    return std::find(log_.begin(), log_.end(), line) != log_.end();
+}
+
+std::vector<std::string> Harness::soundFiles() const {
+    std::vector<std::string> files;
+    for (const eng::PlayedEffect& effect : sounds_) files.push_back(effect.file);
+    return files;
+}
+
+void Harness::clearObserved() {
+    log_.clear();
+    sounds_.clear();
+    bridge_.clear();
+}
+
+bool Harness::ended() const { return ended_ || eng::Director::getInstance().isEndRequested(); }
+
+eng::Scene* Harness::scene() const { return eng::Director::getInstance().getRunningScene(); }
+
+eng::Node* Harness::screen() const {
+    eng::Scene* running = scene();
+    if (running == nullptr || running->getChildren().empty()) return nullptr;
+    return running->getChildren().front();
+}
+
+std::string Harness::dumpScene() const { return eng::dumpSceneJson(scene()); }
+
+eng::Color4B Harness::pixel(float x, float y) const {
+    eng::Color4B colour{0, 0, 0, 0};
+    eng::View* view = eng::Director::getInstance().getOpenGLView();
+    SDL_Renderer* sdl = platform_->getRenderer().getSDLRenderer();
+    if (view == nullptr || sdl == nullptr) return colour;
+    eng::Vec2 offset = view->getViewportOffset();
+    float scale = view->getScale();
+    SDL_Rect at{static_cast<int>(offset.x + x * scale),
+                static_cast<int>(view->getFrameSize().height - (offset.y + y * scale)), 1, 1};
+    at.y = std::clamp(at.y, 0, static_cast<int>(view->getFrameSize().height) - 1);
+    Uint8 rgba[4] = {0, 0, 0, 0};
+    if (SDL_RenderReadPixels(sdl, &at, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return colour;
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+bool Harness::screenshot(const std::string& path) const { return platform_->saveScreenshot(path); }
+
+std::string imageOf(const eng::Node* node) {
+    eng::DumpFields fields;
+    node->describe(fields);
+    return fields.image;
+}
+
+std::string textOf(const eng::Node* node) {
+    eng::DumpFields fields;
+    node->describe(fields);
+    return fields.text;
+}
+
+std::vector<eng::Node*> allNodes(eng::Node* root) {
+    std::vector<eng::Node*> nodes;
+    if (root != nullptr) collect(root, nodes);
+    return nodes;
+}
+
+std::vector<eng::Node*> nodesWithImage(eng::Node* root, const std::string& image) {
+    std::vector<eng::Node*> found;
+    for (eng::Node* node : allNodes(root)) {
+        if (imageOf(node) == image) found.push_back(node);
+    }
+    return found;
+}
+
+eng::Node* nodeWithImage(eng::Node* root, const std::string& image) {
+    std::vector<eng::Node*> found = nodesWithImage(root, image);
+    return found.empty() ? nullptr : found.front();
+}
+
+eng::Vec2 screenCentre(const eng::Node* node) {
+    const eng::Size& size = node->getContentSize();
+    return node->convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
+}  // namespace harness
