@@ -1,0 +1,207 @@
+#include "IconAd.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "BuildSettings.h"
+#include "IconAdOne.h"
+#include "NativeBridge.h"
+#include "Util.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+
+namespace {
+
+constexpr size_t kFieldCount = 6;
+constexpr int kSlots = 4;
+// One time in four the second entry of the list takes the next place.
+constexpr long kSecondEntryMask = 0x3;
+// Redraws after a repeated key before drawing among the keys not yet shown;
+// each redraw is as likely to repeat as the one before, so this only bounds
+// the rare list where repeats hold nearly all the weight.
+constexpr int kMaxRedraws = 16;
+
+constexpr float kMenuX = 160, kMenuY = 43;
+constexpr float kFallbackPadding = 20;
+constexpr float kNameY = 8;
+constexpr float kNameFontSize = 10;
+
+struct FallbackApp {
+    const char* key;
+    const char* name;
+};
+constexpr FallbackApp kFallbackApps[kSlots] = {
+    {"plimber", "ズボラン"},
+    {"vortan", "ミケット"},
+    {"quessa", "ガロピン"},
+    {"drobble", "ネブリス"},
+};
+
+std::string& listUrl() {
+    static std::string url = BuildSettings::kPromoListUrl;
+    return url;
+}
+
+// A leading decimal integer: blanks and a sign allowed, no digits gives 0.
+// Out-of-range values saturate, so a huge weight is simply the largest one.
+int64_t readWeight(const std::string& field) {
+    long long value = std::strtoll(field.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return value;
+}
+
+float slotX(int slot) { return IconAdOne::kFirstSlotX + IconAdOne::kSlotSpacing * slot; }
+
+}  // namespace
+
+void IconAd::setListUrl(std::string baseUrl) { listUrl() = std::move(baseUrl); }
+
+const std::string& IconAd::getListUrl() { return listUrl(); }
+
+IconAd* IconAd::create() {
+    auto* strip = new IconAd();
+    if (!strip->init()) {
+        strip->release();
+        return nullptr;
+    }
+    strip->autorelease();
+    return strip;
+}
+
+bool IconAd::init() {
+    if (!initWithFile("icon_back.png")) return false;
+    setAnchorPoint({0.5f, 0});
+    setPosition(eng::Director::getInstance().getVisibleSize().width / 2, 0);
+    return true;
+}
+
+void IconAd::showIcon() {
+    eng::HttpRequest request;
+    request.url = listUrl() + kListPath;
+    request.maxBodyBytes = kMaxListBytes;
+    request.owner = this;
+    request.onComplete = [this](const eng::HttpResponse& response) {
+        onHttpRequest(&eng::HttpClient::getInstance(), response);
+    };
+    eng::HttpClient::getInstance().send(std::move(request));
+    eng::log("IconAd: 通信開始");
+}
+
+void IconAd::onHttpRequest(eng::HttpClient* /*client*/, const eng::HttpResponse& response) {
+    eng::log("IconAd: 通信終了");
+    if (!response.succeeded) {
+        eng::log("IconAd: 通信エラー");
+        localIcon();
+        return;
+    }
+    readList(response.body);
+}
+
+void IconAd::readList(const std::string& body) {
+    Pool pool;
+    placedKeys_.push_back(kAppKey);
+    const std::vector<std::string> lines = Util::split(body, '\n');
+    size_t entries = 0;
+    for (; entries < lines.size(); ++entries) {
+        const std::string& line = lines[entries];
+        std::vector<std::string> fields = Util::split(line, ' ');
+        if (fields.size() < kFieldCount) break;
+        // The weight says how often the line stands in the draw; keeping the
+        // count instead of the copies lets any weight cost one entry.
+        int64_t weight = readWeight(fields[5]);
+        if (weight > 0) pool.push_back({line, weight});
+        // The second entry also checks the placed keys: a list that names one
+        // app twice at its top must not show it twice.
+        if (entries == 0 && fields[0] != kAppKey) placeTile(fields);
+        if (entries == 1 && (lrand48() & kSecondEntryMask) == 0 && !isPlaced(fields[0])) {
+            placeTile(fields);
+        }
+    }
+    if (entries == 0) return;
+    const int draws = kSlots - placedCount_;
+    for (int run = 0; run < draws; ++run) randomIcon(pool);
+}
+
+void IconAd::randomIcon(Pool pool) {
+    int64_t total = 0, unshownTotal = 0;
+    Pool unshown;
+    for (const PoolEntry& entry : pool) {
+        total += entry.weight;
+        if (isPlaced(Util::split(entry.line, ' ')[0])) continue;
+        unshown.push_back(entry);
+        unshownTotal += entry.weight;
+    }
+    // No weight at all, or nothing left that is not shown yet: the place stays empty.
+    if (unshownTotal == 0) return;
+
+    for (int attempt = 0; attempt < kMaxRedraws; ++attempt) {
+        const PoolEntry& candidate = entryAt(pool, lrand48() % total);
+        std::vector<std::string> fields = Util::split(candidate.line, ' ');
+        bool repeated = false;
+        for (const std::string& placed : placedKeys_) {
+            eng::log("disp:%s random:%s", placed.c_str(), fields[0].c_str());
+            if (placed == fields[0]) {
+                eng::log("同じ");
+                repeated = true;
+                break;
+            }
+        }
+        if (!repeated) {
+            placeTile(fields);
+            return;
+        }
+    }
+    // Redrawing until an unshown key comes up reaches exactly this draw.
+    placeTile(Util::split(entryAt(unshown, lrand48() % unshownTotal).line, ' '));
+}
+
+const IconAd::PoolEntry& IconAd::entryAt(const Pool& pool, int64_t index) {
+    for (const PoolEntry& entry : pool) {
+        if (index < entry.weight) return entry;
+        index -= entry.weight;
+    }
+    return pool.back();
+}
+
+bool IconAd::isPlaced(const std::string& key) const {
+    for (const std::string& placed : placedKeys_) {
+        if (placed == key) return true;
+    }
+    return false;
+}
+
+void IconAd::placeTile(const std::vector<std::string>& fields) {
+    if (IconAdOne* tile = IconAdOne::create(fields, placedCount_)) addChild(tile);
+    ++placedCount_;
+    placedKeys_.push_back(fields[0]);
+}
+
+void IconAd::localIcon() {
+    std::vector<eng::MenuItem*> items;
+    for (const FallbackApp& app : kFallbackApps) {
+        std::string image = std::string(app.key) + ".png";
+        std::string storePage =
+            std::string(BuildSettings::kStoreDetailsUrl) + BuildSettings::kPackagePrefix + app.key;
+        items.push_back(Util::createMenuItem(image.c_str(), [storePage](eng::Ref*) {
+            Util::sound(kSoundClick);
+            NativeBridge::showBrowser(storePage.c_str());
+        }));
+    }
+    eng::Menu* menu = eng::Menu::createWithArray(items);
+    if (menu == nullptr) return;
+    menu->alignItemsHorizontallyWithPadding(kFallbackPadding);
+    menu->setPosition(kMenuX, kMenuY);
+    addChild(menu);
+    for (int slot = 0; slot < kSlots; ++slot)
+        localName(kFallbackApps[slot].name, slotX(slot), kNameY);
+}
+
+void IconAd::localName(std::string name, float x, float y) {
+    eng::Label* label = eng::Label::createWithSystemFont(name, kLabelFont, kNameFontSize);
+    if (label == nullptr) return;
+    label->setPosition(x, y);
+    addChild(label);
+}

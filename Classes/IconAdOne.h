@@ -1,0 +1,36 @@
+// One promoted app in the strip: its downloaded icon as a button that opens
+// the app's store page, its name underneath and a "new" badge when the list
+// marks it. It stays empty until its icon has arrived and decoded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Http.h"
+#include "engine/Sprite.h"
+
+class IconAdOne final : public eng::Sprite {
+  public:
+    // Slot k is centred on x = kFirstSlotX + kSlotSpacing * k of the strip.
+    static constexpr float kFirstSlotX = 45;
+    static constexpr float kSlotSpacing = 77;
+    // A larger icon is refused and the slot stays empty.
+    static constexpr size_t kMaxImageBytes = 1024 * 1024;
+
+    // `fields` is a list entry split at spaces (indexes 1 to 4 are read);
+    // null when it has fewer than five fields. Starts the icon download.
+    static IconAdOne* create(std::vector<std::string> fields, int slot);
+    // The icon download's completion handler: fills the tile.
+    void onGetPng(eng::HttpClient* client, const eng::HttpResponse& response);
+    // The icon button's action.
+    static void clickIcon(std::string link);
+
+  private:
+    IconAdOne(std::string imageUrl, std::string link, std::string name, std::string newMark,
+              int slot);
+    void download(const std::string& imageUrl);
+    float slotX() const { return kFirstSlotX + kSlotSpacing * slot_; }
+
+    std::string link_, name_, newMark_;
+    int slot_;
+};
