@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -12,6 +13,7 @@
 namespace eng {
 
 class Node;
+class Sprite;
 class SpriteFrame;
 
 class Action : public Ref {
@@ -31,6 +33,8 @@ protected:
 class ActionInterval : public Action {
 public:
     float getDuration() const { return duration_; }
+    // Seconds run since the start (0 until the first step).
+    float getElapsed() const { return elapsed_; }
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
@@ -112,8 +116,10 @@ public:
 private:
     explicit Sequence(std::vector<ActionInterval*> actions, float duration);
     ~Sequence() override;
+    void finishCurrent();
     std::vector<ActionInterval*> actions_;
     int current_ = -1;
+    float currentStart_ = 0;  // seconds into the sequence where the current action began
 };
 
 class RepeatForever final : public Action {
@@ -160,6 +166,7 @@ private:
     explicit Animate(Animation* animation);
     ~Animate() override;
     Animation* animation_;
+    Sprite* sprite_ = nullptr;
     int shown_ = -1;
 };
 
@@ -213,7 +220,9 @@ private:
         Node* target;
         bool removed;
     };
+    void sweep();
     std::vector<Running> running_;
+    std::vector<Action*> releasing_;
     bool updating_ = false;
 };
 

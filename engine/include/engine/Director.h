@@ -117,6 +117,7 @@ public:
 private:
     Director() = default;
     void dispatchInput();
+    void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     void advanceFade(float dt);
     void setRunningScene(Scene* scene);
     void draw(Renderer& renderer);
@@ -140,6 +141,7 @@ private:
     unsigned long totalFrames_ = 0;
     std::vector<QueuedInput> input_;
     std::vector<Touch> touches_;
+    std::vector<Touch*> batch_;  // reused: one touch per dispatch
     Scheduler scheduler_;
     ActionManager actionManager_;
     EventDispatcher eventDispatcher_;

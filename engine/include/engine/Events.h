@@ -110,8 +110,21 @@ public:
     void dispatchKey(KeyCode key, bool released, Node* root);
 
 private:
-    std::vector<EventListener*> sortedListeners(Node* root) const;
+    // Fills sorted_ with the listeners under `root`, topmost drawn node first.
+    void sortListeners(Node* root);
+    void collect(const Node* node);
+    // True when the touch went no further (swallowed or propagation stopped).
+    bool dispatchOneByOne(TouchPhase phase, Touch* touch);
+    void dispatchAllAtOnce(TouchPhase phase);
+    void retainSorted();
+    void releaseSorted();
+    void releasePending();
     std::vector<EventListener*> listeners_;
+    // Reused from dispatch to dispatch so that input does not allocate.
+    std::vector<EventListener*> sorted_;
+    std::vector<Touch*> unswallowed_;
+    std::vector<EventListener*> releasing_;
+    bool dispatching_ = false;
 };
 
 }  // namespace eng

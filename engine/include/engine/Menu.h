@@ -10,12 +10,17 @@
 
 namespace eng {
 
+class EventListenerTouchOneByOne;
 class Sprite;
+class Touch;
 
 class MenuItem : public Node {
 public:
     using Callback = std::function<void(Ref* sender)>;
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void setEnabled(bool enabled) {
+        enabled_ = enabled;
+        enabledChanged();
+    }
     bool isEnabled() const { return enabled_; }
     virtual void selected() { selected_ = true; }
     virtual void unselected() { selected_ = false; }
@@ -27,6 +32,7 @@ public:
 
 protected:
     explicit MenuItem(Callback callback) : callback_(std::move(callback)) {}
+    virtual void enabledChanged() {}
     Callback callback_;
     bool enabled_ = true;
     bool selected_ = false;
@@ -46,6 +52,7 @@ public:
 
 private:
     MenuItemSprite(Sprite* normal, Sprite* pressed, Sprite* disabled, Callback callback);
+    void enabledChanged() override { updateImages(); }
     void updateImages();
     Sprite* normal_;
     Sprite* pressed_;
@@ -67,7 +74,13 @@ public:
 
 private:
     Menu() = default;
+    ~Menu() override;
     MenuItem* itemAt(const Vec2& worldPoint) const;
+    bool isShown() const;
+    bool onTouchBegan(Touch* touch);
+    void onTouchMoved(Touch* touch);
+    void onTouchEnded(Touch* touch, bool cancelled);
+    EventListenerTouchOneByOne* listener_ = nullptr;
     bool enabled_ = true;
     MenuItem* selectedItem_ = nullptr;
     int trackedTouch_ = -1;

@@ -34,6 +34,9 @@ private:
         std::string key;
         bool cancelled;
     };
+    void runIfDue(size_t index, float dt);
+    static void cancel(Callback& entry);
+    void sweep();
     std::vector<Node*> updateTargets_;
     std::vector<Callback> callbacks_;
     bool updating_ = false;

@@ -1,0 +1,239 @@
+// The scene manager and the view.
+//
+// One frame (mainLoop) always runs in this order, and replays depend on it:
+//   0. a pending scene change: a plain replace swaps now; a fade advances,
+//      swapping the scenes when it reaches its darkest point;
+//   1. completed HTTP requests, then the input queued for this frame (all of
+//      it dropped while a fade runs);
+//   2. scheduled updates, then one-shot callbacks that fall due;
+//   3. actions;
+//   4. drawing (the fade's black on top);
+//   5. the autorelease pool drain.
+// Steps 2 and 3 are skipped while paused. A stopped director does nothing,
+// not even count the frame.
+#include "engine/Director.h"
+
+#include <algorithm>
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace eng {
+
+namespace {
+
+// Float sums of frame times land a hair short of the fade's marks.
+constexpr float kTimeTolerance = 1e-4f;
+
+const Size kDefaultDesignSize(320, 568);
+
+}  // namespace
+
+// --- View ---
+
+GLContextAttrs View::contextAttrs_;
+
+void View::setFrameSize(const Size& pixels) {
+    frameSize_ = pixels;
+    updateScale();
+}
+
+void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+    if (width <= 0 || height <= 0) {
+        log("View: design resolution %gx%g refused", width, height);
+        return;
+    }
+    designSize_ = Size(width, height);
+    updateScale();
+}
+
+void View::updateScale() {
+    scale_ = std::min(frameSize_.width / designSize_.width,
+                      frameSize_.height / designSize_.height);
+    if (scale_ <= 0) scale_ = 1;
+    offset_ = Vec2((frameSize_.width - designSize_.width * scale_) / 2,
+                   (frameSize_.height - designSize_.height * scale_) / 2);
+}
+
+Vec2 View::pixelToDesign(const Vec2& pixel) const {
+    const float fromBottom = frameSize_.height - pixel.y;
+    return Vec2((pixel.x - offset_.x) / scale_, (fromBottom - offset_.y) / scale_);
+}
+
+// --- Director ---
+
+Director& Director::getInstance() {
+    // Never destroyed: nodes freed during static destruction still reach
+    // the managers through here.
+    static Director* instance = new Director();
+    return *instance;
+}
+
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : kDefaultDesignSize;
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (scene == nullptr) {
+        log("Director::runWithScene: null scene");
+        return;
+    }
+    if (runningScene_ != nullptr) {
+        log("Director::runWithScene: a scene is already running; replacing it");
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    runningScene_ = scene;
+    runningScene_->onEnter();
+}
+
+void Director::replaceScene(Scene* scene, float fadeSeconds) {
+    if (scene == nullptr) {
+        log("Director::replaceScene: null scene");
+        return;
+    }
+    const bool swappedAlready = isInTransition() && nextScene_ == nullptr;
+    scene->retain();
+    if (nextScene_ != nullptr) nextScene_->release();
+    nextScene_ = scene;
+    if (fadeSeconds <= 0) {
+        fadeTotal_ = 0;
+        fadeElapsed_ = 0;
+        return;
+    }
+    // A new fade from inside the brightening half of another starts from
+    // the same darkness, so the screen does not flash.
+    float darkness = 0;
+    if (swappedAlready) darkness = std::max(0.0f, (fadeTotal_ - fadeElapsed_) / (fadeTotal_ / 2));
+    else if (isInTransition()) darkness = std::min(1.0f, fadeElapsed_ / (fadeTotal_ / 2));
+    fadeTotal_ = fadeSeconds;
+    fadeElapsed_ = darkness * fadeSeconds / 2;
+}
+
+void Director::setRunningScene(Scene* scene) {
+    Scene* old = runningScene_;
+    runningScene_ = nullptr;
+    if (old != nullptr) {
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    // Touches held on the old scene end there; their later moves and ends are dropped.
+    touches_.clear();
+    runningScene_ = scene;
+    if (runningScene_ != nullptr) runningScene_->onEnter();
+}
+
+void Director::advanceFade(float dt) {
+    if (!isInTransition()) {
+        if (nextScene_ != nullptr) {
+            Scene* next = nextScene_;
+            nextScene_ = nullptr;
+            setRunningScene(next);
+        }
+        return;
+    }
+    fadeElapsed_ += dt;
+    if (nextScene_ != nullptr && fadeElapsed_ + kTimeTolerance >= fadeTotal_ / 2) {
+        Scene* next = nextScene_;
+        nextScene_ = nullptr;
+        setRunningScene(next);
+    }
+    if (nextScene_ == nullptr && fadeElapsed_ + kTimeTolerance >= fadeTotal_) {
+        fadeTotal_ = 0;
+        fadeElapsed_ = 0;
+    }
+}
+
+void Director::queueTouch(TouchPhase phase, int id, const Vec2& location) {
+    input_.push_back(QueuedInput{false, phase, id, location, KeyCode::Other, false});
+}
+
+void Director::queueKey(KeyCode key, bool released) {
+    input_.push_back(QueuedInput{true, TouchPhase::Began, 0, Vec2(), key, released});
+}
+
+void Director::dispatchInput() {
+    // Indexed: a handler may queue more input, which then runs this frame.
+    for (size_t i = 0; i < input_.size(); ++i) {
+        // A handler that starts a fade shuts out the rest of the frame's input too.
+        if (isInTransition() || runningScene_ == nullptr) break;
+        const QueuedInput event = input_[i];
+        if (event.isKey) {
+            eventDispatcher_.dispatchKey(event.key, event.released, runningScene_);
+        } else {
+            dispatchTouch(event.phase, event.id, event.location);
+        }
+    }
+    input_.clear();
+}
+
+void Director::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
+    auto known = std::find_if(touches_.begin(), touches_.end(),
+                              [id](const Touch& touch) { return touch.getId() == id; });
+    if (phase == TouchPhase::Began) {
+        if (known != touches_.end()) touches_.erase(known);
+        touches_.emplace_back(id, location);
+        known = touches_.end() - 1;
+    } else {
+        // A move or end of a touch that never began here (or began on a
+        // scene that has gone) has nobody to go to.
+        if (known == touches_.end()) return;
+        known->moveTo(location);
+    }
+    batch_.clear();
+    batch_.push_back(&*known);
+    eventDispatcher_.dispatchTouches(phase, batch_, runningScene_);
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        // Found again: the handlers cannot touch touches_, but be exact.
+        auto ended = std::find_if(touches_.begin(), touches_.end(),
+                                  [id](const Touch& touch) { return touch.getId() == id; });
+        if (ended != touches_.end()) touches_.erase(ended);
+    }
+    batch_.clear();
+}
+
+void Director::mainLoop(float dt, Renderer& renderer) {
+    if (!animating_ || endRequested_) return;
+    ++totalFrames_;
+    advanceFade(dt);
+    HttpClient::getInstance().dispatchCompleted();
+    dispatchInput();
+    if (!paused_) {
+        scheduler_.update(dt);
+        actionManager_.update(dt);
+    }
+    draw(renderer);
+    AutoreleasePool::getInstance().drain();
+}
+
+void Director::draw(Renderer& renderer) {
+    renderer.clear();
+    if (runningScene_ != nullptr) runningScene_->visit(renderer, AffineTransform(), 255);
+    if (!isInTransition()) return;
+    const float half = fadeTotal_ / 2;
+    float darkness = fadeElapsed_ < half ? fadeElapsed_ / half : (fadeTotal_ - fadeElapsed_) / half;
+    darkness = std::min(1.0f, std::max(0.0f, darkness));
+    const Size size = getVisibleSize();
+    const Vec2 corners[4] = {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height),
+                             Vec2(size.width, size.height)};
+    Color4B black{0, 0, 0, static_cast<uint8_t>(darkness * 255 + 0.5f)};
+    renderer.drawSolidQuad(corners, black);
+}
+
+void Director::purge() {
+    if (nextScene_ != nullptr) {
+        nextScene_->release();
+        nextScene_ = nullptr;
+    }
+    setRunningScene(nullptr);
+    fadeTotal_ = 0;
+    fadeElapsed_ = 0;
+    input_.clear();
+    eventDispatcher_.removeAllEventListeners();
+    AutoreleasePool::getInstance().drain();
+}
+
+}  // namespace eng

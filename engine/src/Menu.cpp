@@ -1,0 +1,209 @@
+// Image menu items and the menu that tracks one touch at a time for them.
+// An item is armed by the touch that begins on it; only that touch, ending
+// on that same item, activates it. Sliding onto a neighbour does not.
+#include "engine/Menu.h"
+
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/Log.h"
+#include "engine/SceneDump.h"
+#include "engine/Sprite.h"
+
+namespace eng {
+
+// --- MenuItem ---
+
+void MenuItem::activate() {
+    if (!enabled_ || !callback_) return;
+    // The callback may take the item out of its menu.
+    retain();
+    callback_(this);
+    release();
+}
+
+Rect MenuItem::rect() const { return getBoundingBox(); }
+
+// --- MenuItemSprite ---
+
+MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* pressed, Sprite* disabled,
+                                       Callback callback) {
+    if (normal == nullptr) {
+        log("MenuItemSprite::create: no normal image");
+        return nullptr;
+    }
+    auto* item = new MenuItemSprite(normal, pressed, disabled, std::move(callback));
+    if (!item->init()) {
+        item->release();
+        return nullptr;
+    }
+    item->autorelease();
+    return item;
+}
+
+MenuItemSprite::MenuItemSprite(Sprite* normal, Sprite* pressed, Sprite* disabled,
+                               Callback callback)
+    : MenuItem(std::move(callback)), normal_(normal), pressed_(pressed), disabled_(disabled) {}
+
+bool MenuItemSprite::init() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setContentSize(normal_->getContentSize());
+    // The images are children laid over the item's own rectangle; the item
+    // keeps them alive through that.
+    for (Sprite* image : {normal_, pressed_, disabled_}) {
+        if (image == nullptr) continue;
+        image->setAnchorPoint(Vec2(0, 0));
+        image->setPosition(0, 0);
+        addChild(image);
+    }
+    updateImages();
+    return true;
+}
+
+void MenuItemSprite::selected() {
+    MenuItem::selected();
+    updateImages();
+}
+
+void MenuItemSprite::unselected() {
+    MenuItem::unselected();
+    updateImages();
+}
+
+void MenuItemSprite::updateImages() {
+    const bool showDisabled = !enabled_ && disabled_ != nullptr;
+    const bool showPressed = !showDisabled && selected_ && pressed_ != nullptr;
+    normal_->setVisible(!showDisabled && !showPressed);
+    if (pressed_ != nullptr) pressed_->setVisible(showPressed);
+    if (disabled_ != nullptr) disabled_->setVisible(showDisabled);
+}
+
+void MenuItemSprite::describe(DumpFields& fields) const { fields.image = normal_->getImageName(); }
+
+// --- Menu ---
+
+Menu* Menu::create() { return createWithArray({}); }
+
+Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
+    Menu* menu = new Menu();
+    if (!menu->init()) {
+        menu->release();
+        return nullptr;
+    }
+    for (MenuItem* item : items) {
+        if (item != nullptr) menu->addChild(item);
+    }
+    menu->autorelease();
+    return menu;
+}
+
+Menu::~Menu() {
+    if (selectedItem_ != nullptr) selectedItem_->release();
+    Director::getInstance().getEventDispatcher().removeEventListener(listener_);
+    listener_->release();
+}
+
+bool Menu::init() {
+    if (!Layer::init()) return false;
+    listener_ = EventListenerTouchOneByOne::create();
+    listener_->retain();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
+    listener_->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
+    listener_->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch, false); };
+    listener_->onTouchCancelled = [this](Touch* touch, Event*) { onTouchEnded(touch, true); };
+    return true;
+}
+
+void Menu::onEnter() {
+    Layer::onEnter();
+    // Registered on entering rather than once at creation, because a cleanup
+    // (removal from a parent) drops it and the menu may be added again.
+    if (listener_->getNode() == nullptr) {
+        Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
+            listener_, this);
+    }
+}
+
+void Menu::alignItemsHorizontallyWithPadding(float padding) {
+    const std::vector<Node*>& items = getChildren();
+    if (items.empty()) return;
+    float width = padding * static_cast<float>(items.size() - 1);
+    for (const Node* item : items) width += item->getContentSize().width * item->getScaleX();
+    float x = -width / 2;
+    for (Node* item : items) {
+        const float itemWidth = item->getContentSize().width * item->getScaleX();
+        item->setPosition(x + itemWidth / 2, 0);
+        x += itemWidth + padding;
+    }
+}
+
+// A menu inside a hidden dialog must not take touches meant for what is shown.
+bool Menu::isShown() const {
+    for (const Node* node = this; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+    }
+    return true;
+}
+
+MenuItem* Menu::itemAt(const Vec2& worldPoint) const {
+    const Vec2 local = convertToNodeSpace(worldPoint);
+    const std::vector<Node*>& children = getChildren();
+    // Topmost first.
+    for (size_t i = children.size(); i-- > 0;) {
+        auto* item = dynamic_cast<MenuItem*>(children[i]);
+        if (item == nullptr || !item->isVisible() || !item->isEnabled()) continue;
+        if (item->rect().containsPoint(local)) return item;
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool isOn(const MenuItem* item, const Node* menu, const Vec2& worldPoint) {
+    return item->rect().containsPoint(menu->convertToNodeSpace(worldPoint));
+}
+
+}  // namespace
+
+bool Menu::onTouchBegan(Touch* touch) {
+    // The same id beginning again means its end never arrived: start afresh.
+    if (trackedTouch_ != -1 && trackedTouch_ != touch->getId()) return false;
+    if (selectedItem_ != nullptr) {
+        selectedItem_->unselected();
+        selectedItem_->release();
+        selectedItem_ = nullptr;
+        trackedTouch_ = -1;
+    }
+    if (!enabled_ || !isShown()) return false;
+    MenuItem* item = itemAt(touch->getLocation());
+    if (item == nullptr) return false;
+    item->retain();
+    selectedItem_ = item;
+    trackedTouch_ = touch->getId();
+    item->selected();
+    return true;
+}
+
+void Menu::onTouchMoved(Touch* touch) {
+    if (touch->getId() != trackedTouch_ || selectedItem_ == nullptr) return;
+    const bool on = isOn(selectedItem_, this, touch->getLocation());
+    if (on == selectedItem_->isSelected()) return;
+    if (on) {
+        selectedItem_->selected();
+    } else {
+        selectedItem_->unselected();
+    }
+}
+
+void Menu::onTouchEnded(Touch* touch, bool cancelled) {
+    if (touch->getId() != trackedTouch_) return;
+    MenuItem* item = selectedItem_;
+    selectedItem_ = nullptr;
+    trackedTouch_ = -1;
+    if (item == nullptr) return;
+    item->unselected();
+    if (!cancelled && enabled_ && isOn(item, this, touch->getLocation())) item->activate();
+    item->release();
+}
+
+}  // namespace eng
