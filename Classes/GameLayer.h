@@ -60,4 +60,7 @@ private:
     int touchId = 0;
     int round = 0;
     bool isPause = false;
+    // Set once the screen has started to leave, so that a give-up and a
+    // pending end of round cannot both change the screen.
+    bool leaving = false;
 };

@@ -1,0 +1,262 @@
+#include "GameLayer.h"
+
+#include "BackImage.h"
+#include "ClearLayer.h"
+#include "Haikei.h"
+#include "Haikei1.h"
+#include "Manager.h"
+#include "ResultLayer.h"
+#include "SelectLayer.h"
+#include "UserTable.h"
+#include "Util.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+GameLayer* currentLayer = nullptr;
+
+constexpr int kLastRound = 20;
+constexpr float kFadeSeconds = 0.5f;
+constexpr float kDialogButtonGap = 15;
+
+constexpr int kBackgroundZ = -2;
+constexpr int kWorldZ = 0;
+constexpr int kPanelZ = 3;
+constexpr int kHudZ = 4;
+constexpr int kPauseButtonZ = 10;
+constexpr int kPauseDialogZ = 12;
+
+enum Destination { kToSelect = 0, kToResult = 1, kToClear = 2 };
+
+eng::Director& director() {
+    return eng::Director::getInstance();
+}
+
+}  // namespace
+
+eng::Scene* GameLayer::scene(int round) {
+    eng::Scene* scene = eng::Scene::create();
+    if (!scene) return nullptr;
+    GameLayer* layer = create(round);
+    if (!layer) {
+        eng::log("GameLayer: cannot build round %d", round);
+        return scene;
+    }
+    currentLayer = layer;
+    scene->addChild(layer);
+    return scene;
+}
+
+GameLayer* GameLayer::create(int round) {
+    auto* layer = new GameLayer();
+    if (!layer->init(round)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+GameLayer* GameLayer::getInstance() {
+    return currentLayer;
+}
+
+GameLayer::~GameLayer() {
+    if (currentLayer == this) currentLayer = nullptr;
+}
+
+bool GameLayer::init(int round) {
+    if (!eng::Layer::init()) return false;
+    isPause = false;
+    this->round = round;
+
+    // The world places the background while it loads, so it comes first.
+    if (BackImage* back = BackImage::create()) {
+        back->setAnchorPoint({0, 0});
+        addChild(back, kBackgroundZ);
+    }
+    if (Manager* hud = Manager::create(round)) addChild(hud, kHudZ);
+    haikei = Haikei1::create(round);
+    if (!haikei) return false;
+    addChild(haikei, kWorldZ);
+
+    if (eng::Sprite* panel = eng::Sprite::create("game_btn_back.png")) {
+        panel->setAnchorPoint({0, 0});
+        panel->setPosition(0, 0);
+        addChild(panel, kPanelZ);
+    }
+    addTouchListener();
+    addPauseButton();
+    addPauseDialog();
+    addKeyListener();
+    return true;
+}
+
+void GameLayer::addTouchListener() {
+    auto* listener = eng::EventListenerTouchAllAtOnce::create();
+    listener->setEnabled(true);
+    listener->onTouchesBegan = [this](const std::vector<eng::Touch*>& touches, eng::Event* event) {
+        onTouchesBegan(touches, event);
+    };
+    listener->onTouchesMoved = [this](const std::vector<eng::Touch*>& touches, eng::Event* event) {
+        onTouchesMoved(touches, event);
+    };
+    listener->onTouchesEnded = [this](const std::vector<eng::Touch*>& touches, eng::Event* event) {
+        onTouchesEnded(touches, event);
+    };
+    director().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void GameLayer::addKeyListener() {
+    auto* listener = eng::EventListenerKeyboard::create();
+    listener->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
+        onKeyReleased(key, event);
+    };
+    director().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void GameLayer::addPauseButton() {
+    const eng::Size visible = director().getVisibleSize();
+    eng::MenuItemSprite* button =
+        Util::createMenuItem("pause_btn_stop.png", [this](eng::Ref*) { btnStop(); });
+    eng::Menu* menu = eng::Menu::createWithArray({button});
+    if (!menu) return;
+    menu->setPosition(visible.width - 43, visible.height - 85);
+    addChild(menu, kPauseButtonZ);
+}
+
+void GameLayer::addPauseDialog() {
+    const eng::Size visible = director().getVisibleSize();
+    eng::Sprite* dialog = eng::Sprite::create("pause_base.png");
+    if (!dialog) return;
+    dialog->setPosition(visible.width / 2, visible.height / 2);
+    dialog->setVisible(false);
+    addChild(dialog, kPauseDialogZ, kPauseDialogTag);
+
+    eng::MenuItemSprite* noButton =
+        Util::createMenuItem("pause_btn_no.png", [this](eng::Ref*) { no(); });
+    eng::MenuItemSprite* yesButton =
+        Util::createMenuItem("pause_btn_yes.png", [this](eng::Ref*) { yes(); });
+    eng::Menu* menu = eng::Menu::createWithArray({noButton, yesButton});
+    if (!menu) return;
+    menu->alignItemsHorizontallyWithPadding(kDialogButtonGap);
+    menu->setPosition(122, 48);
+    dialog->addChild(menu);
+}
+
+// --- steering ---
+
+void GameLayer::steerAt(const eng::Vec2& location) {
+    if (location.x < kBandSplit) {
+        haikei->btnLeft();
+    } else {
+        haikei->btnRight();
+    }
+}
+
+void GameLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) {
+    if (director().isPaused()) return;
+    for (eng::Touch* touch : touches) {
+        // A touch above the band ends this event: the ones after it are ignored.
+        if (touch->getLocation().y > kBandTop) return;
+        steerAt(touch->getLocation());
+        touchId = touch->getId();
+    }
+}
+
+void GameLayer::onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) {
+    if (director().isPaused()) return;
+    for (eng::Touch* touch : touches) {
+        if (touch->getLocation().y > kBandTop) return;
+        steerAt(touch->getLocation());
+    }
+}
+
+void GameLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event*) {
+    if (director().isPaused()) return;
+    for (eng::Touch* touch : touches) {
+        // The finger that began last owns the steering; lifting another keeps it.
+        if (touch->getId() == touchId) {
+            haikei->btnCancel();
+            touchId = -1;
+        } else if (touchId == -1) {
+            haikei->btnCancel();
+        }
+    }
+}
+
+// --- pause and give-up ---
+
+void GameLayer::onKeyReleased(eng::KeyCode, eng::Event*) {
+    Util::sound(kSoundClick);
+    stop();
+}
+
+void GameLayer::btnStop() {
+    Util::sound(kSoundClick);
+    stop();
+}
+
+void GameLayer::stop() {
+    if (director().isPaused()) return;
+    director().pause();
+    if (eng::Node* dialog = getChildByTag(kPauseDialogTag)) dialog->setVisible(true);
+    setIsPause(true);
+}
+
+void GameLayer::cancelPause() {
+    Util::sound(kSoundClick);
+    if (director().isPaused()) director().resume();
+    setIsPause(false);
+}
+
+void GameLayer::no() {
+    cancelPause();
+    if (eng::Node* dialog = getChildByTag(kPauseDialogTag)) dialog->setVisible(false);
+}
+
+void GameLayer::yes() {
+    cancelPause();
+    goLayer(kToResult);
+}
+
+// --- end of the round ---
+
+void GameLayer::gameOver() {
+    goLayer(kToResult);
+}
+
+void GameLayer::clear() {
+    if (leaving) return;
+    // Only clearing the newest open round opens the next one.
+    UserTable* table = UserTable::create();
+    if (table && table->getNo() == round) {
+        table->setNo(round + 1);
+        table->save();
+    }
+    goLayer(round == kLastRound ? kToClear : kToSelect);
+}
+
+void GameLayer::goLayer(int code) {
+    if (leaving) return;
+    eng::Scene* next = nullptr;
+    switch (code) {
+        case kToSelect:
+            next = SelectLayer::scene();
+            break;
+        case kToResult:
+            next = ResultLayer::scene(round);
+            break;
+        case kToClear:
+            next = ClearLayer::scene();
+            break;
+        default:
+            return;
+    }
+    if (!next) return;
+    leaving = true;
+    director().replaceScene(next, kFadeSeconds);
+}

@@ -1,0 +1,26 @@
+#include "Move.h"
+
+#include <cstdio>
+
+Move::Move(int type, float org, int w, int h, int kyori, float speed)
+    // The travel is measured at the centre; w/2 and h/2 are integer halves
+    // so that the centre matches the body's.
+    : Type(type),
+      Org(org + static_cast<float>(type == kHorizontal ? w / 2 : h / 2)),
+      W(static_cast<float>(w)),
+      H(h),
+      Kyori(kyori),
+      Speed(speed) {}
+
+Move* Move::create(int type, float org, int w, int h, int kyori, float speed) {
+    char name[64];
+    std::snprintf(name, sizeof name, "block_%d_%d.png", w, h);
+    auto* block = new Move(type, org, w, h, kyori, speed);
+    if (!block->initWithFile(name)) {
+        delete block;
+        return nullptr;
+    }
+    block->autorelease();
+    block->onLoad();
+    return block;
+}
