@@ -43,6 +43,10 @@ public:
 
 private:
     Platform() = default;
+    bool openOffscreen(std::string& error);
+    bool openWindow(std::string& error);
+    // Sleeps out the rest of the frame interval; the seconds since the last frame.
+    float waitForFrame();
     void pollHostEvents();
     PlatformOptions options_;
     SDL_Window* window_ = nullptr;
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     unsigned long long lastFrameTicks_ = 0;
     bool quit_ = false;
+    bool videoStarted_ = false;
 };
 
 }  // namespace eng

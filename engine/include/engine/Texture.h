@@ -54,6 +54,8 @@ public:
     Size getContentSize() const;
     // The uploaded texture for `renderer`, made on first use; null on failure.
     SDL_Texture* getTextureFor(SDL_Renderer* renderer);
+    // Drops every texture's upload to `renderer`; call before destroying it.
+    static void forgetRenderer(SDL_Renderer* renderer);
     // RGBA of one pixel, (0, 0) being the top-left; for tests and tools.
     Color4B getPixel(int x, int y) const;
 

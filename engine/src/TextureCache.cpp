@@ -1,0 +1,81 @@
+// Textures by file name, and the placeholder shown for pictures that are
+// missing or broken. Needs FileUtils to find the files.
+#include "engine/TextureCache.h"
+
+#include <SDL.h>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace eng {
+
+namespace {
+
+// A loud checker, so a missing picture is obvious on screen rather than a gap.
+constexpr int kPlaceholderPixels = 32;
+constexpr int kPlaceholderCellPixels = 8;
+constexpr Color4B kMagenta{255, 0, 255, 255};
+constexpr Color4B kBlack{0, 0, 0, 255};
+
+Texture2D* makePlaceholder() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderPixels, kPlaceholderPixels,
+                                                          32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return nullptr;
+    for (int y = 0; y < kPlaceholderPixels; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                y * surface->pitch);
+        for (int x = 0; x < kPlaceholderPixels; ++x) {
+            const bool odd = ((x / kPlaceholderCellPixels) + (y / kPlaceholderCellPixels)) % 2;
+            const Color4B& c = odd ? kBlack : kMagenta;
+            row[x] = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
+        }
+    }
+    Image* image = Image::create();
+    image->adoptSurface(surface);
+    return Texture2D::createWithImage(image);
+}
+
+Texture2D* loadTexture(const std::string& fullPath) {
+    if (fullPath.empty()) return nullptr;
+    Image* image = Image::create();
+    if (!image->initWithImageFile(fullPath)) return nullptr;
+    return Texture2D::createWithImage(image);
+}
+
+}  // namespace
+
+TextureCache& TextureCache::getInstance() {
+    // Never destroyed: textures must not outlive SDL's teardown at exit.
+    static auto* instance = new TextureCache();
+    return *instance;
+}
+
+Texture2D* TextureCache::addImage(const std::string& fileName) {
+    auto known = textures_.find(fileName);
+    if (known != textures_.end()) return known->second;
+    Texture2D* texture = loadTexture(FileUtils::getInstance().fullPathForFilename(fileName));
+    if (texture == nullptr) {
+        log("TextureCache: cannot load %s", fileName.c_str());
+        return getPlaceholder();
+    }
+    texture->retain();
+    textures_.emplace(fileName, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::getPlaceholder() {
+    if (placeholder_ == nullptr) {
+        placeholder_ = makePlaceholder();
+        if (placeholder_ != nullptr) placeholder_->retain();
+    }
+    return placeholder_;
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& entry : textures_) entry.second->release();
+    textures_.clear();
+    if (placeholder_ != nullptr) placeholder_->release();
+    placeholder_ = nullptr;
+}
+
+}  // namespace eng

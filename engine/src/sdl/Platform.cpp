@@ -1,0 +1,314 @@
+// The desktop platform layer. Provides the window (or, headless, an
+// offscreen software surface), the frame pacing, and the host's mouse,
+// fingers and keys turned into the phone's touches and back key. Needs SDL
+// video for the window; headless needs no display at all.
+#include "engine/Platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+namespace eng {
+
+namespace {
+
+// Portrait and comfortably inside a 1080p screen.
+constexpr int kDefaultWidthPixels = 540;
+constexpr int kDefaultHeightPixels = 960;
+// Headless frames advance exactly this much, so replays are exact.
+constexpr float kHeadlessFrameSeconds = 1.0f / 60;
+// A stalled window (dragged, debugger) must not hand the game one huge step.
+constexpr float kLongestFrameSeconds = 0.25f;
+
+// The mouse is finger 0; host fingers and the arrow keys take ids apart from it.
+constexpr int kMouseTouchId = 0;
+constexpr int kFirstFingerTouchId = 1;
+constexpr int kLeftArrowTouchId = 1000;
+constexpr int kRightArrowTouchId = 1001;
+// Where the arrow keys hold their finger: on the left and right halves of
+// the steering band at the bottom of the design area, in points.
+const Vec2 kLeftArrowPoint(80, 60);
+const Vec2 kRightArrowPoint(240, 60);
+
+bool isBackKey(SDL_Keycode key) {
+    return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
+}
+
+// Fingers of the host get small ids of their own for as long as they are down.
+class FingerIds {
+  public:
+    int acquire(SDL_FingerID finger) {
+        auto known = ids_.find(finger);
+        if (known != ids_.end()) return known->second;
+        int id = kFirstFingerTouchId;
+        while (inUse(id)) ++id;
+        ids_.emplace(finger, id);
+        return id;
+    }
+    // -1 for a finger that never went down here.
+    int find(SDL_FingerID finger) const {
+        auto known = ids_.find(finger);
+        return known != ids_.end() ? known->second : -1;
+    }
+    void release(SDL_FingerID finger) { ids_.erase(finger); }
+
+  private:
+    bool inUse(int id) const {
+        return std::any_of(ids_.begin(), ids_.end(),
+                           [id](const auto& e) { return e.second == id; });
+    }
+    std::unordered_map<SDL_FingerID, int> ids_;
+};
+
+FingerIds& fingerIds() {
+    static FingerIds ids;
+    return ids;
+}
+
+Size defaultWindowSize() {
+    Size size(kDefaultWidthPixels, kDefaultHeightPixels);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return size;
+    // A small screen gets a smaller window of the same shape.
+    const float fit = std::min(1.0f, std::min(usable.w / size.width, usable.h / size.height));
+    return Size(std::floor(size.width * fit), std::floor(size.height * fit));
+}
+
+Size outputSize(SDL_Renderer* renderer) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+// The window's mouse, fingers and keys, queued on the director as the
+// phone's touches and keys.
+struct HostInput {
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    Vec2 windowToDesign(float windowX, float windowY) const;
+    void onResize() const;
+    void onMouse(const SDL_Event& event) const;
+    void onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) const;
+    void onKey(const SDL_KeyboardEvent& key) const;
+};
+
+Vec2 HostInput::windowToDesign(float windowX, float windowY) const {
+    // Window coordinates are not pixels on high-density screens.
+    int windowW = 1, windowH = 1;
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    const Size pixels = outputSize(renderer);
+    const View* view = Director::getInstance().getOpenGLView();
+    const Vec2 pixel(windowX * pixels.width / std::max(windowW, 1),
+                     windowY * pixels.height / std::max(windowH, 1));
+    return view != nullptr ? view->pixelToDesign(pixel) : pixel;
+}
+
+void HostInput::onResize() const {
+    if (View* view = Director::getInstance().getOpenGLView()) {
+        view->setFrameSize(outputSize(renderer));
+    }
+}
+
+void HostInput::onMouse(const SDL_Event& event) const {
+    // Touch screens also report their fingers as a mouse; those come as fingers.
+    if (event.button.which == SDL_TOUCH_MOUSEID) return;
+    Director& director = Director::getInstance();
+    if (event.type == SDL_MOUSEMOTION) {
+        if ((event.motion.state & SDL_BUTTON_LMASK) == 0) return;
+        director.queueTouch(
+            TouchPhase::Moved, kMouseTouchId,
+            windowToDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        return;
+    }
+    if (event.button.button != SDL_BUTTON_LEFT) return;
+    const TouchPhase phase =
+        event.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended;
+    director.queueTouch(
+        phase, kMouseTouchId,
+        windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+}
+
+void HostInput::onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) const {
+    int windowW = 1, windowH = 1;
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    // Finger positions come as fractions of the window.
+    const Vec2 at = windowToDesign(finger.x * windowW, finger.y * windowH);
+    Director& director = Director::getInstance();
+    if (type == SDL_FINGERDOWN) {
+        director.queueTouch(TouchPhase::Began, fingerIds().acquire(finger.fingerId), at);
+        return;
+    }
+    const int id = fingerIds().find(finger.fingerId);
+    if (id < 0) return;
+    if (type == SDL_FINGERMOTION) {
+        director.queueTouch(TouchPhase::Moved, id, at);
+        return;
+    }
+    director.queueTouch(TouchPhase::Ended, id, at);
+    fingerIds().release(finger.fingerId);
+}
+
+void HostInput::onKey(const SDL_KeyboardEvent& key) const {
+    if (key.repeat != 0) return;
+    const bool released = key.type == SDL_KEYUP;
+    Director& director = Director::getInstance();
+    const SDL_Keycode code = key.keysym.sym;
+    // The arrow keys stand in for a thumb on the steering band, so the
+    // game sees them as touches exactly like a finger there.
+    if (code == SDLK_LEFT || code == SDLK_RIGHT) {
+        const bool left = code == SDLK_LEFT;
+        director.queueTouch(released ? TouchPhase::Ended : TouchPhase::Began,
+                            left ? kLeftArrowTouchId : kRightArrowTouchId,
+                            left ? kLeftArrowPoint : kRightArrowPoint);
+        return;
+    }
+    director.queueKey(isBackKey(code) ? KeyCode::Back : KeyCode::Other, released);
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::string& error) {
+    std::unique_ptr<Platform> platform(new Platform());
+    platform->options_ = options;
+    const bool ok = options.headless ? platform->openOffscreen(error) : platform->openWindow(error);
+    if (!ok) return nullptr;
+    platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
+    return platform;
+}
+
+bool Platform::openOffscreen(std::string& error) {
+    const int w = options_.widthPixels > 0 ? options_.widthPixels : kDefaultWidthPixels;
+    const int h = options_.heightPixels > 0 ? options_.heightPixels : kDefaultHeightPixels;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface_ != nullptr) sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (sdlRenderer_ == nullptr) {
+        error = std::string("cannot make a ") + std::to_string(w) + "x" + std::to_string(h) +
+                " offscreen surface: " + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool Platform::openWindow(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetNumVideoDisplays() < 1) {
+        error = std::string("no display to open a window on (") + SDL_GetError() +
+                "); run with --headless";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    videoStarted_ = true;
+    Size size = defaultWindowSize();
+    if (options_.widthPixels > 0 && options_.heightPixels > 0) {
+        size = Size(static_cast<float>(options_.widthPixels),
+                    static_cast<float>(options_.heightPixels));
+    }
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         static_cast<int>(size.width), static_cast<int>(size.height),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
+        return false;
+    }
+    sdlRenderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdlRenderer_ == nullptr) {
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (sdlRenderer_ == nullptr) {
+        error =
+            std::string("cannot draw in the window (") + SDL_GetError() + "); run with --headless";
+        return false;
+    }
+    return true;
+}
+
+Platform::~Platform() {
+    if (sdlRenderer_ != nullptr) {
+        Texture2D::forgetRenderer(sdlRenderer_);
+        SDL_DestroyRenderer(sdlRenderer_);
+    }
+    SDL_FreeSurface(surface_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Platform::launch(Application& app) {
+    Director& director = Director::getInstance();
+    director.setOpenGLView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
+    app.initGLContextAttrs();
+    lastFrameTicks_ = SDL_GetPerformanceCounter();
+    return app.applicationDidFinishLaunching();
+}
+
+bool Platform::runFrame() {
+    Director& director = Director::getInstance();
+    if (!options_.headless) pollHostEvents();
+    if (quit_ || director.isEndRequested()) return false;
+    const float dt = options_.headless ? kHeadlessFrameSeconds : waitForFrame();
+    if (View* view = director.getOpenGLView()) {
+        renderer_->setViewport(view->getScale(), view->getViewportOffset(),
+                               static_cast<int>(view->getFrameSize().height));
+    }
+    director.mainLoop(dt, *renderer_);
+    SDL_RenderPresent(sdlRenderer_);
+    return !quit_ && !director.isEndRequested();
+}
+
+// Vsync alone would run a 120 Hz display at 120 frames a second; the game
+// expects its frame interval, so the rest of each interval is slept away.
+float Platform::waitForFrame() {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double interval = Director::getInstance().getAnimationInterval();
+    auto elapsed = [&] { return (SDL_GetPerformanceCounter() - lastFrameTicks_) / frequency; };
+    while (elapsed() < interval) {
+        const double remaining = interval - elapsed();
+        // SDL_Delay may oversleep by a millisecond; the last one is spun.
+        if (remaining > 0.002) SDL_Delay(static_cast<Uint32>((remaining - 0.001) * 1000));
+    }
+    const float dt = static_cast<float>(elapsed());
+    lastFrameTicks_ = SDL_GetPerformanceCounter();
+    return std::min(dt, kLongestFrameSeconds);
+}
+
+// --- host input ---
+
+void Platform::pollHostEvents() {
+    const HostInput input{window_, sdlRenderer_};
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) input.onResize();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION:
+                input.onMouse(event);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+                input.onFinger(event.type, event.tfinger);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                input.onKey(event.key);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace eng
