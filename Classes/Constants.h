@@ -34,9 +34,9 @@ constexpr const char* kGameName = "ゲームアプリ【ポルミン】";
 constexpr const char* kGameCleared = "ゲームクリア！！";
 constexpr const char* kHashTag = "#ミロタ";
 
-inline constexpr auto kTitlePost = joinLines<length(kGameName) + length(BuildSettings::kHomePageUrl) +
-                                             length(kHashTag) + 2>(
-    {kGameName, BuildSettings::kHomePageUrl, kHashTag, ""}, 3);
+inline constexpr auto kTitlePost =
+    joinLines<length(kGameName) + length(BuildSettings::kHomePageUrl) + length(kHashTag) + 2>(
+        {kGameName, BuildSettings::kHomePageUrl, kHashTag, ""}, 3);
 inline constexpr auto kClearPost =
     joinLines<length(kGameName) + length(kGameCleared) + length(BuildSettings::kHomePageUrl) +
               length(kHashTag) + 3>(
@@ -63,7 +63,7 @@ constexpr const char* kSoundSplash = "water01_a.wav";
 constexpr const char* kSoundGoal = "power32.wav";
 constexpr const char* kSoundMiss = "fm007.wav";
 inline constexpr std::array<const char*, 5> kSoundEffects = {kSoundClick, kSoundClapping,
-                                                              kSoundSplash, kSoundGoal, kSoundMiss};
+                                                             kSoundSplash, kSoundGoal, kSoundMiss};
 
 // The splash is the one effect that plays quieter than full volume.
 constexpr float kSplashVolume = 0.5f;

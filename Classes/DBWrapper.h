@@ -8,7 +8,7 @@
 struct sqlite3;
 
 class DBWrapper final {
-public:
+  public:
     // Made on first use and kept (never freed) for the life of the process.
     static DBWrapper* getInstance();
 
@@ -29,6 +29,6 @@ public:
     DBWrapper(const DBWrapper&) = delete;
     DBWrapper& operator=(const DBWrapper&) = delete;
 
-private:
+  private:
     DBWrapper() = default;
 };

@@ -54,7 +54,8 @@ void UserTable::save() {
     char* update = sqlite3_mprintf("update user_table set no = %d, visit_cnt = %d where id = %d",
                                    no_, visitCnt_, kRowId);
     std::string error;
-    if (DBWrapper::exec(db, update, error) != SQLITE_OK) eng::log("UPDATE 失敗 : %s", error.c_str());
+    if (DBWrapper::exec(db, update, error) != SQLITE_OK)
+        eng::log("UPDATE 失敗 : %s", error.c_str());
     sqlite3_free(update);
     wrapper->closeDB(db);
 }

@@ -6,7 +6,7 @@
 #include "engine/Sprite.h"
 
 class UserTable final : public eng::Sprite {
-public:
+  public:
     // An autoreleased record holding the stored row, or null if the sprite
     // set-up fails. When nothing can be read it holds the initial row's values.
     static UserTable* create();
@@ -24,7 +24,7 @@ public:
     virtual int getVisitCnt() const { return visitCnt_; }
     virtual void setVisitCnt(int visitCnt) { visitCnt_ = visitCnt; }
 
-private:
+  private:
     UserTable();
     ~UserTable() override = default;
 

@@ -10,7 +10,7 @@
 #include "engine/Menu.h"
 
 class Util final {
-public:
+  public:
     Util() = delete;
 
     // An autoreleased image button not yet in any menu: the picture as it is,

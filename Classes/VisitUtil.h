@@ -6,7 +6,7 @@
 #include "engine/Scene.h"
 
 class VisitUtil final : public eng::Layer {
-public:
+  public:
     // The prompt layer, autoreleased, or null if its set-up fails. Add it as
     // the title screen's last child: it swallows every touch its buttons leave.
     static VisitUtil* create();
@@ -17,7 +17,7 @@ public:
     // Whether the stored count asks for the prompt now.
     static bool isDialog();
 
-private:
+  private:
     VisitUtil() = default;
     void answerNo();
     void answerYes();

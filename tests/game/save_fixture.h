@@ -1,0 +1,75 @@
+// A fresh save directory per test, the schema from the source tree, and the
+// log captured line by line.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+
+class SaveFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quib-save-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        eng::FileUtils& files = eng::FileUtils::getInstance();
+        files.setResourceRoots({std::string(QUIB_TEST_SOURCE_DIR) + "/../Resources"});
+        files.setWritablePath(dir_);
+        eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
+    }
+
+    void TearDown() override {
+        eng::AutoreleasePool::getInstance().drain();
+        eng::setLogSink(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::string dbPath() const { return dir_ + "/brimola.db"; }
+
+    bool logged(const std::string& line) const {
+        return std::find(log_.begin(), log_.end(), line) != log_.end();
+    }
+    bool loggedStartingWith(const std::string& prefix) const {
+        return std::any_of(log_.begin(), log_.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    }
+
+    // Runs SQL on the file directly, outside the game's code.
+    void execDirect(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
+    // The first column of the first row of `sql`, read directly; -1 if none.
+    int queryIntDirect(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        int value = -1;
+        if (sqlite3_open(dbPath().c_str(), &db) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            value = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return value;
+    }
+
+    std::string dir_;
+    std::vector<std::string> log_;
+};

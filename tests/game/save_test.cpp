@@ -1,0 +1,246 @@
+// The save file: preparing it, reading and writing the progress row, and the
+// files and directories it must survive.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+
+#include "DBWrapper.h"
+#include "UserTable.h"
+#include "save_fixture.h"
+
+namespace {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+TEST_F(SaveFileTest, FirstLaunchCreatesTheInitialRowAndLaterLaunchesKeepIt) {
+    DBWrapper::getInstance()->createTable();
+    EXPECT_TRUE(logged("初期データ 設定"));
+    UserTable* fresh = UserTable::create();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getNo(), 1);
+    EXPECT_EQ(fresh->getVisitCnt(), 0);
+
+    fresh->setNo(7);
+    fresh->setVisitCnt(3);
+    fresh->save();
+    log_.clear();
+    DBWrapper::getInstance()->createTable();
+
+    EXPECT_TRUE(logged("初期データ 設定済み : UNIQUE constraint failed: user_table.id"));
+    EXPECT_FALSE(logged("初期データ 設定"));
+    UserTable* later = UserTable::create();
+    EXPECT_EQ(later->getNo(), 7);
+    EXPECT_EQ(later->getVisitCnt(), 3);
+    EXPECT_EQ(queryIntDirect("select count(*) from user_table"), 1);
+}
+
+TEST_F(SaveFileTest, EachRecordReadsTheFileWhenMadeAndSavesOnlyRowOne) {
+    DBWrapper::getInstance()->createTable();
+    execDirect("insert into user_table values(2, 50, 60)");
+    UserTable* first = UserTable::create();
+    UserTable* second = UserTable::create();
+
+    second->setNo(5);
+    second->setVisitCnt(9);
+    second->save();
+
+    EXPECT_EQ(first->getNo(), 1) << "a record is a copy, not a view of the file";
+    EXPECT_EQ(UserTable::create()->getNo(), 5);
+    EXPECT_EQ(UserTable::create()->getVisitCnt(), 9);
+    EXPECT_EQ(queryIntDirect("select no from user_table where id = 2"), 50);
+    EXPECT_EQ(queryIntDirect("select visit_cnt from user_table where id = 2"), 60);
+}
+
+// Files and directories the game cannot use. Each time the game must go on
+// with the initial row's values, log what went wrong, and leave what it found
+// exactly as it was.
+TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
+    std::mt19937 noise(7);
+    std::string randomBytes(4096, '\0');
+    for (char& byte : randomBytes) byte = static_cast<char>(noise());
+
+    struct Case {
+        const char* name;
+        // Prepares the directory; returns the writable path to use.
+        std::function<std::string(const std::string& dir)> arrange;
+        // The file whose bytes must not change, relative to the directory ("" for none).
+        const char* untouched;
+        std::vector<std::string> expectedLog;
+    };
+    const std::vector<std::string> cannotOpen = {"DB OPEN 失敗",
+                                                 "テーブル作成失敗 : unable to open database file",
+                                                 "UPDATE 失敗 : unable to open database file"};
+    const std::vector<std::string> notADatabase = {"テーブル作成失敗 : file is not a database",
+                                                   "UPDATE 失敗 : file is not a database"};
+    const Case cases[] = {
+        {"a line of text",
+         [](const std::string& dir) {
+             writeBytes(dir + "/brimola.db", "this is not a save file\n");
+             return dir;
+         },
+         "brimola.db", notADatabase},
+        {"4 KiB of noise",
+         [&](const std::string& dir) {
+             writeBytes(dir + "/brimola.db", randomBytes);
+             return dir;
+         },
+         "brimola.db", notADatabase},
+        // Root ignores permission bits, so the directory is made unusable by
+        // the file system's shape instead.
+        {"writable path is a regular file",
+         [](const std::string& dir) {
+             writeBytes(dir + "/plain", "occupied");
+             return dir + "/plain";
+         },
+         "plain", cannotOpen},
+        {"writable path lies under a regular file",
+         [](const std::string& dir) {
+             writeBytes(dir + "/plain", "occupied");
+             return dir + "/plain/save";
+         },
+         "plain", cannotOpen},
+        {"the save file's name is taken by a directory",
+         [](const std::string& dir) {
+             std::filesystem::create_directory(dir + "/brimola.db");
+             return dir;
+         },
+         "", cannotOpen},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directory(dir_);
+        eng::FileUtils::getInstance().setWritablePath(c.arrange(dir_));
+        const std::string untouchedPath = dir_ + "/" + c.untouched;
+        const std::string before = *c.untouched ? readBytes(untouchedPath) : "";
+        log_.clear();
+
+        DBWrapper::getInstance()->createTable();
+        UserTable* record = UserTable::create();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->getNo(), 1);
+        EXPECT_EQ(record->getVisitCnt(), 0);
+        record->setNo(12);
+        record->save();
+
+        for (const std::string& line : c.expectedLog) EXPECT_TRUE(logged(line)) << line;
+        EXPECT_TRUE(loggedStartingWith("Assert failed: Select UserTable error."));
+        EXPECT_FALSE(loggedStartingWith("初期データ"));
+        if (*c.untouched) {
+            EXPECT_EQ(readBytes(untouchedPath), before);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir_ + "/brimola.db-journal"));
+        eng::AutoreleasePool::getInstance().drain();
+    }
+}
+
+// A file that opens but gives no progress row: the record keeps the initial
+// row's values rather than whatever memory held.
+TEST_F(SaveFileTest, NothingToReadGivesTheInitialRow) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool assertion;
+    };
+    const Case cases[] = {
+        {"row 1 deleted", "create table user_table(id integer primary key, no, visit_cnt);", false},
+        {"only another row",
+         "create table user_table(id integer primary key, no, visit_cnt);"
+         "insert into user_table values(2, 9, 9);",
+         false},
+        {"a table without the columns", "create table user_table(id integer primary key, no);",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dbPath());
+        execDirect(c.sql);
+        log_.clear();
+
+        UserTable* record = UserTable::create();
+
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->getNo(), 1);
+        EXPECT_EQ(record->getVisitCnt(), 0);
+        EXPECT_EQ(loggedStartingWith("Assert failed: Select UserTable error."), c.assertion);
+    }
+}
+
+// A child saves the row in a loop and is killed at a random moment, again and
+// again. Every time the file must pass SQLite's integrity check and hold the
+// last save the child finished or the one it was in the middle of.
+TEST_F(SaveFileTest, SurvivesBeingKilledWhileSaving) {
+    DBWrapper::getInstance()->createTable();
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMicros(0, 20000);
+    constexpr int kRounds = 60;
+    int stored = 0;
+    int killedMidWrite = 0;
+
+    for (int round = 0; round < kRounds; ++round) {
+        int finished[2];
+        ASSERT_EQ(pipe(finished), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(finished[0]);
+            eng::setLogSink(nullptr);
+            for (int value = stored + 1;; ++value) {
+                UserTable* record = UserTable::create();
+                record->setNo(value);
+                record->setVisitCnt(value * 3);
+                record->save();
+                eng::AutoreleasePool::getInstance().drain();
+                if (write(finished[1], &value, sizeof value) != sizeof value) _exit(1);
+            }
+        }
+        close(finished[1]);
+        usleep(delayMicros(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        int lastFinished = stored;
+        for (int value; read(finished[0], &value, sizeof value) == sizeof value;)
+            lastFinished = value;
+        close(finished[0]);
+        if (std::filesystem::exists(dir_ + "/brimola.db-journal")) ++killedMidWrite;
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "pragma integrity_check", -1, &check, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+
+        UserTable* record = UserTable::create();
+        ASSERT_TRUE(record->getNo() == lastFinished || record->getNo() == lastFinished + 1)
+            << "round " << round << ": stored " << record->getNo() << ", last finished "
+            << lastFinished;
+        ASSERT_EQ(record->getVisitCnt(), record->getNo() * 3) << "a torn row";
+        stored = record->getNo();
+        eng::AutoreleasePool::getInstance().drain();
+    }
+    std::printf("%d of %d kills landed inside a write\n", killedMidWrite, kRounds);
+    EXPECT_GT(stored, 0) << "the child never finished a save";
+}
