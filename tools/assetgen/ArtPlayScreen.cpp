@@ -1,0 +1,121 @@
+// The play screen's own pictures: the steering panel and its lit halves,
+// the pause button and dialog, and the goal and miss captions.
+#include "Art.h"
+#include "AssetManifest.h"
+#include "Scenery.h"
+#include "Shapes.h"
+
+namespace quib::art {
+namespace {
+
+using namespace palette;
+
+// The indicators light up exactly over the panel's two pads, whose centres
+// (from the panel's bottom-left) the HUD places them on.
+constexpr double kLeftPadX = 83.87;
+constexpr double kRightPadX = 236.2365;
+constexpr double kPadY = 40.037;
+constexpr double kPadWidth = 136;
+constexpr double kPadHeight = 64;
+// The panel is solid up to here; above it the band stays see-through so the
+// goal platform can be seen when it comes to rest just above the pads.
+constexpr double kPanelTop = 84;
+
+// Two chevrons pointing left (dir -1) or right (dir 1), centred on (cx, cy).
+void chevrons(cairo_t* cr, double cx, double cy, int dir, const Color& fill) {
+    for (int i = 0; i < 2; ++i) {
+        const double x = cx + dir * (i * 14 - 7);
+        cairo_move_to(cr, x - dir * 8, cy - 12);
+        cairo_line_to(cr, x + dir * 6, cy);
+        cairo_line_to(cr, x - dir * 8, cy + 12);
+        cairo_line_to(cr, x - dir * 12, cy + 8.5);
+        cairo_line_to(cr, x - dir * 3, cy);
+        cairo_line_to(cr, x - dir * 12, cy - 8.5);
+        cairo_close_path(cr);
+    }
+    fillAndStroke(cr, fill, kInk, kThinOutline);
+}
+
+void pad(cairo_t* cr, double x, double y, int dir, bool lit) {
+    const Color base = lit ? kYellow.mix(kOrange, 0.3) : kPanel.mix(kWhite, 0.28);
+    buttonSlab(cr, x, y, kPadWidth, kPadHeight, base);
+    chevrons(cr, x + kPadWidth / 2, y + (kPadHeight - kButtonLip) / 2, dir,
+             lit ? kWhite : kWhite.withAlpha(0.75));
+}
+
+void steeringPanel(Canvas& canvas) { drawSteeringPanel(canvas.cr(), 0); }
+
+}  // namespace
+
+void drawSteeringPanel(cairo_t* cr, int litPad) {
+    const double w = 320, h = 120;
+    const double top = h - kPanelTop;
+    roundedRect(cr, -20, top, w + 40, kPanelTop + 20, 18);
+    fillVertical(cr, top, kPanel.mix(kWhite, 0.1), h, kPanel.mix(kInk, 0.4));
+    cairo_move_to(cr, 0, top + 1);
+    cairo_line_to(cr, w, top + 1);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, kOutline);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 14, top + 3.5);
+    cairo_line_to(cr, w - 14, top + 3.5);
+    setSource(cr, kWhite.withAlpha(0.3));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    const double padTop = h - kPadY - kPadHeight / 2;
+    pad(cr, kLeftPadX - kPadWidth / 2, padTop, -1, litPad < 0);
+    pad(cr, kRightPadX - kPadWidth / 2, padTop, 1, litPad > 0);
+}
+
+namespace {
+
+void pauseButton(Canvas& canvas) {
+    cairo_t* cr = canvas.cr();
+    const double c = canvas.width() / 2;
+    const double r = c - kOutline / 2;
+    circle(cr, c, c, r);
+    fillAndStroke(cr, kBlue.mix(kInk, 0.35), kInk, kOutline);
+    circle(cr, c, c - kButtonLip / 2, r - kButtonLip / 2);
+    cairo_path_t* face = cairo_copy_path(cr);
+    fillVertical(cr, 0, kBlue.mix(kWhite, 0.3), canvas.height(), kBlue);
+    cairo_append_path(cr, face);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, kOutline);
+    cairo_stroke(cr);
+    cairo_path_destroy(face);
+    for (double x : {c - 7.5, c + 2.5}) {
+        roundedRect(cr, x, c - 13, 5, 22, 2);
+    }
+    fillAndStroke(cr, kWhite, kInk, kThinOutline);
+}
+
+void pauseDialog(Canvas& canvas) {
+    cairo_t* cr = canvas.cr();
+    const double w = canvas.width();
+    panel(cr, 0, 0, w, canvas.height(), kCream);
+    roundedRect(cr, 40, 10, w - 80, 30, kCornerRadius);
+    fillAndStroke(cr, kBlue, kInk, kOutline);
+    canvas.text(captionText(18), "ポーズ", w / 2, 25, w - 100);
+    canvas.text(bodyText(17), "ゲームを やめますか？", w / 2, 70, w - 30);
+}
+
+void caption(Canvas& canvas, const char* text, const Color& fill) {
+    canvas.text({54, fill, kInk, 7}, text, canvas.width() / 2, canvas.height() / 2,
+                canvas.width() - 6);
+}
+
+}  // namespace
+
+void addPlayScreenArt(DrawerTable& table) {
+    table["game_btn_back.png"] = steeringPanel;
+    table["game_btn_left.png"] = [](Canvas& c) { pad(c.cr(), 0, 0, -1, true); };
+    table["game_btn_right.png"] = [](Canvas& c) { pad(c.cr(), 0, 0, 1, true); };
+    table["pause_btn_stop.png"] = pauseButton;
+    table["pause_base.png"] = pauseDialog;
+    table["pause_btn_no.png"] = [](Canvas& c) { labelButton(c, kBlue, "いいえ", 18); };
+    table["pause_btn_yes.png"] = [](Canvas& c) { labelButton(c, kOrange, "はい", 18); };
+    table["moji_goal.png"] = [](Canvas& c) { caption(c, "ゴール！", kYellow); };
+    table["moji_miss.png"] = [](Canvas& c) { caption(c, "ミス…", kBlue.mix(kWhite, 0.35)); };
+}
+
+}  // namespace quib::art
