@@ -151,7 +151,8 @@ void desktopTweete(const char* text, const char* imagePath) {
     notify(kTweete, {orEmpty(text), orEmpty(imagePath)});
     const std::string body = orEmpty(text);
     if (SDL_SetClipboardText(body.c_str()) == 0) {
-        eng::log("NativeBridge: post text on the clipboard, picture %s", orEmpty(imagePath).c_str());
+        eng::log("NativeBridge: post text on the clipboard, picture %s",
+                 orEmpty(imagePath).c_str());
     } else {
         eng::log("NativeBridge: no clipboard (%s), picture %s", SDL_GetError(),
                  orEmpty(imagePath).c_str());

@@ -9,7 +9,7 @@
 #include <vector>
 
 class NativeBridge final {
-public:
+  public:
     NativeBridge() = delete;
 
     // Opens `url` outside the game (a web or store page). The desktop host

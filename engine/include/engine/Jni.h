@@ -20,7 +20,7 @@ struct JniMethodInfo {
 };
 
 class JniHelper final {
-public:
+  public:
     JniHelper() = delete;
 
     // The VM is not owned; nullptr forgets it (and with it the JNI route).

@@ -1,0 +1,53 @@
+// The phone's entry points. Loading libmain runs JNI_OnLoad, which hands the
+// VM to the JNI helper and calls the start entry; SDL then calls main() on
+// its own thread once the activity has a surface, and the game's frames run
+// there until the activity goes away.
+#include <SDL.h>
+#include <android/log.h>
+#include <jni.h>
+
+#include <memory>
+#include <string>
+
+#include "AppDelegate.h"
+#include "engine/Application.h"
+#include "engine/FileUtils.h"
+#include "engine/Jni.h"
+#include "engine/Platform.h"
+
+// The start entry: one debug line, then the application object, which lives
+// as long as the process and registers itself with the engine.
+void quibAppInit(JNIEnv* /*env*/) {
+    __android_log_print(ANDROID_LOG_DEBUG, "main", "%s", __func__);
+    new AppDelegate();
+}
+
+extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    eng::JniHelper::setJavaVM(vm);
+    JNIEnv* env = nullptr;
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
+    quibAppInit(env);
+    return JNI_VERSION_1_6;
+}
+
+// The activity unpacks the packaged resources into files/Resources before
+// the library loads, so the engine reads them as plain files.
+int main(int /*argc*/, char* /*argv*/[]) {
+    const char* internal = SDL_AndroidGetInternalStoragePath();
+    const std::string storage = internal ? internal : ".";
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setResourceRoots({storage + "/Resources"});
+    files.setWritablePath(storage);
+
+    std::string error;
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(eng::PlatformOptions{}, error);
+    eng::Application* app = eng::Application::getInstance();
+    if (!platform || !app) {
+        __android_log_print(ANDROID_LOG_ERROR, "quib", "cannot start: %s", error.c_str());
+        return 1;
+    }
+    platform->launch(*app);
+    while (platform->runFrame()) {
+    }
+    return 0;
+}
