@@ -29,5 +29,9 @@ test-sanitize: deps
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
 
+# One picture of every generated picture with its name, at 1x and at 2x.
+contact-sheet: build
+	cmake --build $(BUILD) --target contact-sheet
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
