@@ -11,7 +11,7 @@ import android.os.Bundle;
 import android.util.Log;
 import android.view.Gravity;
 import android.view.View;
-import android.widget.FrameLayout;
+import android.view.ViewGroup;
 import android.widget.TextView;
 
 import androidx.core.content.FileProvider;
@@ -124,9 +124,9 @@ public final class AppActivity extends SDLActivity {
         link.setPadding(0, 24, 0, 24);
         link.setOnClickListener(v -> showBrowser(getString(R.string.maker_store_url)));
         link.setVisibility(View.GONE);
-        link.setLayoutParams(new FrameLayout.LayoutParams(
-                FrameLayout.LayoutParams.MATCH_PARENT, FrameLayout.LayoutParams.WRAP_CONTENT,
-                Gravity.TOP));
+        // SDL's layout puts a child at its top-left corner: a strip along the top.
+        link.setLayoutParams(new ViewGroup.LayoutParams(
+                ViewGroup.LayoutParams.MATCH_PARENT, ViewGroup.LayoutParams.WRAP_CONTENT));
         return link;
     }
 
