@@ -233,7 +233,8 @@ void RepeatForever::step(float dt) {
         const float over = inner_->getElapsed() - inner_->getDuration();
         inner_->startWithTarget(target_);
         inner_->step(0);
-        if (over > 0) inner_->step(over);
+        // Float dust below the tolerance is no time at all.
+        if (over > kTimeTolerance) inner_->step(over);
     }
 }
 

@@ -1,0 +1,247 @@
+// The scene manager: the fade between scenes and the input it shuts out,
+// pause, the stopped main loop, drawing order and opacity, the view's fit
+// and the scene dump.
+#include <memory>
+
+#include "core_test_util.h"
+#include "engine/Actions.h"
+#include "engine/SceneDump.h"
+
+using coretest::CoreTest;
+using coretest::Probe;
+
+namespace {
+
+class CoreDirectorTest : public CoreTest {
+protected:
+    eng::Director& director() { return eng::Director::getInstance(); }
+
+    // Logs `name` for every key release that reaches `node`.
+    void listenKeys(eng::Node* node, std::string name) {
+        auto* keys = eng::EventListenerKeyboard::create();
+        keys->onKeyReleased = [this, name](eng::KeyCode, eng::Event*) { heard.push_back(name); };
+        director().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, node);
+    }
+
+    std::vector<std::string> heard;
+};
+
+TEST_F(CoreDirectorTest, FadeSwapsScenesHalfwayAndShutsOutInputUntilItEnds) {
+    listenKeys(scene, "old");
+    bool oldContentGone = false;
+    Probe* oldContent = addProbe();
+    oldContent->destroyed = &oldContentGone;
+    int oldCallbacks = 0;
+    oldContent->scheduleOnce([&](float) { ++oldCallbacks; }, 0.4f, "late");
+    eng::Scene* next = eng::Scene::create();
+    listenKeys(next, "new");
+    eng::Scene* old = scene;
+
+    director().replaceScene(next, 0.5f);
+    EXPECT_TRUE(director().isInTransition());
+    std::vector<std::string> heardOn(41);
+    for (int frame = 1; frame <= 40; ++frame) {
+        director().queueKey(eng::KeyCode::Back, true);
+        heard.clear();
+        frames(1);
+        heardOn[frame] = heard.empty() ? "" : heard.front();
+        // The scenes draw nothing themselves: a quad is the black overlay.
+        EXPECT_EQ(renderer.getQuadCount(), frame < 30 ? 1 : 0) << frame;
+        if (frame == 14) {
+            EXPECT_EQ(director().getRunningScene(), old);
+            EXPECT_TRUE(oldContent->isRunning());
+        }
+        if (frame == 15) {
+            EXPECT_EQ(director().getRunningScene(), next) << "swap at the darkest point";
+            EXPECT_TRUE(next->isRunning());
+            EXPECT_TRUE(oldContentGone) << "the old scene is released at the swap";
+        }
+    }
+    for (int frame = 1; frame <= 29; ++frame) EXPECT_EQ(heardOn[frame], "") << frame;
+    for (int frame = 30; frame <= 40; ++frame) EXPECT_EQ(heardOn[frame], "new") << frame;
+    EXPECT_FALSE(director().isInTransition());
+    EXPECT_EQ(oldCallbacks, 0) << "a callback of the old scene ran after the swap";
+}
+
+TEST_F(CoreDirectorTest, HandlerThatStartsAFadeShutsOutTheRestOfTheFrame) {
+    eng::Scene* next = eng::Scene::create();
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this, next](eng::KeyCode, eng::Event*) {
+        heard.push_back("old");
+        director().replaceScene(next, 0.5f);
+    };
+    director().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, scene);
+    director().queueKey(eng::KeyCode::Back, true);
+    director().queueKey(eng::KeyCode::Back, true);
+    director().queueTouch(eng::TouchPhase::Began, 1, {5, 5});
+    frames(1);
+    EXPECT_EQ(heard, std::vector<std::string>{"old"});
+}
+
+TEST_F(CoreDirectorTest, PlainReplaceSwapsAtTheStartOfTheNextFrame) {
+    eng::Scene* next = eng::Scene::create();
+    listenKeys(scene, "old");
+    listenKeys(next, "new");
+    director().replaceScene(next);
+    EXPECT_FALSE(director().isInTransition());
+    EXPECT_EQ(director().getRunningScene(), scene);
+    director().queueKey(eng::KeyCode::Back, true);
+    frames(1);
+    EXPECT_EQ(director().getRunningScene(), next);
+    EXPECT_EQ(heard, std::vector<std::string>{"new"});
+}
+
+TEST_F(CoreDirectorTest, PauseHoldsUpdatesActionsAndCallbacksButNotEventsOrDrawing) {
+    Probe* node = addProbe();
+    node->setPosition(0, 0);
+    node->scheduleUpdate();
+    int fired = 0;
+    node->scheduleOnce([&](float) { ++fired; }, 0.1f, "k");
+    node->runAction(eng::MoveBy::create(1, {60, 0}));
+    listenKeys(scene, "scene");
+    frames(2);
+    director().pause();
+    node->drawnOpacity = -1;
+    director().queueKey(eng::KeyCode::Back, true);
+    frames(30);
+    EXPECT_EQ(node->updates, 2);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(node->getPositionX(), 1);
+    EXPECT_EQ(heard, std::vector<std::string>{"scene"});
+    EXPECT_EQ(node->drawnOpacity, 255) << "drawing stopped";
+    director().resume();
+    frames(5);
+    EXPECT_EQ(node->updates, 7);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(node->getPositionX(), 6);
+}
+
+TEST_F(CoreDirectorTest, StoppedLoopDoesNothingAtAll) {
+    Probe* node = addProbe();
+    node->scheduleUpdate();
+    listenKeys(scene, "scene");
+    frames(1);
+    const unsigned long before = director().getTotalFrames();
+    director().stopAnimation();
+    bool garbageGone = false;
+    Probe::create()->destroyed = &garbageGone;
+    director().queueKey(eng::KeyCode::Back, true);
+    node->drawnOpacity = -1;
+    frames(10);
+    EXPECT_EQ(director().getTotalFrames(), before);
+    EXPECT_EQ(node->updates, 1);
+    EXPECT_EQ(node->drawnOpacity, -1);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(garbageGone);
+    director().startAnimation();
+    frames(1);
+    EXPECT_EQ(director().getTotalFrames(), before + 1);
+    EXPECT_EQ(node->updates, 2);
+    EXPECT_EQ(heard, std::vector<std::string>{"scene"}) << "queued input waits for the restart";
+    EXPECT_TRUE(garbageGone);
+}
+
+TEST_F(CoreDirectorTest, DrawsNegativeZThenTheNodeThenTheRestWithOpacityCascading) {
+    std::vector<std::string> order;
+    Probe* parent = Probe::create("parent", &order);
+    scene->addChild(parent);
+    parent->setOpacity(128);
+    struct Child {
+        const char* name;
+        int z;
+        uint8_t opacity;
+        int drawnAt;
+    };
+    const Child children[] = {
+        {"front", 2, 255, 128}, {"back", -1, 128, 64}, {"middle", 0, 0, 0},
+        {"middle-later", 0, 51, 26}, {"back-later", -1, 255, 128},
+    };
+    std::vector<Probe*> probes;
+    for (const Child& c : children) {
+        Probe* child = Probe::create(c.name, &order);
+        child->setOpacity(c.opacity);
+        parent->addChild(child, c.z);
+        probes.push_back(child);
+    }
+    frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"back", "back-later", "parent", "middle",
+                                               "middle-later", "front"}));
+    for (size_t i = 0; i < probes.size(); ++i) {
+        EXPECT_EQ(probes[i]->drawnOpacity, children[i].drawnAt) << children[i].name;
+    }
+    order.clear();
+    parent->setVisible(false);
+    frames(1);
+    EXPECT_TRUE(order.empty()) << "a hidden node hides its children";
+}
+
+TEST(CoreViewTest, ShowAllKeepsTheWholeDesignAreaCentred) {
+    struct Case {
+        float width, height;
+        float scale;
+        eng::Vec2 offset;
+    };
+    const Case cases[] = {
+        {640, 1136, 2, {0, 0}},         {320, 568, 1, {0, 0}},
+        {1000, 568, 1, {340, 0}},       {320, 1000, 1, {0, 216}},
+        {1080, 1920, 3.375f, {0, 1.5f}}, {160, 568, 0.5f, {0, 142}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        eng::View view("quib", {c.width, c.height});
+        view.setDesignResolutionSize(320, 568, eng::ResolutionPolicy::ShowAll);
+        EXPECT_FLOAT_EQ(view.getScale(), c.scale);
+        EXPECT_FLOAT_EQ(view.getViewportOffset().x, c.offset.x);
+        EXPECT_FLOAT_EQ(view.getViewportOffset().y, c.offset.y);
+        // The frame's top-left pixel counts from the top; the design area's
+        // bottom-left corner comes out as (0, 0) and its top-right as (320, 568).
+        const eng::Vec2 bottomLeft = view.pixelToDesign({c.offset.x, c.height - c.offset.y});
+        const eng::Vec2 topRight = view.pixelToDesign({c.width - c.offset.x, c.offset.y});
+        EXPECT_NEAR(bottomLeft.x, 0, 1e-3);
+        EXPECT_NEAR(bottomLeft.y, 0, 1e-3);
+        EXPECT_NEAR(topRight.x, 320, 1e-3);
+        EXPECT_NEAR(topRight.y, 568, 1e-3);
+    }
+}
+
+class Labelled final : public eng::Node {
+public:
+    static Labelled* create() {
+        auto* node = new Labelled();
+        node->autorelease();
+        return node;
+    }
+    void describe(eng::DumpFields& fields) const override {
+        fields.image = "btn.png";
+        fields.text = "say \"hi\"\n日本";
+    }
+
+private:
+    Labelled() = default;
+};
+
+TEST_F(CoreDirectorTest, SceneDumpNamesTypesAndPlacesAnchorsOnScreen) {
+    eng::Node* holder = eng::Node::create();
+    holder->setPosition(10, 20);
+    holder->setScale(2);
+    scene->addChild(holder, -2, 7);
+    Probe* probe = addProbe(holder);
+    probe->setContentSize({20, 10});
+    probe->setAnchorPoint({0.5f, 0.5f});
+    probe->setPosition(50, 25);
+    probe->setOpacity(128);
+    probe->setVisible(false);
+    holder->addChild(Labelled::create());
+    const std::string json = eng::dumpSceneJson(director().getRunningScene());
+    for (const char* expected : {
+             "\"type\": \"Scene\"", "\"type\": \"Node\"", "\"type\": \"Probe\"",
+             "\"type\": \"Labelled\"", "\"z\": -2", "\"tag\": 7",
+             "\"position\": {\"x\": 50, \"y\": 25}", "\"screen\": {\"x\": 110, \"y\": 70}",
+             "\"opacity\": 128", "\"visible\": false", "\"image\": \"btn.png\"",
+             "\"text\": \"say \\\"hi\\\"\\n日本\""}) {
+        EXPECT_NE(json.find(expected), std::string::npos) << expected << " missing in\n" << json;
+    }
+    EXPECT_EQ(json.find("\"image\": \"\""), std::string::npos) << "empty fields are left out";
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Reference counting and the end-of-frame autorelease pool.
+#include "core_test_util.h"
+
+using coretest::CoreTest;
+using coretest::Probe;
+
+namespace {
+
+using CoreRefTest = CoreTest;
+
+TEST_F(CoreRefTest, UnkeptObjectIsFreedAtTheEndOfTheFrame) {
+    bool kept = false, dropped = false;
+    Probe* keep = Probe::create();
+    keep->destroyed = &kept;
+    keep->retain();
+    Probe::create()->destroyed = &dropped;
+    EXPECT_FALSE(dropped) << "freed before the frame ended";
+    frames(1);
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(keep->getReferenceCount(), 1);
+    keep->release();
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(CoreRefTest, ParentKeepsChildrenAndFreesThemWithIt) {
+    bool parentGone = false, childGone = false;
+    Probe* parent = addProbe();
+    parent->destroyed = &parentGone;
+    Probe* child = addProbe(parent);
+    child->destroyed = &childGone;
+    frames(2);
+    EXPECT_FALSE(parentGone);
+    EXPECT_FALSE(childGone);
+    EXPECT_EQ(child->getParent(), parent);
+
+    parent->removeFromParent();
+    EXPECT_TRUE(parentGone);
+    EXPECT_TRUE(childGone);
+}
+
+TEST_F(CoreRefTest, RemovedChildSurvivesWhileSomeoneRetainsIt) {
+    bool gone = false;
+    Probe* child = addProbe();
+    child->destroyed = &gone;
+    frames(1);
+    child->retain();
+    scene->removeChild(child);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_FALSE(child->isRunning());
+    child->release();
+    EXPECT_TRUE(gone);
+}
+
+// An object made and dropped inside a destructor that the drain triggers
+// waits for the next drain instead of being lost or freed twice.
+class MakesGarbageOnDestruction final : public eng::Node {
+public:
+    static MakesGarbageOnDestruction* create(bool* laterGone) {
+        auto* node = new MakesGarbageOnDestruction(laterGone);
+        node->autorelease();
+        return node;
+    }
+
+private:
+    explicit MakesGarbageOnDestruction(bool* laterGone) : laterGone_(laterGone) {}
+    ~MakesGarbageOnDestruction() override { Probe::create()->destroyed = laterGone_; }
+    bool* laterGone_;
+};
+
+TEST_F(CoreRefTest, GarbageMadeDuringTheDrainWaitsForTheNextFrame) {
+    bool laterGone = false;
+    MakesGarbageOnDestruction::create(&laterGone);
+    frames(1);
+    EXPECT_FALSE(laterGone);
+    EXPECT_EQ(eng::AutoreleasePool::getInstance().size(), 1u);
+    frames(1);
+    EXPECT_TRUE(laterGone);
+}
+
+}  // namespace
