@@ -63,7 +63,7 @@ const std::string& IconAd::getListUrl() { return listUrl(); }
 
 IconAd* IconAd::create() {
     auto* strip = new IconAd();
-    if (!strip->init()) {
+    if (!strip->initStrip()) {
         strip->release();
         return nullptr;
     }
@@ -71,7 +71,8 @@ IconAd* IconAd::create() {
     return strip;
 }
 
-bool IconAd::init() {
+// Not an override of init(): the sprite's own set-up calls init() itself.
+bool IconAd::initStrip() {
     if (!initWithFile("icon_back.png")) return false;
     setAnchorPoint({0.5f, 0});
     setPosition(eng::Director::getInstance().getVisibleSize().width / 2, 0);

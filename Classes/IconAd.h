@@ -50,7 +50,7 @@ class IconAd final : public eng::Sprite {
 
   private:
     IconAd() = default;
-    bool init() override;
+    bool initStrip();
     void readList(const std::string& body);
     void placeTile(const std::vector<std::string>& fields);
     bool isPlaced(const std::string& key) const;

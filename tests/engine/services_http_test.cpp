@@ -17,6 +17,11 @@ using Clock = std::chrono::steady_clock;
 
 class Owner final : public eng::Ref {};
 
+std::string scriptPath() {
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/https_server.py";
+}
+
 class HttpTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -44,7 +49,7 @@ class HttpTest : public ::testing::Test {
     }
 
     TempDir root_, certs_;
-    HttpsServer server_{root_.path(), certs_.path()};
+    HttpsServer server_{scriptPath(), {"--root", root_.path(), "--cert-dir", certs_.path()}};
 };
 
 TEST_F(HttpTest, SuccessRunsTheHandlerOnlyInDispatchOnTheMainThreadAndHoldsTheOwner) {

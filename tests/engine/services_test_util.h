@@ -1,5 +1,5 @@
-// Small helpers for the sound, file and HTTP tests: a scratch directory and a
-// local HTTPS server process.
+// Small helpers for the tests of sound, files, HTTP and the promotion strip:
+// a scratch directory and a local HTTPS server process.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -41,34 +42,28 @@ class TempDir {
     std::string path_;
 };
 
-// tests/engine/https_server.py serving `root`, with its certificate in `certDir`.
+// A Python HTTPS server script started with `args`; it prints "port N"
+// once it listens. Stopped (and waited for) with the object.
 class HttpsServer {
   public:
-    HttpsServer(const std::string& root, const std::string& certDir) {
-        std::string script = std::string(__FILE__);
-        script = script.substr(0, script.rfind('/')) + "/https_server.py";
+    HttpsServer(const std::string& script, std::vector<std::string> args) {
+        args.insert(args.begin(), {"python3", script});
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string rootArg = root, certArg = certDir;
-        char* argv[] = {const_cast<char*>("python3"),
-                        const_cast<char*>(script.c_str()),
-                        const_cast<char*>("--root"),
-                        rootArg.data(),
-                        const_cast<char*>("--cert-dir"),
-                        certArg.data(),
-                        nullptr};
-        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         FILE* lines = fdopen(out[0], "r");
-        if (lines != nullptr) {
-            if (std::fscanf(lines, "port %d", &port_) != 1) port_ = 0;
-            std::fclose(lines);
-        }
+        if (lines == nullptr) return;
+        if (std::fscanf(lines, "port %d", &port_) != 1) port_ = 0;
+        std::fclose(lines);
     }
     ~HttpsServer() {
         if (pid_ <= 0) return;

@@ -147,10 +147,11 @@ def main():
     context.load_cert_chain(cert, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
 
-    print("port", port)
-    print("serving", Handler.root)
-    print("start the game with:")
-    print("  quib --promo-url https://127.0.0.1:%d --ca-file %s" % (port, cert), flush=True)
+    # One write, so a reader that only wants the port line may close the pipe after it.
+    sys.stdout.write("port %d\nserving %s\nstart the game with:\n"
+                     "  quib --promo-url https://127.0.0.1:%d --ca-file %s\n"
+                     % (port, Handler.root, port, cert))
+    sys.stdout.flush()
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -1,0 +1,303 @@
+// The promotion strip on the title screen against the real local promotion
+// server: real HTTPS, real decoding, the real title screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "BuildSettings.h"
+#include "SelectLayer.h"
+#include "engine/Director.h"
+#include "promo_test_util.h"
+
+namespace {
+
+using promo_test::TempDir;
+using promo_test::TileView;
+
+struct App {
+    std::string key, image, link, name, mark, weight;
+    std::string line() const {
+        return key + " " + image + " " + link + " " + name + " " + mark + " " + weight;
+    }
+};
+
+class PromoStripTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_GT(server_.port(), 0) << "the promotion server did not start"; }
+
+    void serve(const std::string& path, const std::string& bytes) { www_.write(path, bytes); }
+    void serveList(const std::vector<App>& apps) {
+        std::string text;
+        for (const App& app : apps) text += app.line() + "\n";
+        serve(IconAd::kListPath, text);
+    }
+    std::string url(const std::string& path) const { return server_.url(path); }
+    std::string certificate() const { return certs_.file("cert.pem"); }
+
+    // Boots to the title screen (the second launch) with the strip's list at
+    // `listBase`; the first launch shows the how-to-play screen.
+    IconAd* openTitle(const std::string& listBase, bool trusted = true,
+                      harness::Options options = {}) {
+        IconAd::setListUrl(listBase);
+        eng::HttpClient::getInstance().setExtraCaFile(trusted ? certificate() : "");
+        game_ = std::make_unique<harness::Harness>(options);
+        EXPECT_TRUE(game_->launch());
+        EXPECT_TRUE(game_->relaunch());
+        std::vector<IconAd*> strips = harness::nodesOf<IconAd>(game_->scene());
+        EXPECT_EQ(strips.size(), 1u);
+        return strips.empty() ? nullptr : strips[0];
+    }
+
+    std::map<std::string, TileView> filledTilesByName(IconAd* strip) const {
+        std::map<std::string, TileView> byName;
+        for (IconAdOne* tile : promo_test::tilesOf(strip)) {
+            TileView view = promo_test::viewOf(tile);
+            if (view.filled) byName[view.name] = view;
+        }
+        return byName;
+    }
+
+    TempDir www_, certs_;
+    services_test::HttpsServer server_ = promo_test::startPromoServer(www_, certs_);
+    std::unique_ptr<harness::Harness> game_;
+};
+
+TEST_F(PromoStripTest, FourDownloadedTilesWithNamesBadgesAndPlaces) {
+    const std::vector<App> apps = {
+        {"alpha", url("/img/alpha-hd.png"), "https://store.example/alpha", "アルファ", "1", "3"},
+        {"beta", url("/img/beta-hd.png"), "https://store.example/beta", "ベータ", "0", "3"},
+        {"gamma", url("/img/gamma-hd.png"), "https://store.example/gamma", "ガンマ", "", "3"},
+        {"delta", url("/img/delta-hd.png"), "https://store.example/delta", "デルタ", "1x", "3"},
+    };
+    serveList(apps);
+    for (const App& app : apps) serve("img/" + app.key + "-hd.png", promo_test::pngBytes(114, 114));
+    IconAd* strip = openTitle(url(""));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->getAnchorPoint(), eng::Vec2(0.5f, 0));
+    EXPECT_EQ(strip->getPosition(), eng::Vec2(160, 0));
+    promo_test::settle(*game_);
+
+    EXPECT_TRUE(game_->logged("IconAd: 通信開始"));
+    EXPECT_TRUE(game_->logged("IconAd: 通信終了"));
+    EXPECT_FALSE(game_->logged("IconAd: 通信エラー"));
+    std::map<std::string, TileView> tiles = filledTilesByName(strip);
+    ASSERT_EQ(tiles.size(), 4u);
+    std::set<int> slots;
+    for (const App& app : apps) {
+        SCOPED_TRACE(app.key);
+        ASSERT_EQ(tiles.count(app.name), 1u);
+        const TileView& tile = tiles[app.name];
+        const int slot = static_cast<int>(std::lround((tile.menuAt.x - 45) / 77));
+        slots.insert(slot);
+        const float x = 45 + 77.0f * slot;
+        EXPECT_EQ(tile.menuAt, eng::Vec2(x, 43));
+        EXPECT_EQ(tile.nameAt, eng::Vec2(x, 8));
+        EXPECT_EQ(tile.badge, app.mark == "1");
+        if (tile.badge) {
+            EXPECT_EQ(tile.badgeAt, eng::Vec2(x + 19, 63));
+        }
+        if (app.key == "alpha") {
+            EXPECT_EQ(slot, 0) << "the first entry always takes slot 0";
+        }
+        ASSERT_NE(tile.button, nullptr);
+        ASSERT_NE(tile.button->getPressedImage(), nullptr);
+        EXPECT_EQ(tile.button->getPressedImage()->getOpacity(), 150);
+    }
+    EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3}));
+}
+
+struct ScreenClass {
+    const char* name;
+    int width, height;
+    std::set<std::string> filled;
+};
+
+class PromoIconAddressTest : public PromoStripTest,
+                             public ::testing::WithParamInterface<ScreenClass> {};
+
+TEST_P(PromoIconAddressTest, FollowsTheScreenClass) {
+    // Each app's icon is served under one name only, so a tile fills only
+    // when it asked for the address the screen class calls for.
+    serveList({
+        {"a", url("/img/a-hd.png"), "https://s/a", "A", "0", "1"},
+        {"b", url("/img/b-hd.png"), "https://s/b", "B", "0", "1"},
+        {"c", url("/img/c-hd-hd.png"), "https://s/c", "C", "0", "1"},
+        {"d", url("/img/d.png"), "https://s/d", "D", "0", "1"},
+    });
+    for (const char* name : {"img/a.png", "img/b-hd.png", "img/c-hd.png", "img/d.png"}) {
+        serve(name, promo_test::pngBytes(57, 57));
+    }
+    IconAd* strip = openTitle(url(""), true, {GetParam().width, GetParam().height, ""});
+    ASSERT_NE(strip, nullptr);
+    promo_test::settle(*game_);
+    EXPECT_EQ(promo_test::tilesOf(strip).size(), 4u);
+    std::set<std::string> filled;
+    for (const auto& [name, view] : filledTilesByName(strip)) filled.insert(name);
+    EXPECT_EQ(filled, GetParam().filled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PromoIconAddressTest,
+                         ::testing::Values(ScreenClass{"normal", 320, 568, {"A", "C", "D"}},
+                                           ScreenClass{"retina", 640, 1136, {"B", "D"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PromoStripTest, BadIconsLeaveOnlyTheirOwnSlotEmpty) {
+    const std::string overCap = promo_test::pngBytes(600, 600, true);
+    ASSERT_GT(overCap.size(), IconAdOne::kMaxImageBytes);
+    serve("img/good.png", promo_test::pngBytes(57, 57));
+    serve("img/huge.png", promo_test::pngClaiming(100000, 100000));
+    serve("img/big.png", overCap);
+    serveList({
+        {"good", url("/img/good.png"), "https://s/good", "Good", "1", "1"},
+        {"missing", url("/img/missing.png"), "https://s/m", "Missing", "1", "1"},
+        {"huge", url("/img/huge.png"), "https://s/h", "Huge", "1", "1"},
+        {"big", url("/img/big.png"), "https://s/b", "Big", "1", "1"},
+    });
+    IconAd* strip = openTitle(url(""), true, {320, 568, ""});
+    ASSERT_NE(strip, nullptr);
+    promo_test::settle(*game_);
+
+    std::vector<IconAdOne*> tiles = promo_test::tilesOf(strip);
+    ASSERT_EQ(tiles.size(), 4u);
+    std::map<std::string, TileView> filled = filledTilesByName(strip);
+    ASSERT_EQ(filled.size(), 1u);
+    EXPECT_EQ(filled.begin()->first, "Good");
+    for (IconAdOne* tile : tiles) {
+        TileView view = promo_test::viewOf(tile);
+        if (!view.filled) {
+            EXPECT_TRUE(tile->getChildren().empty()) << "no name or badge without an icon";
+        }
+    }
+}
+
+TEST_F(PromoStripTest, TouchingAnIconPlaysTheClickAndOpensTheLinkAsGiven) {
+    const std::string link = "https://store.example/details?id=com.x.y&hl=ja#top";
+    serve("img/one.png", promo_test::pngBytes(57, 57));
+    serveList({{"one", url("/img/one.png"), link, "One", "0", "1"}});
+    IconAd* strip = openTitle(url(""));
+    ASSERT_NE(strip, nullptr);
+    promo_test::settle(*game_);
+    std::map<std::string, TileView> tiles = filledTilesByName(strip);
+    ASSERT_EQ(tiles.size(), 1u);
+
+    game_->clearObserved();
+    game_->tap(tiles.begin()->second.button);
+    EXPECT_EQ(game_->soundFiles(), std::vector<std::string>{"cursor27.wav"});
+    ASSERT_EQ(game_->bridgeCalls().size(), 1u);
+    EXPECT_EQ(game_->bridgeCalls()[0].method, "showBrowser");
+    EXPECT_EQ(game_->bridgeCalls()[0].args, std::vector<std::string>{link});
+}
+
+// Why the list could not be had; every one of them ends in the same fallback.
+enum class ListFailure { NoServer, UntrustedCertificate, NotFound, OverTheCap };
+
+class PromoFallbackTest : public PromoStripTest,
+                          public ::testing::WithParamInterface<ListFailure> {};
+
+TEST_P(PromoFallbackTest, ShowsTheFourLocalAppsWithNamesAndStorePages) {
+    std::string base = url("");
+    bool trusted = true;
+    switch (GetParam()) {
+        case ListFailure::NoServer:
+            base = "https://127.0.0.1:1";
+            break;
+        case ListFailure::UntrustedCertificate:
+            serveList({{"a", url("/a.png"), "https://s/a", "A", "0", "1"}});
+            trusted = false;
+            break;
+        case ListFailure::NotFound:
+            break;
+        case ListFailure::OverTheCap:
+            serve(IconAd::kListPath, std::string(IconAd::kMaxListBytes + 1, 'x'));
+            break;
+    }
+    IconAd* strip = openTitle(base, trusted);
+    ASSERT_NE(strip, nullptr);
+    promo_test::settle(*game_);
+
+    const std::vector<std::string>& lines = game_->logLines();
+    auto ended = std::find(lines.begin(), lines.end(), "IconAd: 通信終了");
+    ASSERT_NE(ended, lines.end());
+    ASSERT_NE(ended + 1, lines.end());
+    EXPECT_EQ(*(ended + 1), "IconAd: 通信エラー");
+    EXPECT_EQ(strip->getPlacedCount(), 0);
+    EXPECT_TRUE(promo_test::tilesOf(strip).empty());
+
+    std::vector<eng::Menu*> menus = harness::nodesOf<eng::Menu>(strip);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0]->getPosition(), eng::Vec2(160, 43));
+    std::vector<eng::Label*> names = harness::nodesOf<eng::Label>(strip);
+    ASSERT_EQ(names.size(), 4u);
+    std::vector<eng::MenuItemSprite*> buttons = harness::nodesOf<eng::MenuItemSprite>(menus[0]);
+    ASSERT_EQ(buttons.size(), 4u);
+
+    const char* keys[] = {"plimber", "vortan", "quessa", "drobble"};
+    const char* shownNames[] = {"ズボラン", "ミケット", "ガロピン", "ネブリス"};
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(keys[slot]);
+        EXPECT_EQ(harness::imageOf(buttons[slot]), std::string(keys[slot]) + ".png");
+        EXPECT_EQ(names[slot]->getString(), shownNames[slot]);
+        EXPECT_EQ(names[slot]->getPosition(), eng::Vec2(45 + 77.0f * slot, 8));
+
+        game_->clearObserved();
+        game_->tap(buttons[slot]);
+        EXPECT_EQ(game_->soundFiles(), std::vector<std::string>{"cursor27.wav"});
+        ASSERT_EQ(game_->bridgeCalls().size(), 1u);
+        EXPECT_EQ(game_->bridgeCalls()[0].method, "showBrowser");
+        EXPECT_EQ(game_->bridgeCalls()[0].args[0], std::string(BuildSettings::kStoreDetailsUrl) +
+                                                       BuildSettings::kPackagePrefix + keys[slot]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, PromoFallbackTest,
+                         ::testing::Values(ListFailure::NoServer, ListFailure::UntrustedCertificate,
+                                           ListFailure::NotFound, ListFailure::OverTheCap));
+
+TEST_F(PromoStripTest, SlowListTimesOutWhileFramesGoOnThenFallsBack) {
+    serveList({{"a", url("/a.png"), "https://s/a", "A", "0", "1"}});
+    // Answered after the 15 s total timeout.
+    IconAd* strip = openTitle(url("/delay/20"));
+    ASSERT_NE(strip, nullptr);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const unsigned long firstFrame = eng::Director::getInstance().getTotalFrames();
+    bool sawWaitingFrames = false;
+    while (!game_->logged("IconAd: 通信終了") && Clock::now() - start < std::chrono::seconds(25)) {
+        game_->frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (Clock::now() - start > std::chrono::seconds(2) &&
+            eng::HttpClient::getInstance().getPendingCount() == 1) {
+            sawWaitingFrames = eng::Director::getInstance().getTotalFrames() - firstFrame > 100;
+        }
+    }
+    EXPECT_TRUE(sawWaitingFrames) << "frames must keep coming while the list is awaited";
+    ASSERT_TRUE(game_->logged("IconAd: 通信エラー"));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(19)) << "the total timeout did not apply";
+    EXPECT_EQ(harness::nodesOf<eng::Menu>(strip).size(), 1u) << "the fallback shows";
+}
+
+TEST_F(PromoStripTest, AnswerAfterTheTitleWasReplacedIsHandledSafely) {
+    serve("img/a.png", promo_test::pngBytes(57, 57));
+    serveList({{"a", url("/img/a.png"), "https://s/a", "A", "1", "1"},
+               {"b", url("/delay/1/img/a.png"), "https://s/b", "B", "0", "1"}});
+    ASSERT_NE(openTitle(url("/delay/1")), nullptr);
+    eng::Node* start = harness::nodeWithImage(game_->screen(), "title_btn_start.png");
+    ASSERT_NE(start, nullptr);
+    game_->tap(start);
+    game_->seconds(0.6f);
+    ASSERT_NE(game_->screenAs<SelectLayer>(), nullptr);
+    EXPECT_FALSE(game_->logged("IconAd: 通信終了")) << "the list came too early for this test";
+
+    promo_test::settle(*game_);
+    game_->frames(5);
+    EXPECT_TRUE(game_->logged("IconAd: 通信終了"));
+    EXPECT_EQ(eng::HttpClient::getInstance().getPendingCount(), 0u);
+    EXPECT_TRUE(harness::nodesOf<IconAd>(game_->scene()).empty());
+}
+
+}  // namespace
