@@ -1,0 +1,181 @@
+// The engine's frame on a busy scene graph: 500 sprites, 50 of them under
+// looping actions, a menu and touch listeners, drawn through a count-only
+// renderer. Measures the time of one whole frame and counts the heap
+// allocations a steady frame makes (there should be none), by replacing
+// the global allocation functions of this program.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/Menu.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+namespace {
+
+std::atomic<unsigned long> allocations{0};
+
+void* allocate(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (size + align - 1) / align * align;
+    if (void* memory = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return memory;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return allocateAligned(size, alignment);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+
+namespace {
+
+constexpr int kSprites = 500;
+constexpr int kAnimated = 50;
+constexpr float kFrame = 1.0f / 60;
+
+// Something that updates every frame, as the game's world node does.
+class Ticker final : public eng::Node {
+public:
+    static Ticker* create() {
+        auto* ticker = new Ticker();
+        ticker->autorelease();
+        return ticker;
+    }
+    void update(float dt) override { elapsed_ += dt; }
+
+private:
+    Ticker() = default;
+    float elapsed_ = 0;
+};
+
+eng::Texture2D* makeTexture() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 120, 40, 255));
+    eng::Image* image = eng::Image::create();
+    image->adoptSurface(surface);
+    return eng::Texture2D::createWithImage(image);
+}
+
+// The graph of a play screen, roughly: layers of sprites at several z
+// levels, some moving forever, a menu, listeners, one per-frame update.
+void buildScene() {
+    eng::Director& director = eng::Director::getInstance();
+    director.purge();
+    eng::Scene* scene = eng::Scene::create();
+    eng::Texture2D* texture = makeTexture();
+    eng::Node* layers[5];
+    for (int i = 0; i < 5; ++i) {
+        layers[i] = eng::Node::create();
+        scene->addChild(layers[i], i - 2);
+    }
+    for (int i = 0; i < kSprites; ++i) {
+        eng::Sprite* sprite = eng::Sprite::createWithTexture(texture);
+        sprite->setPosition(static_cast<float>(i % 20) * 16, static_cast<float>(i / 20) * 22);
+        sprite->setRotation(static_cast<float>(i % 7) * 10);
+        sprite->setOpacity(static_cast<uint8_t>(155 + i % 100));
+        layers[i % 5]->addChild(sprite, i % 3 - 1);
+        if (i % (kSprites / kAnimated) != 0) continue;
+        sprite->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            {eng::MoveBy::create(0.5f, {20, 0}),
+             eng::EaseIn::create(eng::MoveBy::create(0.5f, {-20, 0}), 2)})));
+    }
+    auto* item = eng::MenuItemSprite::create(eng::Sprite::createWithTexture(texture),
+                                             eng::Sprite::createWithTexture(texture), nullptr,
+                                             [](eng::Ref*) {});
+    eng::Menu* menu = eng::Menu::createWithArray({item});
+    menu->setPosition(280, 480);
+    scene->addChild(menu, 10);
+    auto* touches = eng::EventListenerTouchAllAtOnce::create();
+    touches->onTouchesMoved = [](const std::vector<eng::Touch*>& list, eng::Event*) {
+        benchmark::DoNotOptimize(list.size());
+    };
+    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(touches, scene);
+    Ticker* ticker = Ticker::create();
+    scene->addChild(ticker);
+    ticker->scheduleUpdate();
+    director.runWithScene(scene);
+}
+
+void warmUp(eng::Renderer& renderer) {
+    // Vectors reach their working capacity in the first frames.
+    for (int i = 0; i < 120; ++i) eng::Director::getInstance().mainLoop(kFrame, renderer);
+}
+
+// (a) One whole frame: update, actions, visit and draw (count-only).
+void BM_FrameUpdateAndVisit(benchmark::State& state) {
+    buildScene();
+    eng::Renderer renderer(nullptr);
+    warmUp(renderer);
+    for (auto _ : state) {
+        eng::Director::getInstance().mainLoop(kFrame, renderer);
+    }
+    state.counters["quads"] = renderer.getQuadCount();
+    eng::Director::getInstance().purge();
+}
+BENCHMARK(BM_FrameUpdateAndVisit)->Unit(benchmark::kMicrosecond);
+
+// (c) Heap allocations per steady frame, without input and with a finger
+// held down and moving (the steering case).
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+    const bool withTouch = state.range(0) != 0;
+    buildScene();
+    eng::Renderer renderer(nullptr);
+    eng::Director& director = eng::Director::getInstance();
+    director.queueTouch(eng::TouchPhase::Began, 1, {60, 80});
+    warmUp(renderer);
+    float x = 60;
+    const unsigned long before = allocations.load();
+    for (auto _ : state) {
+        if (withTouch) {
+            x = x > 150 ? 60 : x + 1;
+            director.queueTouch(eng::TouchPhase::Moved, 1, {x, 80});
+        }
+        director.mainLoop(kFrame, renderer);
+    }
+    const unsigned long made = allocations.load() - before;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+    director.purge();
+}
+BENCHMARK(BM_SteadyFrameAllocations)->Arg(0)->Arg(1)->ArgName("touch")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
