@@ -61,13 +61,18 @@ private:
     ParticleSystem() = default;
     ~ParticleSystem() override;
     struct Particle {
+        Vec2 origin;  // where it was thrown from, for the radial and tangential pulls
         Vec2 position, direction;
         float radialAccel, tangentialAccel;
         float size, deltaSize;
         Color4F color, deltaColor;
         float timeToLive;
     };
+    void emit(float dt);
     void emitOne();
+    void advanceParticles(float dt);
+    // Uniform in [-1, 1), from the emitter's own generator.
+    float randomMinus1To1();
 
     std::vector<Particle> particles_;
     Texture2D* texture_ = nullptr;
@@ -79,6 +84,7 @@ private:
     float angle_ = 90, angleVar_ = 0, life_ = 1, lifeVar_ = 0, speed_ = 0, speedVar_ = 0;
     float startSize_ = 0, startSizeVar_ = 0, endSize_ = 0, endSizeVar_ = 0;
     float emissionRate_ = 0;
+    uint32_t random_ = 1;
     Color4F startColor_, startColorVar_{0, 0, 0, 0}, endColor_, endColorVar_{0, 0, 0, 0};
 };
 

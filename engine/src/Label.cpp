@@ -1,0 +1,339 @@
+// Text labels. LabelAtlas draws a string from a row of glyph pictures;
+// Label renders text with SDL_ttf in a system font that fontconfig finds for
+// the name, switching to another font when that one lacks glyphs of the text
+// (the font names the game asks for are phone fonts that Linux lacks, and
+// the text can be Japanese). Needs SDL_ttf, fontconfig and the texture cache.
+#include "engine/Label.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/SceneDump.h"
+#include "engine/TextureCache.h"
+
+namespace eng {
+
+namespace {
+
+// --- text ---
+
+// The code points of UTF-8 text; malformed bytes are skipped.
+std::vector<FcChar32> codePoints(const std::string& text) {
+    std::vector<FcChar32> points;
+    const auto* p = reinterpret_cast<const FcChar8*>(text.data());
+    int left = static_cast<int>(text.size());
+    while (left > 0) {
+        FcChar32 point = 0;
+        const int used = FcUtf8ToUcs4(p, &point, left);
+        if (used <= 0) {
+            ++p;
+            --left;
+            continue;
+        }
+        points.push_back(point);
+        p += used;
+        left -= used;
+    }
+    return points;
+}
+
+// The characters a font must have: line breaks and other controls need no glyph.
+FcCharSet* neededCharacters(const std::string& text) {
+    FcCharSet* needed = FcCharSetCreate();
+    for (FcChar32 point : codePoints(text)) {
+        if (point >= 0x20) FcCharSetAddChar(needed, point);
+    }
+    return needed;
+}
+
+// --- fontconfig ---
+
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct CharSetDeleter {
+    void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
+};
+struct FontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+using CharSetPtr = std::unique_ptr<FcCharSet, CharSetDeleter>;
+using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
+
+// A pattern for the name, ready for matching. Names that are not in
+// fontconfig's syntax (PostScript names such as "Family-StyleMT") are taken
+// as a family.
+PatternPtr patternFor(const std::string& name, FcCharSet* needed) {
+    PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
+    if (!pattern) {
+        pattern.reset(FcPatternCreate());
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(name.c_str()));
+    }
+    if (needed != nullptr) FcPatternAddCharSet(pattern.get(), FC_CHARSET, needed);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    return pattern;
+}
+
+bool fileOf(FcPattern* font, FontFile& out) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
+        return false;
+    }
+    out.path = reinterpret_cast<const char*>(file);
+    int index = 0;
+    out.index = FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
+    return true;
+}
+
+// How many of the needed characters the font lacks.
+FcChar32 missingIn(FcPattern* font, FcCharSet* needed) {
+    FcCharSet* has = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch) {
+        return FcCharSetCount(needed);
+    }
+    return FcCharSetCount(needed) - FcCharSetIntersectCount(needed, has);
+}
+
+// Of the fonts ordered by closeness to the name and the text, the first
+// that has every character, or else the one that lacks the fewest.
+bool fallbackFont(const std::string& name, FcCharSet* needed, FontFile& out) {
+    PatternPtr pattern = patternFor(name, needed);
+    FcResult result = FcResultNoMatch;
+    FontSetPtr sorted(FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
+    if (!sorted) return false;
+    FcPattern* best = nullptr;
+    FcChar32 fewestMissing = FcCharSetCount(needed) + 1;
+    for (int i = 0; i < sorted->nfont && fewestMissing > 0; ++i) {
+        const FcChar32 missing = missingIn(sorted->fonts[i], needed);
+        if (missing < fewestMissing) {
+            fewestMissing = missing;
+            best = sorted->fonts[i];
+        }
+    }
+    return best != nullptr && fileOf(best, out);
+}
+
+bool findFont(const std::string& name, const std::string& text, FontFile& out) {
+    static const bool ready = FcInit() == FcTrue;
+    if (!ready) return false;
+    CharSetPtr needed(neededCharacters(text));
+    PatternPtr pattern = patternFor(name, nullptr);
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+    if (match && missingIn(match.get(), needed.get()) == 0) return fileOf(match.get(), out);
+    return fallbackFont(name, needed.get(), out) || (match && fileOf(match.get(), out));
+}
+
+// --- SDL_ttf ---
+
+// Open fonts by file, face and pixel size; kept for the life of the process
+// because labels are re-rendered whenever their text changes.
+TTF_Font* openFont(const FontFile& file, int pixels) {
+    static std::map<std::string, TTF_Font*> open;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        log("Label: SDL_ttf cannot start: %s", TTF_GetError());
+        return nullptr;
+    }
+    const std::string key =
+        file.path + "#" + std::to_string(file.index) + "@" + std::to_string(pixels);
+    auto known = open.find(key);
+    if (known != open.end()) return known->second;
+    // SDL_ttf's point sizes are at 72 dpi, where a point is a pixel.
+    TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), pixels, file.index);
+    if (font == nullptr) {
+        log("Label: cannot open %s: %s", file.path.c_str(), TTF_GetError());
+        return nullptr;
+    }
+    open.emplace(key, font);
+    return font;
+}
+
+int wrappedAlign(TextHAlignment alignment) {
+    switch (alignment) {
+        case TextHAlignment::Center:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        case TextHAlignment::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        case TextHAlignment::Left:
+            break;
+    }
+    return TTF_WRAPPED_ALIGN_LEFT;
+}
+
+// Where a run of `inner` pixels starts inside `outer` for an alignment,
+// 0 being the start, 1 the middle and 2 the end.
+int alignedStart(int outer, int inner, int where) { return where * (outer - inner) / 2; }
+
+int horizontalSlot(TextHAlignment a) {
+    return a == TextHAlignment::Left ? 0 : (a == TextHAlignment::Center ? 1 : 2);
+}
+
+int verticalSlot(TextVAlignment a) {
+    return a == TextVAlignment::Top ? 0 : (a == TextVAlignment::Center ? 1 : 2);
+}
+
+// The rendered text placed in a box of the label's dimensions; frees `text`.
+SDL_Surface* placeInBox(SDL_Surface* text, int boxW, int boxH, TextHAlignment h, TextVAlignment v) {
+    SDL_Surface* box = SDL_CreateRGBSurfaceWithFormat(0, boxW, boxH, 32, SDL_PIXELFORMAT_RGBA32);
+    if (box == nullptr) {
+        SDL_FreeSurface(text);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_NONE);
+    SDL_Rect to{alignedStart(boxW, text->w, horizontalSlot(h)),
+                alignedStart(boxH, text->h, verticalSlot(v)), text->w, text->h};
+    SDL_BlitSurface(text, nullptr, box, &to);
+    SDL_FreeSurface(text);
+    return box;
+}
+
+}  // namespace
+
+// --- LabelAtlas ---
+
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile,
+                               int itemWidth, int itemHeight, int startChar) {
+    if (itemWidth <= 0 || itemHeight <= 0) {
+        log("LabelAtlas: glyph size %dx%d refused", itemWidth, itemHeight);
+        return nullptr;
+    }
+    auto* label = new LabelAtlas();
+    if (!label->init()) {
+        label->release();
+        return nullptr;
+    }
+    label->charMap_ = TextureCache::getInstance().addImage(charMapFile);
+    if (label->charMap_ != nullptr) label->charMap_->retain();
+    label->charMapFile_ = charMapFile;
+    label->itemWidth_ = itemWidth;
+    label->itemHeight_ = itemHeight;
+    label->startChar_ = startChar;
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+LabelAtlas::~LabelAtlas() {
+    if (charMap_ != nullptr) charMap_->release();
+}
+
+void LabelAtlas::setString(const std::string& text) {
+    text_ = text;
+    setContentSize(
+        Size(static_cast<float>(itemWidth_ * text_.size()), static_cast<float>(itemHeight_)));
+}
+
+void LabelAtlas::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t opacity) {
+    if (charMap_ == nullptr || charMap_->getPixelsWide() <= 0) return;
+    // Glyph sizes are in points; the picture may be drawn at a higher density.
+    const float pixelsPerPoint = charMap_->getPixelsWide() / charMap_->getContentSize().width;
+    const float glyphW = itemWidth_ * pixelsPerPoint, glyphH = itemHeight_ * pixelsPerPoint;
+    const int columns = static_cast<int>(charMap_->getPixelsWide() / glyphW);
+    const Color3B& c = getColor();
+    const Color4B tint{c.r, c.g, c.b, opacity};
+    for (size_t i = 0; i < text_.size(); ++i) {
+        const int glyph = static_cast<unsigned char>(text_[i]) - startChar_;
+        // Characters the map does not hold leave their cell empty.
+        if (glyph < 0 || glyph >= columns) continue;
+        const float x0 = static_cast<float>(i * itemWidth_), x1 = x0 + itemWidth_;
+        const float y1 = static_cast<float>(itemHeight_);
+        const Vec2 corners[4] = {nodeToWorld.apply(Vec2(x0, 0)), nodeToWorld.apply(Vec2(x1, 0)),
+                                 nodeToWorld.apply(Vec2(x0, y1)), nodeToWorld.apply(Vec2(x1, y1))};
+        renderer.drawQuad(charMap_, Rect(glyph * glyphW, 0, glyphW, glyphH), corners, tint);
+    }
+}
+
+void LabelAtlas::describe(DumpFields& fields) const {
+    fields.image = charMapFile_;
+    fields.text = text_;
+}
+
+// --- Label ---
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName,
+                                   float fontSize, const Size& dimensions,
+                                   TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    auto* label = new Label();
+    if (!label->init()) {
+        label->release();
+        return nullptr;
+    }
+    label->fontName_ = fontName;
+    label->fontSize_ = fontSize;
+    label->dimensions_ = dimensions;
+    label->hAlignment_ = hAlignment;
+    label->vAlignment_ = vAlignment;
+    label->text_ = text;
+    label->render();
+    label->autorelease();
+    return label;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    render();
+}
+
+void Label::describe(DumpFields& fields) const { fields.text = text_; }
+
+void Label::render() {
+    const float scale = Director::getInstance().getContentScaleFactor();
+    const Size boxPoints = dimensions_;
+    SDL_Surface* pixels = nullptr;
+    FontFile file;
+    if (!text_.empty() && findFont(fontName_, text_, file)) {
+        const int size = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
+        if (TTF_Font* font = openFont(file, size)) {
+            TTF_SetFontWrappedAlign(font, wrappedAlign(hAlignment_));
+            // A wrap width of 0 breaks lines only at newlines.
+            const auto wrap = static_cast<Uint32>(std::max(0.0f, boxPoints.width * scale));
+            pixels = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(),
+                                                    SDL_Color{255, 255, 255, 255}, wrap);
+            if (pixels == nullptr)
+                log("Label: cannot render \"%s\": %s", text_.c_str(), TTF_GetError());
+        }
+    } else if (!text_.empty()) {
+        log("Label: no font found for %s", fontName_.c_str());
+    }
+    if (pixels != nullptr && boxPoints.width > 0 && boxPoints.height > 0) {
+        pixels = placeInBox(pixels, static_cast<int>(std::lround(boxPoints.width * scale)),
+                            static_cast<int>(std::lround(boxPoints.height * scale)), hAlignment_,
+                            vAlignment_);
+    }
+    Texture2D* texture = nullptr;
+    if (pixels != nullptr) {
+        Image* image = Image::create();
+        image->adoptSurface(pixels);
+        texture = Texture2D::createWithImage(image);
+    }
+    setTexture(texture);
+    if (texture == nullptr) {
+        // Nothing to draw, but the label still takes up its box.
+        setTextureRect(Rect());
+        setContentSize(boxPoints);
+        return;
+    }
+    setTextureRect(Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+                        static_cast<float>(texture->getPixelsHigh())));
+}
+
+}  // namespace eng

@@ -1,0 +1,163 @@
+// Text labels: system-font text (Japanese included) at the content scale,
+// boxes and alignment, and character-map labels drawn glyph by glyph.
+#include <algorithm>
+
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/SceneDump.h"
+#include "engine/TextureCache.h"
+#include "render_test_util.h"
+
+namespace {
+
+using namespace render_test;
+
+// The font the game asks for: not installed here, as on any Linux desktop.
+constexpr const char* kGameFont = "Arial-BoldMT";
+
+struct Ink {
+    int pixels = 0;
+    int minX = 1 << 30, maxX = -1;
+    float centreX() const { return (minX + maxX) / 2.0f; }
+};
+
+Ink inkOf(const eng::Texture2D* texture) {
+    Ink ink;
+    if (texture == nullptr) return ink;
+    for (int y = 0; y < texture->getPixelsHigh(); ++y) {
+        for (int x = 0; x < texture->getPixelsWide(); ++x) {
+            if (texture->getPixel(x, y).a < 128) continue;
+            ++ink.pixels;
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+        }
+    }
+    return ink;
+}
+
+bool samePixels(const eng::Texture2D* a, const eng::Texture2D* b) {
+    if (a->getPixelsWide() != b->getPixelsWide() || a->getPixelsHigh() != b->getPixelsHigh()) {
+        return false;
+    }
+    for (int y = 0; y < a->getPixelsHigh(); ++y) {
+        for (int x = 0; x < a->getPixelsWide(); ++x) {
+            if (a->getPixel(x, y).a != b->getPixel(x, y).a) return false;
+        }
+    }
+    return true;
+}
+
+TEST(SystemFontLabel, JapaneseRendersRealGlyphs) {
+    eng::Label* label = eng::Label::createWithSystemFont("日本", kGameFont, 20);
+    eng::Label* swapped = eng::Label::createWithSystemFont("本日", kGameFont, 20);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->getTexture(), nullptr);
+    EXPECT_GT(inkOf(label->getTexture()).pixels, 50);
+    // A font without these characters draws the same empty box for each,
+    // so the two orders would come out identical.
+    EXPECT_FALSE(samePixels(label->getTexture(), swapped->getTexture()));
+    eng::DumpFields fields;
+    label->describe(fields);
+    EXPECT_EQ(fields.text, "日本");
+}
+
+TEST(SystemFontLabel, RendersAtTheContentScaleAndMeasuresInPoints) {
+    eng::Label* normal = eng::Label::createWithSystemFont("Round 12", kGameFont, 16);
+    eng::Director::getInstance().setContentScaleFactor(2);
+    eng::Label* retina = eng::Label::createWithSystemFont("Round 12", kGameFont, 16);
+    eng::Director::getInstance().setContentScaleFactor(1);
+    ASSERT_NE(normal->getTexture(), nullptr);
+    ASSERT_NE(retina->getTexture(), nullptr);
+    const float pixelRatio = static_cast<float>(retina->getTexture()->getPixelsHigh()) /
+                             normal->getTexture()->getPixelsHigh();
+    EXPECT_NEAR(pixelRatio, 2.0f, 0.15f);
+    EXPECT_NEAR(retina->getContentSize().height, normal->getContentSize().height,
+                0.1f * normal->getContentSize().height);
+    EXPECT_NEAR(retina->getContentSize().width, normal->getContentSize().width,
+                0.1f * normal->getContentSize().width);
+}
+
+TEST(SystemFontLabel, TextInABoxFollowsTheAlignment) {
+    const struct {
+        eng::TextHAlignment alignment;
+        float minCentre, maxCentre;  // where the ink's middle may lie, as a fraction of the box
+    } cases[] = {
+        {eng::TextHAlignment::Left, 0.0f, 0.3f},
+        {eng::TextHAlignment::Center, 0.4f, 0.6f},
+        {eng::TextHAlignment::Right, 0.7f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        eng::Label* label = eng::Label::createWithSystemFont(
+            "Hi", kGameFont, 16, eng::Size(200, 40), c.alignment, eng::TextVAlignment::Center);
+        ASSERT_NE(label->getTexture(), nullptr);
+        EXPECT_EQ(label->getContentSize(), eng::Size(200, 40));
+        const float centre = inkOf(label->getTexture()).centreX() / 200;
+        EXPECT_GE(centre, c.minCentre) << static_cast<int>(c.alignment);
+        EXPECT_LE(centre, c.maxCentre) << static_cast<int>(c.alignment);
+    }
+}
+
+TEST(SystemFontLabel, NewTextRendersAgainAndEmptyTextDrawsNothing) {
+    eng::Label* label = eng::Label::createWithSystemFont("1", kGameFont, 16);
+    const float narrow = label->getContentSize().width;
+    label->setString("1111");
+    EXPECT_GT(label->getContentSize().width, 3 * narrow);
+    EXPECT_EQ(label->getString(), "1111");
+
+    label->setString("");
+    EXPECT_EQ(label->getTexture(), nullptr);
+    EXPECT_EQ(label->getContentSize(), eng::Size());
+    eng::Label* boxed = eng::Label::createWithSystemFont("", kGameFont, 16, eng::Size(50, 20));
+    EXPECT_EQ(boxed->getContentSize(), eng::Size(50, 20));
+}
+
+// A character map of three 10 x 10 glyphs, '0' red, '1' green, '2' blue.
+class CharMapLabel : public HeadlessFixture {
+  protected:
+    void SetUp() override {
+        HeadlessFixture::SetUp();
+        SDL_Surface* map = solidSurface(30, 10, kRed);
+        SDL_Rect green{10, 0, 10, 10}, blue{20, 0, 10, 10};
+        SDL_FillRect(map, &green, SDL_MapRGBA(map->format, 0, 255, 0, 255));
+        SDL_FillRect(map, &blue, SDL_MapRGBA(map->format, 0, 0, 255, 255));
+        IMG_SavePNG(map, dir_.file("digits.png").c_str());
+        SDL_FreeSurface(map);
+        eng::FileUtils::getInstance().setResourceRoots({dir_.path()});
+    }
+    void TearDown() override {
+        eng::TextureCache::getInstance().removeAllTextures();
+        HeadlessFixture::TearDown();
+    }
+    TempDir dir_;
+};
+
+TEST_F(CharMapLabel, DrawsEachCharactersGlyphInTurn) {
+    eng::LabelAtlas* label = eng::LabelAtlas::create("2109", "digits.png", 10, 10, '0');
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), eng::Size(40, 10));
+    label->setAnchorPoint({0, 0});
+    label->setPosition(100, 100);
+    scene_->addChild(label);
+    frame();
+    EXPECT_TRUE(near(pixelAt(105, 105), kBlue));
+    EXPECT_TRUE(near(pixelAt(115, 105), kGreen));
+    EXPECT_TRUE(near(pixelAt(125, 105), kRed));
+    // '9' is beyond the map: its cell stays empty.
+    EXPECT_TRUE(near(pixelAt(135, 105), kBlack));
+
+    label->setString("1");
+    EXPECT_EQ(label->getContentSize(), eng::Size(10, 10));
+    frame();
+    EXPECT_TRUE(near(pixelAt(105, 105), kGreen));
+    EXPECT_TRUE(near(pixelAt(115, 105), kBlack));
+    eng::DumpFields fields;
+    label->describe(fields);
+    EXPECT_EQ(fields.text, "1");
+    EXPECT_EQ(fields.image, "digits.png");
+}
+
+TEST_F(CharMapLabel, RefusesAGlyphSizeOfZero) {
+    EXPECT_EQ(eng::LabelAtlas::create("1", "digits.png", 0, 10, '0'), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Sprites drawn by the headless platform: where their pixels land for
+// anchors, turns, mirrors, opacity and tint, and the screenshot of the frame.
+#include <functional>
+
+#include "engine/Sprite.h"
+#include "render_test_util.h"
+
+namespace {
+
+using namespace render_test;
+
+struct Probe {
+    float x, y;  // design points
+    eng::Color4B colour;
+};
+
+struct SpriteCase {
+    const char* name;
+    eng::Vec2 position;
+    std::function<void(eng::Sprite*)> setUp;
+    std::vector<Probe> probes;
+};
+
+// Every sprite is the 40 x 40 point quadrant picture (red top-left, green
+// top-right, blue bottom-left, white bottom-right), its centre at `position`
+// unless the case moves the anchor.
+const SpriteCase kSpriteCases[] = {
+    {"anchored at the bottom-left corner",
+     {20, 20},
+     [](eng::Sprite* s) {
+         s->setAnchorPoint({0, 0});
+     },
+     {{30, 50, kRed},
+      {50, 50, kGreen},
+      {30, 30, kBlue},
+      {50, 30, kWhite},
+      {17, 30, kBlack},
+      {30, 63, kBlack}}},
+    {"centred by default",
+     {120, 40},
+     nullptr,
+     {{110, 50, kRed}, {130, 50, kGreen}, {110, 30, kBlue}, {130, 30, kWhite}, {97, 40, kBlack}}},
+    {"turned 90 degrees clockwise",
+     {200, 40},
+     [](eng::Sprite* s) { s->setRotation(90); },
+     {{210, 50, kRed}, {210, 30, kGreen}, {190, 30, kWhite}, {190, 50, kBlue}}},
+    {"mirrored left to right",
+     {280, 40},
+     [](eng::Sprite* s) { s->setFlippedX(true); },
+     {{270, 50, kGreen}, {290, 50, kRed}, {270, 30, kWhite}, {290, 30, kBlue}}},
+    {"mirrored top to bottom",
+     {40, 120},
+     [](eng::Sprite* s) { s->setFlippedY(true); },
+     {{30, 130, kBlue}, {50, 130, kWhite}, {30, 110, kRed}, {50, 110, kGreen}}},
+    {"mirrored both ways",
+     {120, 120},
+     [](eng::Sprite* s) {
+         s->setFlippedX(true);
+         s->setFlippedY(true);
+     },
+     {{110, 130, kWhite}, {130, 110, kRed}}},
+    {"half transparent over the black frame",
+     {200, 120},
+     [](eng::Sprite* s) { s->setOpacity(128); },
+     {{190, 130, {128, 0, 0, 255}}, {210, 110, {128, 128, 128, 255}}}},
+    {"tinted cyan",
+     {280, 120},
+     [](eng::Sprite* s) {
+         s->setColor({0, 255, 255});
+     },
+     {{290, 110, {0, 255, 255, 255}}, {270, 130, kBlack}, {290, 130, kGreen}}},
+    {"scaled twice from its corner",
+     {20, 200},
+     [](eng::Sprite* s) {
+         s->setAnchorPoint({0, 0});
+         s->setScale(2);
+     },
+     {{30, 270, kRed}, {90, 210, kWhite}, {90, 270, kGreen}}},
+};
+
+class SpriteDrawing : public HeadlessFixture {};
+
+TEST_F(SpriteDrawing, PixelsLandWhereTheTransformPutsThem) {
+    for (const SpriteCase& c : kSpriteCases) {
+        eng::Sprite* sprite = eng::Sprite::createWithTexture(quadrantTexture(40));
+        ASSERT_NE(sprite, nullptr) << c.name;
+        sprite->setPosition(c.position);
+        if (c.setUp) c.setUp(sprite);
+        scene_->addChild(sprite);
+    }
+    frame();
+    for (const SpriteCase& c : kSpriteCases) {
+        for (const Probe& p : c.probes) {
+            EXPECT_TRUE(near(pixelAt(p.x, p.y), p.colour))
+                << c.name << " at (" << p.x << ", " << p.y << ")";
+        }
+    }
+}
+
+TEST_F(SpriteDrawing, ScreenshotHoldsTheDrawnFrame) {
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(quadrantTexture(40));
+    sprite->setPosition(160, 284);
+    scene_->addChild(sprite);
+    frame();
+    TempDir dir;
+    const std::string path = dir.file("frame.png");
+    ASSERT_TRUE(platform_->saveScreenshot(path));
+
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    EXPECT_EQ(shot->w, 660);
+    EXPECT_EQ(shot->h, 1136);
+    // The red quarter's middle: design (150, 294) is pixel (310, 548) from the top-left.
+    const Uint8* red = static_cast<const Uint8*>(shot->pixels) + 548 * shot->pitch + 310 * 4;
+    EXPECT_TRUE(near({red[0], red[1], red[2], 255}, kRed));
+    const Uint8* corner = static_cast<const Uint8*>(shot->pixels);
+    EXPECT_TRUE(near({corner[0], corner[1], corner[2], 255}, kBlack));
+    SDL_FreeSurface(shot);
+}
+
+TEST_F(SpriteDrawing, WritingAScreenshotWhereNoFileCanBeMadeFails) {
+    frame();
+    EXPECT_FALSE(platform_->saveScreenshot("/nonexistent-dir/frame.png"));
+}
+
+// High-resolution art: the picture's pixels count half a point each, both
+// in the content size and on screen.
+TEST_F(SpriteDrawing, ContentSizeIsPixelsOverTheContentScale) {
+    eng::Director::getInstance().setContentScaleFactor(2);
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(quadrantTexture(40));
+    eng::Director::getInstance().setContentScaleFactor(1);
+    EXPECT_EQ(sprite->getContentSize(), eng::Size(20, 20));
+    sprite->setPosition(100, 100);
+    scene_->addChild(sprite);
+    frame();
+    EXPECT_TRUE(near(pixelAt(95, 105), kRed));
+    EXPECT_TRUE(near(pixelAt(105, 95), kWhite));
+    EXPECT_TRUE(near(pixelAt(112, 100), kBlack));
+}
+
+TEST_F(SpriteDrawing, TextureRectShowsOnlyThatPartAndSizesTheSprite) {
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(quadrantTexture(40));
+    // The picture's right half: green over white.
+    sprite->setTextureRect(eng::Rect(20, 0, 20, 40));
+    EXPECT_EQ(sprite->getContentSize(), eng::Size(20, 40));
+    sprite->setPosition(100, 100);
+    scene_->addChild(sprite);
+    frame();
+    EXPECT_TRUE(near(pixelAt(100, 110), kGreen));
+    EXPECT_TRUE(near(pixelAt(100, 90), kWhite));
+    EXPECT_TRUE(near(pixelAt(113, 100), kBlack));
+}
+
+TEST_F(SpriteDrawing, EmptySpriteDrawsNothingUntilGivenAPicture) {
+    eng::Sprite* sprite = eng::Sprite::create();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), eng::Size());
+    sprite->setPosition(100, 100);
+    scene_->addChild(sprite);
+    frame();
+    EXPECT_EQ(platform_->getRenderer().getQuadCount(), 0);
+    sprite->setTexture(textureOf(solidSurface(10, 10, kBlue)));
+    EXPECT_EQ(sprite->getContentSize(), eng::Size(10, 10));
+    frame();
+    EXPECT_TRUE(near(pixelAt(100, 100), kBlue));
+}
+
+}  // namespace

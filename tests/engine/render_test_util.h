@@ -1,0 +1,149 @@
+// Helpers for the drawing tests: a headless platform with a bare
+// application, generated textures, and pixels read back at design points.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
+
+namespace render_test {
+
+constexpr float kDesignWidth = 320;
+constexpr float kDesignHeight = 568;
+
+// Just enough of an application to fit the design area.
+class BareApp final : public eng::Application {
+  public:
+    bool applicationDidFinishLaunching() override {
+        eng::Director::getInstance().getOpenGLView()->setDesignResolutionSize(
+            kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+// A solid picture of w x h pixels.
+inline SDL_Surface* solidSurface(int w, int h, const eng::Color4B& c) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    return s;
+}
+
+inline eng::Texture2D* textureOf(SDL_Surface* surface) {
+    eng::Image* image = eng::Image::create();
+    image->adoptSurface(surface);
+    return eng::Texture2D::createWithImage(image);
+}
+
+constexpr eng::Color4B kRed{255, 0, 0, 255};
+constexpr eng::Color4B kGreen{0, 255, 0, 255};
+constexpr eng::Color4B kBlue{0, 0, 255, 255};
+constexpr eng::Color4B kWhite{255, 255, 255, 255};
+constexpr eng::Color4B kBlack{0, 0, 0, 255};
+
+// A picture in four colours, so that turns and mirrors show: as seen in
+// the picture, red top-left, green top-right, blue bottom-left, white
+// bottom-right.
+inline eng::Texture2D* quadrantTexture(int side) {
+    SDL_Surface* s = solidSurface(side, side, kWhite);
+    const int half = side / 2;
+    const struct {
+        int x, y;
+        eng::Color4B colour;
+    } quarters[] = {{0, 0, kRed}, {half, 0, kGreen}, {0, half, kBlue}};
+    for (const auto& q : quarters) {
+        SDL_Rect r{q.x, q.y, half, half};
+        SDL_FillRect(s, &r, SDL_MapRGBA(s->format, q.colour.r, q.colour.g, q.colour.b, 255));
+    }
+    return textureOf(s);
+}
+
+// A headless platform running one empty scene, torn down after each test.
+class HeadlessFixture : public ::testing::Test {
+  protected:
+    // 660 x 1136 pixels: two pixels per point, the design area 10 pixels in
+    // from the left, so both the scale and the offset are exercised.
+    void SetUp() override { boot(660, 1136); }
+
+    void boot(int widthPixels, int heightPixels) {
+        eng::PlatformOptions options;
+        options.headless = true;
+        options.widthPixels = widthPixels;
+        options.heightPixels = heightPixels;
+        std::string error;
+        platform_ = eng::Platform::create(options, error);
+        ASSERT_TRUE(platform_) << error;
+        ASSERT_TRUE(platform_->launch(app_));
+        scene_ = eng::Scene::create();
+        eng::Director::getInstance().runWithScene(scene_);
+    }
+
+    void TearDown() override {
+        eng::Director::getInstance().purge();
+        platform_.reset();
+    }
+
+    void frame() { ASSERT_TRUE(platform_->runFrame()); }
+
+    // The frame's pixel under a design point.
+    eng::Color4B pixelAt(float x, float y) const {
+        const eng::View* view = eng::Director::getInstance().getOpenGLView();
+        const float scale = view->getScale();
+        const eng::Vec2 offset = view->getViewportOffset();
+        SDL_Rect at{static_cast<int>(offset.x + x * scale),
+                    static_cast<int>(view->getFrameSize().height - (offset.y + y * scale)), 1, 1};
+        Uint8 rgba[4] = {0, 0, 0, 0};
+        SDL_RenderReadPixels(platform_->getRenderer().getSDLRenderer(), &at, SDL_PIXELFORMAT_RGBA32,
+                             rgba, 4);
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    BareApp app_;
+    std::unique_ptr<eng::Platform> platform_;
+    eng::Scene* scene_ = nullptr;
+};
+
+// Colours compare within a small tolerance: blending rounds differently.
+inline ::testing::AssertionResult near(const eng::Color4B& actual, const eng::Color4B& expected,
+                                       int tolerance = 3) {
+    auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
+    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b)) {
+        return ::testing::AssertionFailure()
+               << "got (" << int{actual.r} << ", " << int{actual.g} << ", " << int{actual.b}
+               << "), wanted (" << int{expected.r} << ", " << int{expected.g} << ", "
+               << int{expected.b} << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A fresh directory under /tmp, removed with everything in it.
+class TempDir {
+  public:
+    TempDir() {
+        char pattern[] = "/tmp/quib-render-XXXXXX";
+        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
+    }
+    ~TempDir() {
+        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+}  // namespace render_test

@@ -1,0 +1,234 @@
+// Decoding pictures from memory with the size cap, loading them by name
+// through the texture cache, and the placeholder for missing or broken ones.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+#include "render_test_util.h"
+
+namespace {
+
+using namespace render_test;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A real PNG of w x h pixels, as bytes.
+std::string pngBytes(int w, int h, const eng::Color4B& colour = kGreen) {
+    TempDir dir;
+    SDL_Surface* s = solidSurface(w, h, colour);
+    IMG_SavePNG(s, dir.file("p.png").c_str());
+    SDL_FreeSurface(s);
+    return readAll(dir.file("p.png"));
+}
+
+uint32_t crc32(const std::string& bytes, size_t from, size_t count) {
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = from; i < from + count; ++i) {
+        crc ^= static_cast<uint8_t>(bytes[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// A well-formed PNG whose header claims w x h pixels (with a correct
+// checksum, so only the size gives it away) over the pixels of a tiny one.
+std::string pngClaiming(uint32_t w, uint32_t h) {
+    std::string bytes = pngBytes(1, 1);
+    putBigEndian(bytes, 16, w);
+    putBigEndian(bytes, 20, h);
+    putBigEndian(bytes, 29, crc32(bytes, 12, 17));
+    return bytes;
+}
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    int maxDimension;
+    bool decodes;
+    int width, height;
+};
+
+TEST(ImageDecoding, FromMemoryWithinTheSizeCap) {
+    const std::string png = pngBytes(64, 32);
+    const DecodeCase cases[] = {
+        {"a good PNG", png, eng::Image::kMaxDecodedDimension, true, 64, 32},
+        {"a good PNG exactly at the cap", png, 64, true, 64, 32},
+        {"a good PNG one pixel over the cap", png, 63, false, 0, 0},
+        {"a PNG claiming 100000 x 100000", pngClaiming(100000, 100000),
+         eng::Image::kMaxDecodedDimension, false, 0, 0},
+        {"a PNG claiming 1 x 100000", pngClaiming(1, 100000), eng::Image::kMaxDecodedDimension,
+         false, 0, 0},
+        {"a PNG claiming zero width", pngClaiming(0, 1), eng::Image::kMaxDecodedDimension, false, 0,
+         0},
+        {"garbage", "this is not a picture at all, just some words", 1024, false, 0, 0},
+        {"a PNG cut off after its header", png.substr(0, 40), 1024, false, 0, 0},
+        {"a PNG signature alone", png.substr(0, 8), 1024, false, 0, 0},
+        {"nothing", "", 1024, false, 0, 0},
+    };
+    for (const DecodeCase& c : cases) {
+        eng::Image* image = eng::Image::create();
+        const bool decoded = image->initWithImageData(
+            reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.maxDimension);
+        EXPECT_EQ(decoded, c.decodes) << c.name;
+        EXPECT_EQ(image->getWidth(), c.width) << c.name;
+        EXPECT_EQ(image->getHeight(), c.height) << c.name;
+    }
+}
+
+// The largest single block SDL hands out while `work` runs; the decoder
+// makes its pixel surface through SDL.
+template <typename Work>
+size_t largestSdlAllocation(Work work) {
+    static SDL_malloc_func realMalloc;
+    static SDL_calloc_func realCalloc;
+    static SDL_realloc_func realRealloc;
+    static SDL_free_func realFree;
+    static size_t largest;
+    SDL_GetMemoryFunctions(&realMalloc, &realCalloc, &realRealloc, &realFree);
+    largest = 0;
+    SDL_SetMemoryFunctions(
+        [](size_t n) {
+            largest = std::max(largest, n);
+            return realMalloc(n);
+        },
+        [](size_t count, size_t n) {
+            largest = std::max(largest, count * n);
+            return realCalloc(count, n);
+        },
+        [](void* p, size_t n) {
+            largest = std::max(largest, n);
+            return realRealloc(p, n);
+        },
+        [](void* p) { realFree(p); });
+    work();
+    SDL_SetMemoryFunctions(realMalloc, realCalloc, realRealloc, realFree);
+    return largest;
+}
+
+TEST(ImageDecoding, OversizedHeaderIsRefusedBeforeAnyPixelsAreAllocated) {
+    const std::string claim = pngClaiming(2000, 2000);
+    auto decodeWithCap = [&](int cap) {
+        return largestSdlAllocation([&] {
+            eng::Image* image = eng::Image::create();
+            EXPECT_FALSE(image->initWithImageData(reinterpret_cast<const uint8_t*>(claim.data()),
+                                                  claim.size(), cap));
+        });
+    };
+    const size_t claimedBytes = 2000u * 2000u * 4u;
+    // Let through, the decoder makes room for every claimed pixel before it
+    // finds the data short; refused, nothing near that is ever asked for.
+    EXPECT_GE(decodeWithCap(4096), claimedBytes);
+    EXPECT_LT(decodeWithCap(1024), claimedBytes / 100);
+}
+
+TEST(ImageDecoding, DecodedPixelsAreRgba) {
+    const std::string png = pngBytes(3, 2, {10, 20, 30, 255});
+    eng::Image* image = eng::Image::create();
+    ASSERT_TRUE(image->initWithImageData(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+    eng::Texture2D* texture = eng::Texture2D::createWithImage(image);
+    ASSERT_NE(texture, nullptr);
+    const eng::Color4B p = texture->getPixel(2, 1);
+    EXPECT_EQ(int{p.r}, 10);
+    EXPECT_EQ(int{p.g}, 20);
+    EXPECT_EQ(int{p.b}, 30);
+    EXPECT_EQ(int{p.a}, 255);
+}
+
+TEST(ImageDecoding, TextureOfAnEmptyImageIsNull) {
+    EXPECT_EQ(eng::Texture2D::createWithImage(eng::Image::create()), nullptr);
+    EXPECT_EQ(eng::Texture2D::createWithImage(nullptr), nullptr);
+}
+
+// The cache finds pictures through the file utilities; these tests give it
+// a resource root of their own.
+class TextureCacheTest : public HeadlessFixture {
+  protected:
+    void SetUp() override {
+        HeadlessFixture::SetUp();
+        eng::FileUtils::getInstance().setResourceRoots({dir_.path()});
+        eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
+    }
+    void TearDown() override {
+        eng::setLogSink(nullptr);
+        eng::TextureCache::getInstance().removeAllTextures();
+        HeadlessFixture::TearDown();
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_.file(name), std::ios::binary) << bytes;
+    }
+    int linesNaming(const std::string& name) const {
+        int count = 0;
+        for (const std::string& line : log_) count += line == "TextureCache: cannot load " + name;
+        return count;
+    }
+    TempDir dir_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(TextureCacheTest, LoadsAPictureOnceAndKeepsIt) {
+    write("block.png", pngBytes(8, 4));
+    eng::TextureCache& cache = eng::TextureCache::getInstance();
+    eng::Texture2D* first = cache.addImage("block.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(cache.isPlaceholder(first));
+    EXPECT_EQ(first->getPixelsWide(), 8);
+    EXPECT_EQ(first->getPixelsHigh(), 4);
+    EXPECT_EQ(cache.addImage("block.png"), first);
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(TextureCacheTest, MissingOrBrokenPictureLogsItsNameAndShowsThePlaceholder) {
+    write("broken.png", "\x89PNG\r\n\x1a\n but then nothing a decoder wants");
+    for (const std::string name : {"no_such_picture.png", "broken.png"}) {
+        log_.clear();
+        eng::Texture2D* texture = eng::TextureCache::getInstance().addImage(name);
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_TRUE(eng::TextureCache::getInstance().isPlaceholder(texture)) << name;
+        EXPECT_EQ(linesNaming(name), 1) << name;
+    }
+}
+
+TEST_F(TextureCacheTest, SpriteOfAMissingPictureIsAVisibleChecker) {
+    eng::Sprite* sprite = eng::Sprite::create("not_there.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getImageName(), "not_there.png");
+    EXPECT_EQ(linesNaming("not_there.png"), 1);
+    const eng::Size size = sprite->getContentSize();
+    ASSERT_GT(size.width, 0);
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(100, 100);
+    scene_->addChild(sprite);
+    frame();
+    // Neighbouring cells of the checker alternate between magenta and black.
+    const float cell = size.width / 4;
+    const eng::Color4B magenta{255, 0, 255, 255};
+    const eng::Color4B first = pixelAt(100 + cell / 2, 100 + cell / 2);
+    const eng::Color4B beside = pixelAt(100 + cell * 1.5f, 100 + cell / 2);
+    const eng::Color4B diagonal = pixelAt(100 + cell * 1.5f, 100 + cell * 1.5f);
+    EXPECT_TRUE(near(first, magenta) || near(beside, magenta));
+    EXPECT_TRUE(near(first, kBlack) || near(beside, kBlack));
+    EXPECT_TRUE(near(diagonal, first));
+}
+
+TEST_F(TextureCacheTest, SpriteFrameOfAMissingPictureStillWorks) {
+    eng::SpriteFrame* frame = eng::SpriteFrame::create("gone.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(eng::TextureCache::getInstance().isPlaceholder(frame->getTexture()));
+    EXPECT_EQ(frame->getImageName(), "gone.png");
+    EXPECT_NE(eng::Sprite::createWithSpriteFrame(frame), nullptr);
+}
+
+}  // namespace
