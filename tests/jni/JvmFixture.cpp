@@ -56,6 +56,12 @@ JavaVM* startJvm() {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The JVM lives until the process ends (JNI allows no second one), so what
+// it still holds then is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
+#endif
+
 void JvmTest::SetUp() {
     JavaVM* vm = startJvm();
     ASSERT_NE(vm, nullptr) << "JNI_CreateJavaVM failed";
