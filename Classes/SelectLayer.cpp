@@ -96,7 +96,7 @@ void SelectLayer::addRound(int index, int no) {
     menu->setPosition(x, y);
     addChild(menu);
 
-    char text[4];
+    char text[12];
     std::snprintf(text, sizeof text, "%d", round);
     // A child of the button, so it shows over the normal and the pressed picture alike.
     eng::LabelAtlas* number =

@@ -1,14 +1,17 @@
 #include "Harness.h"
 
 #include <SDL.h>
+#include <cxxabi.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <typeinfo>
 
 #include "AppDelegate.h"
+#include "BuildSettings.h"
 #include "NativeBridge.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -73,9 +76,11 @@ void Harness::detachObservers() {
 
 bool Harness::launch() {
     attachObservers();
+    // The build tree's resources unless the environment names others, as in the game itself.
     const char* resources = std::getenv("QUIB_RESOURCE_DIR");
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    files.setResourceRoots({resources != nullptr ? resources : ""});
+    files.setResourceRoots(
+        {resources != nullptr && *resources != '\0' ? resources : BuildSettings::kResourceDir});
     files.setWritablePath(dataDir_);
 
     eng::PlatformOptions platformOptions;
@@ -98,6 +103,7 @@ bool Harness::relaunch() {
     // A new process starts with the engine's defaults.
     director.setContentScaleFactor(1.0f);
     director.startAnimation();
+    director.resume();
     ended_ = false;
     return platform_ && platform_->launch(*app_);
 }
@@ -184,6 +190,16 @@ eng::Color4B Harness::pixel(float x, float y) const {
 }
 
 bool Harness::screenshot(const std::string& path) const { return platform_->saveScreenshot(path); }
+
+std::string typeOf(const eng::Node* node) {
+    if (node == nullptr) return "";
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : typeid(*node).name();
+    std::free(demangled);
+    const size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
 
 std::string imageOf(const eng::Node* node) {
     eng::DumpFields fields;

@@ -115,6 +115,8 @@ class Harness final {
 
 // --- looking through a node tree ---
 
+// The class name as the scene dump gives it ("TitleLayer"); "" for null.
+std::string typeOf(const eng::Node* node);
 // The picture a sprite or image button was made from ("" for other nodes).
 std::string imageOf(const eng::Node* node);
 // The text of a label ("" for other nodes).

@@ -1,0 +1,125 @@
+// Start-up time and peak memory of the real quib binary, headless.
+//
+// StartupToFirstFrame: wall time from spawning the process to its exit after
+// one drawn frame, so start-up plus one frame plus teardown: an upper bound on
+// process start to first frame. Target: 150 ms.
+// PeakMemoryRound20: the child's peak resident set over a headless run of
+// round 20 (the recorded winning replay when there is one). Target: 100 MB.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The benchmark lives in <build>/bench; the binary in <build>.
+std::string quibBinary() {
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "quib").string();
+}
+
+std::string sourceDir() { return fs::path(__FILE__).parent_path().parent_path().string(); }
+
+struct ChildRun {
+    int exitCode = -1;
+    long peakKilobytes = 0;
+};
+
+ChildRun runQuiet(std::vector<std::string> args) {
+    std::string binary = quibBinary();
+    ChildRun result;
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv{binary.data()};
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+        result.peakKilobytes = usage.ru_maxrss;
+    }
+    return result;
+}
+
+std::string freshDir() {
+    std::string pattern = (fs::temp_directory_path() / "quib-bench-XXXXXX").string();
+    return mkdtemp(pattern.data()) != nullptr ? pattern : "";
+}
+
+void prepareEnvironment() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+// launches: 1 opens the how-to-play screen, 2 the title screen with its strip.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    prepareEnvironment();
+    const int launch = static_cast<int>(state.range(0));
+    const std::string data = freshDir();
+    // A dead local address makes the strip's download fail at once.
+    const std::vector<std::string> args{
+        "--headless", "--frames", "1", "--data-dir", data, "--promo-url", "https://127.0.0.1:9"};
+    for (int i = 1; i < launch; ++i) runQuiet(args);
+    for (auto _ : state) {
+        if (launch == 1) {
+            state.PauseTiming();
+            fs::remove_all(data + "/brimola.db");
+            state.ResumeTiming();
+        }
+        auto start = std::chrono::steady_clock::now();
+        ChildRun run = runQuiet(args);
+        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        state.SetIterationTime(seconds.count());
+        if (run.exitCode != 0) state.SkipWithError("quib failed");
+    }
+    fs::remove_all(data);
+}
+BENCHMARK(BM_StartupToFirstFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+void BM_PeakMemoryRound20(benchmark::State& state) {
+    prepareEnvironment();
+    const std::string data = freshDir();
+    std::vector<std::string> args{"--headless", "--round",    "20", "--frames",
+                                  "20000",      "--data-dir", data};
+    const std::string replay = sourceDir() + "/tests/replays/round_20.txt";
+    if (fs::exists(replay)) {
+        args.push_back("--input");
+        args.push_back(replay);
+    }
+    long peak = 0;
+    int exitCode = -1;
+    for (auto _ : state) {
+        ChildRun run = runQuiet(args);
+        peak = std::max(peak, run.peakKilobytes);
+        exitCode = run.exitCode;
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["exit_code"] = exitCode;
+    state.counters["with_replay"] = fs::exists(replay) ? 1 : 0;
+    fs::remove_all(data);
+}
+BENCHMARK(BM_PeakMemoryRound20)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

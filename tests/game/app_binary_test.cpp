@@ -1,0 +1,140 @@
+// The quib binary: its flags, its faults, its outputs, and the first screen
+// on real process starts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Json.h"
+#include "RunQuib.h"
+
+namespace {
+
+using harness::Json;
+using harness::runQuib;
+using harness::TempDir;
+
+Json readDump(const std::string& path) {
+    Json dump;
+    std::string error;
+    EXPECT_TRUE(Json::parse(harness::readFile(path), dump, error)) << error;
+    return dump;
+}
+
+// The screen layer of a dump: the scene's first child.
+std::string screenType(const Json& dump) {
+    const std::vector<Json>& children = dump["children"].items;
+    return children.empty() ? "" : children.front()["type"].text;
+}
+
+struct BadCommand {
+    std::vector<std::string> args;
+    std::string named;  // what the message must name
+};
+
+TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
+    TempDir data;
+    const BadCommand cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--headless", "--frames"}, "--frames"},
+        {{"--headless", "--frames", "ten"}, "--frames"},
+        {{"--headless", "--frames", "0"}, "--frames"},
+        {{"--headless", "--size", "640"}, "--size"},
+        {{"--headless", "--size", "0x568"}, "--size"},
+        {{"--headless", "--round", "21"}, "--round"},
+        {{"--headless", "--round", "0"}, "--round"},
+        {{"--headless", "--input", data.file("missing.txt")}, "--input"},
+    };
+    for (const BadCommand& c : cases) {
+        harness::RunResult run = runQuib(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.named;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    }
+}
+
+TEST(QuibBinary, BadScriptLineExitsTwoNamingTheLine) {
+    TempDir data;
+    const std::string script = data.file("bad.txt");
+    std::ofstream(script) << "# a comment\n5 down 0 160 60\n7 jump 0 1 2\n9 up 0 160 60\n";
+    harness::RunResult run =
+        runQuib({"--headless", "--frames", "10", "--data-dir", data.path(), "--input", script});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
+}
+
+TEST(QuibBinary, WindowedWithoutDisplayNamesHeadless) {
+    TempDir data;
+    harness::RunResult run = runQuib({"--frames", "1", "--data-dir", data.path()},
+                                     {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(harness::linesStartingWith(run.err, "quib:").size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+}
+
+TEST(QuibBinary, HelpListsTheFlags) {
+    harness::RunResult run = runQuib({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* flag :
+         {"--headless", "--frames", "--size", "--data-dir", "--input", "--screenshot",
+          "--dump-scene", "--round", "--promo-url", "--ca-file"}) {
+        EXPECT_NE(run.out.find(flag), std::string::npos) << flag;
+    }
+}
+
+TEST(QuibBinary, FirstProcessShowsHelpAndTheSecondTheTitle) {
+    TempDir data;
+    const std::string dump = data.file("scene.json");
+    const char* expected[] = {"HelpLayer", "TitleLayer", "TitleLayer"};
+    for (const char* screen : expected) {
+        harness::RunResult run = runQuib(
+            {"--headless", "--frames", "2", "--data-dir", data.file("save"), "--dump-scene", dump});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(screenType(readDump(dump)), screen);
+    }
+}
+
+TEST(QuibBinary, DataDirDefaultsUnderXdgDataHome) {
+    TempDir home;
+    harness::RunResult run =
+        runQuib({"--headless", "--frames", "1"}, {"XDG_DATA_HOME=" + home.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::ifstream(home.file("quib/brimola.db")).good());
+}
+
+TEST(QuibBinary, WritesScreenshotAndSceneDumpOfTheLastFrame) {
+    TempDir data;
+    harness::RunResult run =
+        runQuib({"--headless", "--frames", "3", "--size", "320x568", "--data-dir", data.path(),
+                 "--screenshot", data.file("shot.png"), "--dump-scene", data.file("scene.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(harness::readFile(data.file("shot.png")).substr(0, 4), "\x89PNG");
+    Json dump = readDump(data.file("scene.json"));
+    EXPECT_EQ(dump["type"].text, "Scene");
+    EXPECT_EQ(screenType(dump), "HelpLayer");
+    EXPECT_NE(run.err.find("-- normal --"), std::string::npos);
+}
+
+TEST(QuibBinary, UnwritableOutputExitsOne) {
+    TempDir data;
+    harness::RunResult run = runQuib({"--headless", "--frames", "1", "--data-dir", data.path(),
+                                      "--dump-scene", data.file("no/such/dir/scene.json")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("scene dump"), std::string::npos) << run.err;
+}
+
+TEST(QuibBinary, RoundWithoutOutcomeReportsNoneAndExitsThree) {
+    TempDir data;
+    harness::RunResult run = runQuib({"--headless", "--round", "2", "--frames", "30", "--data-dir",
+                                      data.path(), "--dump-scene", data.file("scene.json")});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(harness::linesStartingWith(run.out, "result:"),
+              std::vector<std::string>{"result: none frames=30 round=2"});
+    EXPECT_EQ(screenType(readDump(data.file("scene.json"))), "GameLayer");
+    // Start-up still prepared the save file and counted the launch, so the
+    // next ordinary start is the second one and opens the title screen.
+    run = runQuib({"--headless", "--frames", "1", "--data-dir", data.path(), "--dump-scene",
+                   data.file("scene.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(screenType(readDump(data.file("scene.json"))), "TitleLayer");
+}
+
+}  // namespace

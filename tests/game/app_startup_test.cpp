@@ -1,0 +1,117 @@
+// Start-up: the first screen by launch count, the art set by surface height,
+// the frame interval, and the main loop across background and foreground.
+#include <gtest/gtest.h>
+
+#include "Harness.h"
+#include "HelpLayer.h"
+#include "TitleLayer.h"
+#include "UserTable.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+
+namespace {
+
+int storedVisits() { return UserTable::create()->getVisitCnt(); }
+
+TEST(AppStartup, FreshInstallShowsHelpThenTitleOnEveryLaterLaunch) {
+    harness::Harness h;
+    ASSERT_TRUE(h.launch());
+    h.frames(1);
+    EXPECT_NE(h.screenAs<HelpLayer>(), nullptr);
+    // Counted before the screen was chosen: a fresh file reaches the test with 1.
+    EXPECT_EQ(storedVisits(), 1);
+
+    for (int launch = 2; launch <= 3; ++launch) {
+        ASSERT_TRUE(h.relaunch());
+        h.frames(1);
+        EXPECT_NE(h.screenAs<TitleLayer>(), nullptr) << "launch " << launch;
+        EXPECT_EQ(storedVisits(), launch);
+    }
+}
+
+struct ArtCase {
+    int width, height;
+    const char* logLine;
+    const char* otherLine;
+    float scale;
+    const char* folder;
+};
+
+// Parameterised so that each surface gets a process, and so a clean engine, of its own.
+class AppStartupArt : public ::testing::TestWithParam<ArtCase> {};
+
+TEST_P(AppStartupArt, ArtSetFollowsSurfaceHeight) {
+    const ArtCase& c = GetParam();
+    harness::Harness h({c.width, c.height, ""});
+    ASSERT_TRUE(h.launch());
+    EXPECT_TRUE(h.logged(c.logLine));
+    EXPECT_FALSE(h.logged(c.otherLine));
+    EXPECT_FLOAT_EQ(eng::Director::getInstance().getContentScaleFactor(), c.scale);
+    // Exactly one folder in each list: never a fall-back to the other art set.
+    const eng::FileUtils& files = eng::FileUtils::getInstance();
+    EXPECT_EQ(files.getSearchPaths(), std::vector<std::string>{c.folder});
+    EXPECT_EQ(files.getSearchResolutionsOrder(), std::vector<std::string>{c.folder});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heights, AppStartupArt,
+    ::testing::Values(ArtCase{640, 1136, "-- Retina --", "-- normal --", 2.0f, "Retina"},
+                      ArtCase{360, 640, "-- Retina --", "-- normal --", 2.0f, "Retina"},
+                      ArtCase{1000, 639, "-- normal --", "-- Retina --", 1.0f, "normal"},
+                      ArtCase{320, 568, "-- normal --", "-- Retina --", 1.0f, "normal"}),
+    [](const ::testing::TestParamInfo<ArtCase>& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
+
+TEST(AppStartup, SetsContextAttributesAndFrameInterval) {
+    // Start from values start-up must overwrite.
+    eng::GLContextAttrs zero;
+    zero.redBits = zero.greenBits = zero.blueBits = zero.alphaBits = 0;
+    zero.depthBits = zero.stencilBits = 0;
+    eng::View::setGLContextAttrs(zero);
+    eng::Director::getInstance().setAnimationInterval(0.5f);
+
+    harness::Harness h;
+    ASSERT_TRUE(h.launch());
+    const eng::GLContextAttrs& attrs = eng::View::getGLContextAttrs();
+    EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,
+                                attrs.depthBits, attrs.stencilBits}),
+              (std::vector<int>{8, 8, 8, 8, 24, 8}));
+    EXPECT_FLOAT_EQ(eng::Director::getInstance().getAnimationInterval(), 0.016666668f);
+    const eng::Size design =
+        eng::Director::getInstance().getOpenGLView()->getDesignResolutionSize();
+    EXPECT_EQ(design, eng::Size(320, 568));
+}
+
+TEST(AppStartup, EveryEffectIsFoundAtStartUp) {
+    harness::Harness h;
+    ASSERT_TRUE(h.launch());
+    for (const std::string& line : h.logLines()) {
+        EXPECT_EQ(line.find("AudioEngine: cannot"), std::string::npos) << line;
+    }
+}
+
+TEST(AppStartup, BackgroundFreezesTheLoopUntilForeground) {
+    harness::Harness h;
+    ASSERT_TRUE(h.launch());
+    h.frames(2);
+    eng::Director& director = eng::Director::getInstance();
+    eng::Application* app = eng::Application::getInstance();
+    ASSERT_NE(app, nullptr);
+
+    app->applicationDidEnterBackground();
+    const unsigned long frozenAt = director.getTotalFrames();
+    h.frames(30);
+    EXPECT_EQ(director.getTotalFrames(), frozenAt);
+    EXPECT_NE(h.screenAs<HelpLayer>(), nullptr);
+
+    app->applicationWillEnterForeground();
+    h.frames(3);
+    EXPECT_EQ(director.getTotalFrames(), frozenAt + 3);
+    EXPECT_NE(h.screenAs<HelpLayer>(), nullptr);
+    // Nothing was saved on the way: the count is still this launch's.
+    EXPECT_EQ(storedVisits(), 1);
+}
+
+}  // namespace

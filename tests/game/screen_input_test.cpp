@@ -1,0 +1,104 @@
+// Input that arrives while a screen change fades or while play is paused.
+#include <gtest/gtest.h>
+
+#include "GameLayer.h"
+#include "Harness.h"
+#include "ResultLayer.h"
+#include "SelectLayer.h"
+#include "TitleLayer.h"
+#include "UserTable.h"
+#include "Util.h"
+#include "engine/Director.h"
+
+namespace {
+
+using harness::nodeWithImage;
+
+eng::Director& director() { return eng::Director::getInstance(); }
+
+void openTitle(harness::Harness& h) {
+    ASSERT_TRUE(h.launch());
+    ASSERT_TRUE(h.relaunch());
+    h.frames(1);
+    ASSERT_NE(h.screenAs<TitleLayer>(), nullptr);
+    h.clearObserved();
+}
+
+// Taps and keys during the fade reach neither the old screen nor the new one.
+TEST(InputDuringFade, IsDroppedOnBothSides) {
+    harness::Harness h;
+    openTitle(h);
+    const eng::Vec2 start = harness::screenCentre(nodeWithImage(h.screen(), "title_btn_start.png"));
+    const eng::Vec2 help = harness::screenCentre(nodeWithImage(h.screen(), "title_btn_help.png"));
+    h.tap(start.x, start.y);
+    ASSERT_TRUE(director().isInTransition());
+
+    // Early in the fade the title is still shown; late in it, round select.
+    h.tap(help.x, help.y);
+    h.key(eng::KeyCode::Back);
+    h.seconds(0.3f);
+    ASSERT_TRUE(director().isInTransition());
+    h.tap(160, 40);  // round select's back button
+    h.tap(51, 408);  // round 1
+    h.key(eng::KeyCode::Back);
+    h.seconds(0.5f);
+
+    EXPECT_FALSE(director().isInTransition());
+    EXPECT_FALSE(h.ended());
+    EXPECT_NE(h.screenAs<SelectLayer>(), nullptr);
+    EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClick});
+}
+
+// A back key while the play screen fades in would pause it; it must not.
+TEST(InputDuringFade, BackKeyIntoPlayScreenDoesNotPause) {
+    harness::Harness h;
+    ASSERT_TRUE(h.launch());
+    director().replaceScene(SelectLayer::scene());
+    h.frames(2);
+    h.tap(51, 408);
+    ASSERT_TRUE(director().isInTransition());
+    h.seconds(0.4f);
+    h.key(eng::KeyCode::Back);
+    h.seconds(0.2f);
+    ASSERT_NE(h.screenAs<GameLayer>(), nullptr);
+    EXPECT_FALSE(director().isPaused());
+    EXPECT_FALSE(h.screenAs<GameLayer>()->getIsPause());
+}
+
+// Paused play: keys only click, and giving up leads to round-failed for the
+// same round with the host's views shown.
+TEST(InputWhilePaused, GiveUpLeadsToTheFailedScreenOfThatRound) {
+    harness::Harness h;
+    ASSERT_TRUE(h.launch());
+    director().replaceScene(GameLayer::scene(3));
+    h.frames(10);
+    h.clearObserved();
+
+    h.key(eng::KeyCode::Back);
+    ASSERT_TRUE(director().isPaused());
+    eng::Node* dialog = h.screen()->getChildByTag(GameLayer::kPauseDialogTag);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    h.key(eng::KeyCode::Back);
+    h.seconds(2);
+    EXPECT_TRUE(director().isPaused());
+    EXPECT_EQ(h.soundFiles(), (std::vector<std::string>{kSoundClick, kSoundClick}));
+
+    h.clearObserved();
+    h.tap(nodeWithImage(dialog, "pause_btn_yes.png"));
+    EXPECT_FALSE(director().isPaused());
+    EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClick});
+    h.seconds(0.55f);
+    ASSERT_NE(h.screenAs<ResultLayer>(), nullptr);
+    EXPECT_EQ(h.screen(), ResultLayer::getInstance());
+    ASSERT_EQ(h.bridgeCalls().size(), 1u);
+    EXPECT_EQ(h.bridgeCalls()[0].method, "showAllJNI");
+
+    // Retry: the same round comes back.
+    h.tap(nodeWithImage(h.screen(), "result_btn_yes.png"));
+    h.seconds(0.55f);
+    ASSERT_NE(h.screenAs<GameLayer>(), nullptr);
+    EXPECT_EQ(h.screenAs<GameLayer>()->getRound(), 3);
+}
+
+}  // namespace
