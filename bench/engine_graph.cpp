@@ -72,7 +72,7 @@ constexpr float kFrame = 1.0f / 60;
 
 // Something that updates every frame, as the game's world node does.
 class Ticker final : public eng::Node {
-public:
+  public:
     static Ticker* create() {
         auto* ticker = new Ticker();
         ticker->autorelease();
@@ -80,7 +80,7 @@ public:
     }
     void update(float dt) override { elapsed_ += dt; }
 
-private:
+  private:
     Ticker() = default;
     float elapsed_ = 0;
 };
@@ -112,9 +112,9 @@ void buildScene() {
         sprite->setOpacity(static_cast<uint8_t>(155 + i % 100));
         layers[i % 5]->addChild(sprite, i % 3 - 1);
         if (i % (kSprites / kAnimated) != 0) continue;
-        sprite->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::MoveBy::create(0.5f, {20, 0}),
-             eng::EaseIn::create(eng::MoveBy::create(0.5f, {-20, 0}), 2)})));
+        sprite->runAction(eng::RepeatForever::create(
+            eng::Sequence::create({eng::MoveBy::create(0.5f, {20, 0}),
+                                   eng::EaseIn::create(eng::MoveBy::create(0.5f, {-20, 0}), 2)})));
     }
     auto* item = eng::MenuItemSprite::create(eng::Sprite::createWithTexture(texture),
                                              eng::Sprite::createWithTexture(texture), nullptr,
@@ -174,7 +174,11 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
     director.purge();
 }
-BENCHMARK(BM_SteadyFrameAllocations)->Arg(0)->Arg(1)->ArgName("touch")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteadyFrameAllocations)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("touch")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

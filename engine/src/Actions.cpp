@@ -303,7 +303,8 @@ void Animate::update(float t) {
 
 // --- easings ---
 
-ActionEase::ActionEase(ActionInterval* inner) : ActionInterval(inner->getDuration()), inner_(inner) {
+ActionEase::ActionEase(ActionInterval* inner)
+    : ActionInterval(inner->getDuration()), inner_(inner) {
     inner_->retain();
 }
 

@@ -49,8 +49,7 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) 
 }
 
 void View::updateScale() {
-    scale_ = std::min(frameSize_.width / designSize_.width,
-                      frameSize_.height / designSize_.height);
+    scale_ = std::min(frameSize_.width / designSize_.width, frameSize_.height / designSize_.height);
     if (scale_ <= 0) scale_ = 1;
     offset_ = Vec2((frameSize_.width - designSize_.width * scale_) / 2,
                    (frameSize_.height - designSize_.height * scale_) / 2);
@@ -106,8 +105,10 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     // A new fade from inside the brightening half of another starts from
     // the same darkness, so the screen does not flash.
     float darkness = 0;
-    if (swappedAlready) darkness = std::max(0.0f, (fadeTotal_ - fadeElapsed_) / (fadeTotal_ / 2));
-    else if (isInTransition()) darkness = std::min(1.0f, fadeElapsed_ / (fadeTotal_ / 2));
+    if (swappedAlready)
+        darkness = std::max(0.0f, (fadeTotal_ - fadeElapsed_) / (fadeTotal_ / 2));
+    else if (isInTransition())
+        darkness = std::min(1.0f, fadeElapsed_ / (fadeTotal_ / 2));
     fadeTotal_ = fadeSeconds;
     fadeElapsed_ = darkness * fadeSeconds / 2;
 }

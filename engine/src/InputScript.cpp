@@ -41,10 +41,14 @@ bool parseCoordinate(const std::string& word, float& out) {
 }
 
 bool parsePhase(const std::string& word, TouchPhase& out) {
-    if (word == "down") out = TouchPhase::Began;
-    else if (word == "move") out = TouchPhase::Moved;
-    else if (word == "up") out = TouchPhase::Ended;
-    else return false;
+    if (word == "down")
+        out = TouchPhase::Began;
+    else if (word == "move")
+        out = TouchPhase::Moved;
+    else if (word == "up")
+        out = TouchPhase::Ended;
+    else
+        return false;
     return true;
 }
 

@@ -40,8 +40,7 @@ MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* pressed, Sprite* 
     return item;
 }
 
-MenuItemSprite::MenuItemSprite(Sprite* normal, Sprite* pressed, Sprite* disabled,
-                               Callback callback)
+MenuItemSprite::MenuItemSprite(Sprite* normal, Sprite* pressed, Sprite* disabled, Callback callback)
     : MenuItem(std::move(callback)), normal_(normal), pressed_(pressed), disabled_(disabled) {}
 
 bool MenuItemSprite::init() {

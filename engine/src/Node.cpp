@@ -277,8 +277,7 @@ void Node::unscheduleAllCallbacks() {
 
 // --- drawing ---
 
-void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld,
-                 uint8_t parentOpacity) {
+void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) {
     if (!visible_) return;
     const AffineTransform toWorld = getNodeToParentTransform().then(parentToWorld);
     const uint8_t opacity = multiplyOpacity(opacity_, parentOpacity);

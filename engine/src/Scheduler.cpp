@@ -32,8 +32,8 @@ void Scheduler::unscheduleUpdate(Node* target) {
     if (!updating_) sweep();
 }
 
-void Scheduler::scheduleOnce(Node* target, std::function<void(float)> callback,
-                             float delaySeconds, const std::string& key) {
+void Scheduler::scheduleOnce(Node* target, std::function<void(float)> callback, float delaySeconds,
+                             const std::string& key) {
     if (target == nullptr || !callback) return;
     // The replaced entry is cancelled rather than overwritten, so a callback
     // rescheduling its own key from inside itself is not lost.

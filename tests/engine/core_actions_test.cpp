@@ -31,12 +31,18 @@ float readOpacity(const eng::Node& n) { return n.getOpacity(); }
 
 TEST_F(CoreActionsTest, EachActionReachesItsExactEndOnTheLastFrame) {
     const TimedCase cases[] = {
-        {"move by", 30, [] { return eng::MoveBy::create(0.5f, {30.3f, 0}); }, readX, 10, 40.3f},
+        {"move by", 30,
+         [] {
+             return eng::MoveBy::create(0.5f, {30.3f, 0});
+         },
+         readX, 10, 40.3f},
         {"scale to", 15, [] { return eng::ScaleTo::create(0.25f, 2.7f); }, readScale, 1, 2.7f},
         {"fade in", 60, [] { return eng::FadeIn::create(1.0f); }, readOpacity, 0, 255},
         {"ease in", 40,
-         [] { return eng::EaseIn::create(eng::MoveBy::create(2.0f / 3, {90, 0}), 2.5f); }, readX,
-         10, 100},
+         [] {
+             return eng::EaseIn::create(eng::MoveBy::create(2.0f / 3, {90, 0}), 2.5f);
+         },
+         readX, 10, 100},
         {"back out", 30, [] { return eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 0.3f)); },
          readScale, 1, 0.3f},
         {"delay then move", 45,
@@ -92,9 +98,9 @@ TEST_F(CoreActionsTest, SequenceRunsCallsOnceEachAtTheirTime) {
     auto mark = [&](const char* name) {
         return eng::CallFunc::create([&, name] { calls.emplace_back(name, frame); });
     };
-    node->runAction(eng::Sequence::create({mark("start"), eng::DelayTime::create(0.25f),
-                                           mark("quarter"), mark("right after"),
-                                           eng::DelayTime::create(0.25f), mark("half")}));
+    node->runAction(
+        eng::Sequence::create({mark("start"), eng::DelayTime::create(0.25f), mark("quarter"),
+                               mark("right after"), eng::DelayTime::create(0.25f), mark("half")}));
     for (frame = 1; frame <= 60; ++frame) frames(1);
     const std::vector<std::pair<std::string, int>> expected = {
         {"start", 1}, {"quarter", 16}, {"right after", 16}, {"half", 31}};
@@ -137,9 +143,9 @@ TEST_F(CoreActionsTest, AnimateShowsEachFrameForItsTimeAndLoops) {
     for (const char* name : {"a.png", "b.png", "c.png"}) animation->addSpriteFrameWithFile(name);
     animation->setDelayPerUnit(0.1f);
     sprite->runAction(eng::RepeatForever::create(eng::Animate::create(animation)));
-    const std::pair<int, const char*> shown[] = {
-        {1, "a.png"}, {6, "a.png"}, {7, "b.png"}, {13, "c.png"}, {18, "c.png"}, {19, "a.png"},
-        {25, "b.png"}};
+    const std::pair<int, const char*> shown[] = {{1, "a.png"},  {6, "a.png"},  {7, "b.png"},
+                                                 {13, "c.png"}, {18, "c.png"}, {19, "a.png"},
+                                                 {25, "b.png"}};
     int frame = 0;
     for (const auto& [at, name] : shown) {
         frames(at - frame);
@@ -198,8 +204,9 @@ TEST_F(CoreActionsTest, CallThatRemovesItsNodeEndsTheSequence) {
     int after = 0;
     Probe* node = addProbe();
     node->destroyed = &gone;
-    node->runAction(eng::Sequence::create({eng::CallFunc::create([node] { node->removeFromParent(); }),
-                                           eng::CallFunc::create([&] { ++after; })}));
+    node->runAction(
+        eng::Sequence::create({eng::CallFunc::create([node] { node->removeFromParent(); }),
+                               eng::CallFunc::create([&] { ++after; })}));
     frames(2);
     EXPECT_TRUE(gone);
     EXPECT_EQ(after, 0);

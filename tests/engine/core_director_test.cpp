@@ -13,7 +13,7 @@ using coretest::Probe;
 namespace {
 
 class CoreDirectorTest : public CoreTest {
-protected:
+  protected:
     eng::Director& director() { return eng::Director::getInstance(); }
 
     // Logs `name` for every key release that reaches `node`.
@@ -153,7 +153,7 @@ TEST_F(CoreDirectorTest, DrawsNegativeZThenTheNodeThenTheRestWithOpacityCascadin
         int drawnAt;
     };
     const Child children[] = {
-        {"front", 2, 255, 128}, {"back", -1, 128, 64}, {"middle", 0, 0, 0},
+        {"front", 2, 255, 128},      {"back", -1, 128, 64},        {"middle", 0, 0, 0},
         {"middle-later", 0, 51, 26}, {"back-later", -1, 255, 128},
     };
     std::vector<Probe*> probes;
@@ -182,9 +182,8 @@ TEST(CoreViewTest, ShowAllKeepsTheWholeDesignAreaCentred) {
         eng::Vec2 offset;
     };
     const Case cases[] = {
-        {640, 1136, 2, {0, 0}},         {320, 568, 1, {0, 0}},
-        {1000, 568, 1, {340, 0}},       {320, 1000, 1, {0, 216}},
-        {1080, 1920, 3.375f, {0, 1.5f}}, {160, 568, 0.5f, {0, 142}},
+        {640, 1136, 2, {0, 0}},   {320, 568, 1, {0, 0}},           {1000, 568, 1, {340, 0}},
+        {320, 1000, 1, {0, 216}}, {1080, 1920, 3.375f, {0, 1.5f}}, {160, 568, 0.5f, {0, 142}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -205,7 +204,7 @@ TEST(CoreViewTest, ShowAllKeepsTheWholeDesignAreaCentred) {
 }
 
 class Labelled final : public eng::Node {
-public:
+  public:
     static Labelled* create() {
         auto* node = new Labelled();
         node->autorelease();
@@ -216,7 +215,7 @@ public:
         fields.text = "say \"hi\"\n日本";
     }
 
-private:
+  private:
     Labelled() = default;
 };
 
@@ -233,12 +232,12 @@ TEST_F(CoreDirectorTest, SceneDumpNamesTypesAndPlacesAnchorsOnScreen) {
     probe->setVisible(false);
     holder->addChild(Labelled::create());
     const std::string json = eng::dumpSceneJson(director().getRunningScene());
-    for (const char* expected : {
-             "\"type\": \"Scene\"", "\"type\": \"Node\"", "\"type\": \"Probe\"",
-             "\"type\": \"Labelled\"", "\"z\": -2", "\"tag\": 7",
-             "\"position\": {\"x\": 50, \"y\": 25}", "\"screen\": {\"x\": 110, \"y\": 70}",
-             "\"opacity\": 128", "\"visible\": false", "\"image\": \"btn.png\"",
-             "\"text\": \"say \\\"hi\\\"\\n日本\""}) {
+    for (const char* expected :
+         {"\"type\": \"Scene\"", "\"type\": \"Node\"", "\"type\": \"Probe\"",
+          "\"type\": \"Labelled\"", "\"z\": -2", "\"tag\": 7",
+          "\"position\": {\"x\": 50, \"y\": 25}", "\"screen\": {\"x\": 110, \"y\": 70}",
+          "\"opacity\": 128", "\"visible\": false", "\"image\": \"btn.png\"",
+          "\"text\": \"say \\\"hi\\\"\\n日本\""}) {
         EXPECT_NE(json.find(expected), std::string::npos) << expected << " missing in\n" << json;
     }
     EXPECT_EQ(json.find("\"image\": \"\""), std::string::npos) << "empty fields are left out";

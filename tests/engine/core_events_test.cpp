@@ -9,7 +9,7 @@ using coretest::Probe;
 namespace {
 
 class CoreEventsTest : public CoreTest {
-protected:
+  protected:
     eng::EventDispatcher& dispatcher() { return eng::Director::getInstance().getEventDispatcher(); }
 
     // A one-by-one listener on `node` that logs "name:phase".
@@ -68,8 +68,11 @@ TEST_F(CoreEventsTest, TopmostDrawnNodeHearsFirst) {
     Probe* b = addProbe(scene, 1);
     Probe* under = addProbe(a, -1);
     Probe* overB = addProbe(b, 0);
-    for (auto [node, name] : {std::pair<eng::Node*, const char*>{scene, "scene"}, {a, "a"},
-                              {b, "b"}, {under, "under"}, {overB, "overB"}}) {
+    for (auto [node, name] : {std::pair<eng::Node*, const char*>{scene, "scene"},
+                              {a, "a"},
+                              {b, "b"},
+                              {under, "under"},
+                              {overB, "overB"}}) {
         listenOneByOne(node, name, false, false);
     }
     touch(eng::TouchPhase::Began);
@@ -89,14 +92,20 @@ TEST_F(CoreEventsTest, ClaimingAndSwallowingDecideWhoHearsTheRest) {
         Log expected;
     };
     const Case cases[] = {
-        {"nobody claims", false, false,
+        {"nobody claims",
+         false,
+         false,
          {"top:began", "bottom:began", "all:began1", "all:moved1", "all:ended1"}},
-        {"claimed, not swallowed", true, false,
+        {"claimed, not swallowed",
+         true,
+         false,
          {"top:began", "bottom:began", "all:began1", "top:moved", "all:moved1", "top:ended",
           "all:ended1"}},
         {"claimed and swallowed", true, true, {"top:began", "top:moved", "top:ended"}},
         // Swallowing means nothing without a claim.
-        {"swallowing but not claiming", false, true,
+        {"swallowing but not claiming",
+         false,
+         true,
          {"top:began", "bottom:began", "all:began1", "all:moved1", "all:ended1"}},
     };
     for (const Case& c : cases) {
@@ -135,8 +144,8 @@ TEST_F(CoreEventsTest, EachTouchFollowsItsOwnClaim) {
 
 TEST_F(CoreEventsTest, ListenersOfLooseDisabledOrRemovedNodesAreSkipped) {
     enum class Kind { Loose, Disabled, CleanedUp, Destroyed, RemovedListener };
-    for (Kind kind : {Kind::Loose, Kind::Disabled, Kind::CleanedUp, Kind::Destroyed,
-                      Kind::RemovedListener}) {
+    for (Kind kind :
+         {Kind::Loose, Kind::Disabled, Kind::CleanedUp, Kind::Destroyed, Kind::RemovedListener}) {
         SCOPED_TRACE(static_cast<int>(kind));
         Probe* node = Probe::create();
         node->retain();
@@ -144,7 +153,9 @@ TEST_F(CoreEventsTest, ListenersOfLooseDisabledOrRemovedNodesAreSkipped) {
         frames(1);  // the pool's reference is gone: the node lives by ours and its parent's
         auto* listener = listenOneByOne(node, "n", true, false);
         switch (kind) {
-            case Kind::Disabled: listener->setEnabled(false); break;
+            case Kind::Disabled:
+                listener->setEnabled(false);
+                break;
             case Kind::CleanedUp:
                 node->removeFromParent();
                 scene->addChild(node);
@@ -155,8 +166,11 @@ TEST_F(CoreEventsTest, ListenersOfLooseDisabledOrRemovedNodesAreSkipped) {
                 node->release();
                 node = nullptr;
                 break;
-            case Kind::RemovedListener: dispatcher().removeEventListener(listener); break;
-            case Kind::Loose: break;
+            case Kind::RemovedListener:
+                dispatcher().removeEventListener(listener);
+                break;
+            case Kind::Loose:
+                break;
         }
         log.clear();
         tap();

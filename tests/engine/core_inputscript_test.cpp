@@ -88,8 +88,8 @@ class CoreInputScriptQueueTest : public coretest::CoreTest {};
 TEST_F(CoreInputScriptQueueTest, QueuesExactlyTheEventsOfTheFrame) {
     eng::InputScript script;
     std::string error;
-    ASSERT_TRUE(eng::InputScript::parse("2 down 3 10 20\n2 up 3 11 21\n4 key back\n", script,
-                                        error));
+    ASSERT_TRUE(
+        eng::InputScript::parse("2 down 3 10 20\n2 up 3 11 21\n4 key back\n", script, error));
     std::vector<std::string> heard;
     auto* touches = eng::EventListenerTouchAllAtOnce::create();
     auto record = [&heard](const char* phase) {

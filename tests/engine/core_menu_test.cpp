@@ -11,7 +11,7 @@ using coretest::Probe;
 namespace {
 
 class CoreMenuTest : public CoreTest {
-protected:
+  protected:
     // An item 40 x 20 points; its activations are counted under `name`.
     eng::MenuItemSprite* makeItem(const std::string& name) {
         auto* item = eng::MenuItemSprite::create(
@@ -158,10 +158,9 @@ TEST_F(CoreMenuTest, HorizontalLayoutCentresScaledWidthsOnTheOrigin) {
 TEST_F(CoreMenuTest, ItemCallbackMayReplaceTheWholeScene) {
     eng::Scene* next = eng::Scene::create();
     next->retain();  // kept by us until the menu hands it over
-    auto* item = eng::MenuItemSprite::create(eng::Sprite::create("go.png"), nullptr, nullptr,
-                                             [next](eng::Ref*) {
-                                                 eng::Director::getInstance().replaceScene(next);
-                                             });
+    auto* item = eng::MenuItemSprite::create(
+        eng::Sprite::create("go.png"), nullptr, nullptr,
+        [next](eng::Ref*) { eng::Director::getInstance().replaceScene(next); });
     item->setContentSize({40, 20});
     eng::Menu* menu = eng::Menu::createWithArray({item});
     menu->setPosition(kOnLeft);

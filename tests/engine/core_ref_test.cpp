@@ -56,14 +56,14 @@ TEST_F(CoreRefTest, RemovedChildSurvivesWhileSomeoneRetainsIt) {
 // An object made and dropped inside a destructor that the drain triggers
 // waits for the next drain instead of being lost or freed twice.
 class MakesGarbageOnDestruction final : public eng::Node {
-public:
+  public:
     static MakesGarbageOnDestruction* create(bool* laterGone) {
         auto* node = new MakesGarbageOnDestruction(laterGone);
         node->autorelease();
         return node;
     }
 
-private:
+  private:
     explicit MakesGarbageOnDestruction(bool* laterGone) : laterGone_(laterGone) {}
     ~MakesGarbageOnDestruction() override { Probe::create()->destroyed = laterGone_; }
     bool* laterGone_;

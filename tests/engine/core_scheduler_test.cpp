@@ -71,8 +71,8 @@ TEST_F(CoreSchedulerTest, CallbackMayRescheduleItsOwnKey) {
 
 TEST_F(CoreSchedulerTest, CleanupAndDestructionDropUpdatesAndCallbacks) {
     enum class End { RemovedWithCleanup, Destroyed, RemovedWithoutCleanupThenReadded };
-    for (End end : {End::RemovedWithCleanup, End::Destroyed,
-                    End::RemovedWithoutCleanupThenReadded}) {
+    for (End end :
+         {End::RemovedWithCleanup, End::Destroyed, End::RemovedWithoutCleanupThenReadded}) {
         SCOPED_TRACE(static_cast<int>(end));
         Probe* node = addProbe();
         node->retain();
@@ -140,7 +140,7 @@ TEST_F(CoreSchedulerTest, PauseHoldsUpdatesAndCallbacksWhereTheyStood) {
 
 TEST_F(CoreSchedulerTest, UpdateThatRemovesItsOwnNodeFreesItSafely) {
     class SelfRemoving final : public eng::Node {
-    public:
+      public:
         explicit SelfRemoving(bool* gone) : gone_(gone) {}
         ~SelfRemoving() override { *gone_ = true; }
         void update(float) override {
@@ -149,7 +149,7 @@ TEST_F(CoreSchedulerTest, UpdateThatRemovesItsOwnNodeFreesItSafely) {
         }
         bool ran_ = false;
 
-    private:
+      private:
         bool* gone_;
     };
     bool gone = false;

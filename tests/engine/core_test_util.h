@@ -17,7 +17,7 @@ constexpr float kFrame = 1.0f / 60;
 
 // Records updates, draws (with the opacity it was drawn at) and its own end.
 class Probe : public eng::Node {
-public:
+  public:
     static Probe* create(std::string name = "", std::vector<std::string>* drawLog = nullptr) {
         auto* probe = new Probe(std::move(name), drawLog);
         probe->autorelease();
@@ -37,7 +37,7 @@ public:
     int updates = 0;
     int drawnOpacity = -1;
 
-private:
+  private:
     Probe(std::string name, std::vector<std::string>* drawLog)
         : name_(std::move(name)), drawLog_(drawLog) {}
     ~Probe() override {
@@ -50,7 +50,7 @@ private:
 // Every case starts from a fresh running scene, even when the cases share
 // one process.
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Director& director = eng::Director::getInstance();
         director.purge();
