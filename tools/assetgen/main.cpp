@@ -4,6 +4,8 @@
 //
 //   assetgen --out <Resources>
 //   assetgen --contact-sheet <sheet.png> --from <Resources> [--folder normal|Retina]
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +104,14 @@ std::vector<std::function<bool()>> jobs(const std::string& out) {
     return list;
 }
 
+// Drops the font and drawing caches so that leak checkers see a clean exit;
+// the worker process of runAll drops its own.
+void releaseLibraryCaches() {
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
 // Runs the jobs in two processes, one per core of the build machines. Each
 // job writes its own file, so the halves share nothing.
 bool runAll(const std::vector<std::function<bool()>>& list) {
@@ -109,7 +119,10 @@ bool runAll(const std::vector<std::function<bool()>>& list) {
     const int worker = child == 0 ? 1 : 0;
     bool ok = true;
     for (size_t i = worker; i < list.size(); i += 2) ok = list[i]() && ok;
-    if (child == 0) _exit(ok ? 0 : 1);
+    if (child == 0) {
+        releaseLibraryCaches();
+        _exit(ok ? 0 : 1);
+    }
     if (child < 0) {
         for (size_t i = 1; i < list.size(); i += 2) ok = list[i]() && ok;
         return ok;
@@ -158,10 +171,11 @@ int main(int argc, char** argv) {
                      "[--folder normal|Retina]\n");
         return 2;
     }
-    if (!options.out.empty() && !generate(options)) return 1;
-    if (!options.sheet.empty()) {
+    bool ok = options.out.empty() || generate(options);
+    if (ok && !options.sheet.empty()) {
         const std::string from = options.from.empty() ? options.out : options.from;
-        if (!quib::art::writeContactSheet(from, options.folder, options.sheet)) return 1;
+        ok = quib::art::writeContactSheet(from, options.folder, options.sheet);
     }
-    return 0;
+    releaseLibraryCaches();
+    return ok ? 0 : 1;
 }
