@@ -123,6 +123,16 @@ SDL_Surface* toRgba(SDL_Surface* source) {
     return converted;
 }
 
+bool everyPixelOpaque(const SDL_Surface* rgba) {
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+            if (p[x * 4 + 3] != 255) return false;
+        }
+    }
+    return true;
+}
+
 // Every live texture, so that a renderer about to go can take its uploads
 // with it instead of leaving textures pointing into it.
 std::unordered_set<Texture2D*>& liveTextures() {
@@ -195,6 +205,7 @@ Texture2D* Texture2D::createWithImage(Image* image) {
     texture->surface_ = copy;
     texture->pixelsWide_ = copy->w;
     texture->pixelsHigh_ = copy->h;
+    texture->opaque_ = everyPixelOpaque(copy);
     const float scale = Director::getInstance().getContentScaleFactor();
     texture->contentScale_ = scale > 0 ? scale : 1;
     liveTextures().insert(texture);
@@ -205,6 +216,7 @@ Texture2D* Texture2D::createWithImage(Image* image) {
 Texture2D::~Texture2D() {
     liveTextures().erase(this);
     if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
+    if (mirrored_ != nullptr) SDL_DestroyTexture(mirrored_);
     SDL_FreeSurface(surface_);
 }
 
@@ -212,26 +224,66 @@ Size Texture2D::getContentSize() const {
     return Size(pixelsWide_ / contentScale_, pixelsHigh_ / contentScale_);
 }
 
-SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer) {
-    if (renderer == nullptr || surface_ == nullptr) return nullptr;
-    if (uploaded_ != nullptr && uploadedFor_ == renderer) return uploaded_;
-    if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
-    uploaded_ = SDL_CreateTextureFromSurface(renderer, surface_);
-    uploadedFor_ = uploaded_ != nullptr ? renderer : nullptr;
-    if (uploaded_ == nullptr) {
-        log("Texture2D: upload of %dx%d failed: %s", pixelsWide_, pixelsHigh_, SDL_GetError());
+namespace {
+
+// One upload of `pixels` kept for one renderer, replaced when asked for by another.
+SDL_Texture* uploadFor(SDL_Renderer* renderer, SDL_Surface* pixels, SDL_Texture*& uploaded,
+                       SDL_Renderer*& uploadedFor) {
+    if (uploaded != nullptr && uploadedFor == renderer) return uploaded;
+    if (uploaded != nullptr) SDL_DestroyTexture(uploaded);
+    uploaded = pixels != nullptr ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
+    uploadedFor = uploaded != nullptr ? renderer : nullptr;
+    if (uploaded == nullptr) {
+        log("Texture2D: upload failed: %s", SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(uploaded_, SDL_BLENDMODE_BLEND);
-    return uploaded_;
+    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
+    return uploaded;
+}
+
+// A copy with every row reversed; null on failure.
+SDL_Surface* mirrorLeftToRight(const SDL_Surface* source) {
+    SDL_Surface* mirrored =
+        SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (mirrored == nullptr) return nullptr;
+    for (int y = 0; y < source->h; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(source->pixels) + y * source->pitch);
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mirrored->pixels) +
+                                               y * mirrored->pitch);
+        std::reverse_copy(from, from + source->w, to);
+    }
+    return mirrored;
+}
+
+}  // namespace
+
+SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer) {
+    if (renderer == nullptr) return nullptr;
+    return uploadFor(renderer, surface_, uploaded_, uploadedFor_);
+}
+
+SDL_Texture* Texture2D::getMirroredTextureFor(SDL_Renderer* renderer) {
+    if (renderer == nullptr || surface_ == nullptr) return nullptr;
+    if (mirrored_ != nullptr && mirroredFor_ == renderer) return mirrored_;
+    SDL_Surface* pixels = mirrorLeftToRight(surface_);
+    SDL_Texture* made = uploadFor(renderer, pixels, mirrored_, mirroredFor_);
+    SDL_FreeSurface(pixels);
+    return made;
 }
 
 void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
     for (Texture2D* texture : liveTextures()) {
-        if (texture->uploadedFor_ != renderer) continue;
-        SDL_DestroyTexture(texture->uploaded_);
-        texture->uploaded_ = nullptr;
-        texture->uploadedFor_ = nullptr;
+        if (texture->uploadedFor_ == renderer) {
+            SDL_DestroyTexture(texture->uploaded_);
+            texture->uploaded_ = nullptr;
+            texture->uploadedFor_ = nullptr;
+        }
+        if (texture->mirroredFor_ == renderer) {
+            SDL_DestroyTexture(texture->mirrored_);
+            texture->mirrored_ = nullptr;
+            texture->mirroredFor_ = nullptr;
+        }
     }
 }
 

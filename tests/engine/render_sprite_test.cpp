@@ -153,6 +153,23 @@ TEST_F(SpriteDrawing, TextureRectShowsOnlyThatPartAndSizesTheSprite) {
     EXPECT_TRUE(near(pixelAt(113, 100), kBlack));
 }
 
+TEST_F(SpriteDrawing, MirroredTextureRectMirrorsOnlyThatPart) {
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(quadrantTexture(40));
+    // Columns 0..29: 20 of red over blue, then 10 of green over white;
+    // mirrored, the 10 green ones come first.
+    sprite->setTextureRect(eng::Rect(0, 0, 30, 40));
+    sprite->setFlippedX(true);
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(100, 100);
+    scene_->addChild(sprite);
+    frame();
+    EXPECT_TRUE(near(pixelAt(105, 130), kGreen));
+    EXPECT_TRUE(near(pixelAt(105, 110), kWhite));
+    EXPECT_TRUE(near(pixelAt(115, 130), kRed));
+    EXPECT_TRUE(near(pixelAt(125, 110), kBlue));
+    EXPECT_TRUE(near(pixelAt(133, 110), kBlack));
+}
+
 TEST_F(SpriteDrawing, EmptySpriteDrawsNothingUntilGivenAPicture) {
     eng::Sprite* sprite = eng::Sprite::create();
     ASSERT_NE(sprite, nullptr);

@@ -9,6 +9,8 @@
 #include "engine/Types.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_FPoint;
 
 namespace eng {
 
@@ -34,6 +36,11 @@ public:
     bool saveScreenshot(const std::string& path) const;
 
 private:
+    SDL_FPoint toPixels(const Vec2& point) const;
+    // Readies an upload for drawing with `tint`; null when there is none.
+    SDL_Texture* prepare(const Texture2D* texture, SDL_Texture* uploaded, const Color4B& tint);
+    void drawUpright(Texture2D* texture, const Rect& rectPixels, const SDL_FPoint at[4],
+                     const Color4B& tint);
     SDL_Renderer* sdl_;
     float scale_ = 1;
     Vec2 offset_;

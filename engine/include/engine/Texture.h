@@ -54,10 +54,14 @@ public:
     Size getContentSize() const;
     // The uploaded texture for `renderer`, made on first use; null on failure.
     SDL_Texture* getTextureFor(SDL_Renderer* renderer);
+    // The picture mirrored left to right, uploaded on first use; null on failure.
+    SDL_Texture* getMirroredTextureFor(SDL_Renderer* renderer);
     // Drops every texture's upload to `renderer`; call before destroying it.
     static void forgetRenderer(SDL_Renderer* renderer);
     // RGBA of one pixel, (0, 0) being the top-left; for tests and tools.
     Color4B getPixel(int x, int y) const;
+    // Whether every pixel is fully opaque, so it can be copied without blending.
+    bool isOpaque() const { return opaque_; }
 
 private:
     Texture2D() = default;
@@ -65,8 +69,11 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* uploaded_ = nullptr;
     SDL_Renderer* uploadedFor_ = nullptr;
+    SDL_Texture* mirrored_ = nullptr;
+    SDL_Renderer* mirroredFor_ = nullptr;
     int pixelsWide_ = 0, pixelsHigh_ = 0;
     float contentScale_ = 1;
+    bool opaque_ = false;
 };
 
 }  // namespace eng

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
+
 #include "engine/Log.h"
 #include "engine/Texture.h"
 
@@ -18,12 +20,24 @@ const int kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 
 SDL_Color toSdl(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
+// Corners (bottom-left, bottom-right, top-left, top-right, in frame pixels
+// with y down) of a rectangle that is not turned and not upside down; it
+// may be mirrored left to right.
+bool isUprightRect(const SDL_FPoint at[4]) {
+    return at[0].y == at[1].y && at[2].y == at[3].y && at[0].x == at[2].x && at[1].x == at[3].x &&
+           at[1].x != at[0].x && at[0].y > at[2].y;
+}
+
 }  // namespace
 
 void Renderer::setViewport(float scale, const Vec2& offsetPixels, int frameHeightPixels) {
     scale_ = scale;
     offset_ = offsetPixels;
     frameHeight_ = frameHeightPixels;
+}
+
+SDL_FPoint Renderer::toPixels(const Vec2& point) const {
+    return SDL_FPoint{offset_.x + point.x * scale_, frameHeight_ - (offset_.y + point.y * scale_)};
 }
 
 void Renderer::clear() {
@@ -33,11 +47,31 @@ void Renderer::clear() {
     SDL_RenderClear(sdl_);
 }
 
+// Tint, opacity and blending ride on the upload; SDL records them with each
+// queued draw, so one upload serves sprites tinted differently in a frame.
+SDL_Texture* Renderer::prepare(const Texture2D* texture, SDL_Texture* uploaded,
+                               const Color4B& tint) {
+    if (uploaded == nullptr) return nullptr;
+    // Opaque pictures drawn opaque need no blending, which halves the cost
+    // of the full-screen backgrounds.
+    const bool blend = !(texture->isOpaque() && tint.a == 255);
+    SDL_SetTextureBlendMode(uploaded, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(uploaded, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(uploaded, tint.a);
+    return uploaded;
+}
+
 void Renderer::drawQuad(Texture2D* texture, const Rect& rectPixels, const Vec2 corners[4],
                         const Color4B& tint) {
     ++quads_;
     if (sdl_ == nullptr || texture == nullptr || tint.a == 0) return;
-    SDL_Texture* uploaded = texture->getTextureFor(sdl_);
+    SDL_FPoint at[4];
+    for (int i = 0; i < 4; ++i) at[i] = toPixels(corners[i]);
+    if (isUprightRect(at)) {
+        drawUpright(texture, rectPixels, at, tint);
+        return;
+    }
+    SDL_Texture* uploaded = prepare(texture, texture->getTextureFor(sdl_), tint);
     if (uploaded == nullptr) return;
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
@@ -46,27 +80,43 @@ void Renderer::drawQuad(Texture2D* texture, const Rect& rectPixels, const Vec2 c
     const float u0 = rectPixels.getMinX() / wide, u1 = rectPixels.getMaxX() / wide;
     const float vTop = rectPixels.getMinY() / high, vBottom = rectPixels.getMaxY() / high;
     const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u0, vTop}, {u1, vTop}};
+    // The vertex colour is the tint; the modulation set above stays white
+    // so it is not applied twice.
+    SDL_SetTextureColorMod(uploaded, 255, 255, 255);
+    SDL_SetTextureAlphaMod(uploaded, 255);
     SDL_Vertex vertices[4];
     const SDL_Color colour = toSdl(tint);
-    for (int i = 0; i < 4; ++i) {
-        vertices[i].position = SDL_FPoint{offset_.x + corners[i].x * scale_,
-                                          frameHeight_ - (offset_.y + corners[i].y * scale_)};
-        vertices[i].color = colour;
-        vertices[i].tex_coord = uv[i];
-    }
+    for (int i = 0; i < 4; ++i) vertices[i] = SDL_Vertex{at[i], colour, uv[i]};
     SDL_RenderGeometry(sdl_, uploaded, vertices, 4, kQuadIndices, 6);
+}
+
+// Most quads are neither turned nor upside down; SDL copies those with its
+// rectangle blitters, several times faster than its triangle filler.
+// Mirrored ones (crows flying the other way) use a mirrored upload.
+void Renderer::drawUpright(Texture2D* texture, const Rect& rectPixels, const SDL_FPoint at[4],
+                           const Color4B& tint) {
+    const bool mirrored = at[1].x < at[0].x;
+    SDL_Texture* uploaded = prepare(
+        texture, mirrored ? texture->getMirroredTextureFor(sdl_) : texture->getTextureFor(sdl_),
+        tint);
+    if (uploaded == nullptr) return;
+    const float sourceX =
+        mirrored ? texture->getPixelsWide() - rectPixels.getMaxX() : rectPixels.getMinX();
+    const SDL_Rect source{static_cast<int>(std::lround(sourceX)),
+                          static_cast<int>(std::lround(rectPixels.origin.y)),
+                          static_cast<int>(std::lround(rectPixels.size.width)),
+                          static_cast<int>(std::lround(rectPixels.size.height))};
+    const SDL_FRect target{std::fmin(at[0].x, at[1].x), at[2].y, std::fabs(at[1].x - at[0].x),
+                           at[0].y - at[2].y};
+    SDL_RenderCopyF(sdl_, uploaded, &source, &target);
 }
 
 void Renderer::drawSolidQuad(const Vec2 corners[4], const Color4B& color) {
     ++quads_;
     if (sdl_ == nullptr || color.a == 0) return;
     SDL_Vertex vertices[4];
-    for (int i = 0; i < 4; ++i) {
-        vertices[i].position = SDL_FPoint{offset_.x + corners[i].x * scale_,
-                                          frameHeight_ - (offset_.y + corners[i].y * scale_)};
-        vertices[i].color = toSdl(color);
-        vertices[i].tex_coord = SDL_FPoint{0, 0};
-    }
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = SDL_Vertex{toPixels(corners[i]), toSdl(color), {0, 0}};
     // Untextured geometry blends with the draw blend mode.
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(sdl_, nullptr, vertices, 4, kQuadIndices, 6);
