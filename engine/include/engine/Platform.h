@@ -40,6 +40,8 @@ public:
     bool saveScreenshot(const std::string& path) const { return renderer_->saveScreenshot(path); }
     Renderer& getRenderer() { return *renderer_; }
     bool isHeadless() const { return options_.headless; }
+    // The window; null when headless.
+    SDL_Window* getWindow() const { return window_; }
 
 private:
     Platform() = default;

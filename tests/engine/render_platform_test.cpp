@@ -1,0 +1,263 @@
+// The desktop platform layer: start-up order, headless frame steps, the
+// refusal without a display, and the host's mouse, fingers and keys arriving
+// as the phone's touches and back key (on SDL's dummy video driver, which
+// has a display but shows nothing).
+#include <functional>
+
+#include "engine/Events.h"
+#include "render_test_util.h"
+
+namespace {
+
+using namespace render_test;
+
+// Records what the platform asks of the application, in order.
+class RecordingApp final : public eng::Application {
+  public:
+    bool applicationDidFinishLaunching() override {
+        calls.push_back("launched");
+        frameSize = eng::Director::getInstance().getOpenGLView()->getFrameSize();
+        eng::Director::getInstance().getOpenGLView()->setDesignResolutionSize(
+            kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+        return true;
+    }
+    void initGLContextAttrs() override { calls.push_back("context"); }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    std::vector<std::string> calls;
+    eng::Size frameSize;
+};
+
+// Remembers the time step of every update it gets.
+class StepRecorder final : public eng::Node {
+  public:
+    static StepRecorder* create() {
+        auto* node = new StepRecorder();
+        node->autorelease();
+        return node;
+    }
+    void onEnter() override {
+        Node::onEnter();
+        scheduleUpdate();
+    }
+    void update(float dt) override { steps.push_back(dt); }
+    std::vector<float> steps;
+};
+
+std::unique_ptr<eng::Platform> makePlatform(bool headless, int w, int h, std::string& error) {
+    eng::PlatformOptions options;
+    options.headless = headless;
+    options.widthPixels = w;
+    options.heightPixels = h;
+    return eng::Platform::create(options, error);
+}
+
+class PlatformTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        eng::Director::getInstance().purge();
+        platform_.reset();
+    }
+    void start(bool headless, int w, int h) {
+        std::string error;
+        platform_ = makePlatform(headless, w, h, error);
+        ASSERT_TRUE(platform_) << error;
+        ASSERT_TRUE(platform_->launch(app_));
+        scene_ = eng::Scene::create();
+        eng::Director::getInstance().runWithScene(scene_);
+    }
+    RecordingApp app_;
+    std::unique_ptr<eng::Platform> platform_;
+    eng::Scene* scene_ = nullptr;
+};
+
+TEST_F(PlatformTest, LaunchAsksForContextAttributesThenStartsTheAppOnAViewOfTheFrame) {
+    start(true, 400, 600);
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"context", "launched"}));
+    EXPECT_EQ(app_.frameSize, eng::Size(400, 600));
+}
+
+TEST_F(PlatformTest, HeadlessDefaultsToAPortraitFrameThatFitsA1080pScreen) {
+    start(true, 0, 0);
+    const eng::Size size = eng::Director::getInstance().getOpenGLView()->getFrameSize();
+    EXPECT_LE(size.height, 1080);
+    EXPECT_GT(size.height, size.width);
+    EXPECT_GE(size.width, kDesignWidth);
+}
+
+TEST_F(PlatformTest, HeadlessFramesStepExactlyASixtiethAndStopOnceTheAppEnds) {
+    start(true, 320, 568);
+    StepRecorder* recorder = StepRecorder::create();
+    scene_->addChild(recorder);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(platform_->runFrame());
+    ASSERT_EQ(recorder->steps.size(), 5u);
+    for (float dt : recorder->steps) EXPECT_EQ(dt, 1.0f / 60);
+    eng::Director::getInstance().end();
+    EXPECT_FALSE(platform_->runFrame());
+}
+
+TEST(PlatformWithoutDisplay, WindowedStartFailsNamingTheHeadlessFlag) {
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    std::string error;
+    std::unique_ptr<eng::Platform> platform = makePlatform(false, 0, 0, error);
+    if (before != nullptr)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(platform, nullptr);
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
+struct Seen {
+    std::string what;  // "began", "ended", "key"
+    int id;
+    eng::Vec2 at;
+    eng::KeyCode key;
+};
+
+// A window on the dummy driver, with listeners that write down everything
+// the host's input turns into.
+class HostInputTest : public PlatformTest {
+  protected:
+    void SetUp() override {
+        // Two pixels per point, no margins: window pixel (x, y) is design (x/2, 568 - y/2).
+        start(false, 640, 1136);
+        eng::Node* target = eng::Node::create();
+        scene_->addChild(target);
+        auto* touches = eng::EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
+            seen_.push_back({"began", t->getId(), t->getLocation(), eng::KeyCode::Other});
+            return true;
+        };
+        touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
+            seen_.push_back({"ended", t->getId(), t->getLocation(), eng::KeyCode::Other});
+        };
+        auto* keys = eng::EventListenerKeyboard::create();
+        keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
+            seen_.push_back({"key", -1, {}, key});
+        };
+        eng::EventDispatcher& dispatcher = eng::Director::getInstance().getEventDispatcher();
+        dispatcher.addEventListenerWithSceneGraphPriority(touches, target);
+        dispatcher.addEventListenerWithSceneGraphPriority(keys, target);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    static void key(Uint32 type, SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    }
+    static void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    void frame() { ASSERT_TRUE(platform_->runFrame()); }
+
+    std::vector<Seen> seen_;
+};
+
+void expectTouch(const Seen& seen, const std::string& what, const eng::Vec2& at) {
+    EXPECT_EQ(seen.what, what);
+    EXPECT_NEAR(seen.at.x, at.x, 0.5f) << what;
+    EXPECT_NEAR(seen.at.y, at.y, 0.5f) << what;
+}
+
+TEST_F(HostInputTest, ArrowKeysHoldAFingerOnEachHalfOfTheSteeringBand) {
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    key(SDL_KEYDOWN, SDLK_RIGHT);
+    frame();
+    key(SDL_KEYUP, SDLK_LEFT);
+    key(SDL_KEYUP, SDLK_RIGHT);
+    frame();
+    ASSERT_EQ(seen_.size(), 4u);
+    expectTouch(seen_[0], "began", {80, 60});
+    expectTouch(seen_[1], "began", {240, 60});
+    expectTouch(seen_[2], "ended", {80, 60});
+    expectTouch(seen_[3], "ended", {240, 60});
+    // Two fingers of their own, apart from the mouse's.
+    EXPECT_NE(seen_[0].id, seen_[1].id);
+    EXPECT_NE(seen_[0].id, 0);
+    EXPECT_NE(seen_[1].id, 0);
+    EXPECT_EQ(seen_[2].id, seen_[0].id);
+    EXPECT_EQ(seen_[3].id, seen_[1].id);
+}
+
+TEST_F(HostInputTest, EscapeAndBackspaceAreTheBackKeyAndOtherKeysAreOther) {
+    const struct {
+        SDL_Keycode code;
+        eng::KeyCode expected;
+    } cases[] = {
+        {SDLK_ESCAPE, eng::KeyCode::Back},
+        {SDLK_BACKSPACE, eng::KeyCode::Back},
+        {SDLK_a, eng::KeyCode::Other},
+    };
+    for (const auto& c : cases) {
+        seen_.clear();
+        key(SDL_KEYDOWN, c.code);
+        key(SDL_KEYUP, c.code);
+        frame();
+        ASSERT_EQ(seen_.size(), 1u) << c.code;
+        EXPECT_EQ(seen_[0].what, "key");
+        EXPECT_EQ(seen_[0].key, c.expected) << c.code;
+    }
+}
+
+TEST_F(HostInputTest, MouseIsTouchZeroInDesignPoints) {
+    mouse(SDL_MOUSEBUTTONDOWN, 20, 1116);
+    frame();
+    mouse(SDL_MOUSEBUTTONUP, 620, 16);
+    frame();
+    ASSERT_EQ(seen_.size(), 2u);
+    expectTouch(seen_[0], "began", {10, 10});
+    expectTouch(seen_[1], "ended", {310, 560});
+    EXPECT_EQ(seen_[0].id, 0);
+    EXPECT_EQ(seen_[1].id, 0);
+}
+
+TEST_F(HostInputTest, FingersAreTouchesWithIdsOfTheirOwn) {
+    finger(SDL_FINGERDOWN, 501, 0.25f, 0.5f);
+    finger(SDL_FINGERDOWN, 777, 0.75f, 0.5f);
+    frame();
+    finger(SDL_FINGERUP, 501, 0.25f, 0.5f);
+    frame();
+    ASSERT_EQ(seen_.size(), 3u);
+    expectTouch(seen_[0], "began", {80, 284});
+    expectTouch(seen_[1], "began", {240, 284});
+    expectTouch(seen_[2], "ended", {80, 284});
+    EXPECT_NE(seen_[0].id, seen_[1].id);
+    EXPECT_NE(seen_[0].id, 0);
+    EXPECT_EQ(seen_[2].id, seen_[0].id);
+}
+
+TEST_F(HostInputTest, ResizedWindowKeepsTheDesignAreaWhole) {
+    SDL_Window* window = platform_->getWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 640, 568);
+    frame();
+    const eng::View* view = eng::Director::getInstance().getOpenGLView();
+    EXPECT_EQ(view->getFrameSize(), eng::Size(640, 568));
+    EXPECT_FLOAT_EQ(view->getScale(), 1);
+    EXPECT_FLOAT_EQ(view->getViewportOffset().x, 160);
+}
+
+}  // namespace
