@@ -120,6 +120,11 @@ HttpClient& HttpClient::getInstance() {
     return instance;
 }
 
+// libcurl (and OpenSSL under it) registers its own exit-time clean-up when
+// first set up. Doing that here, before this object is complete, makes our
+// destructor run first, so the worker stops while TLS still works.
+HttpClient::HttpClient() { initCurlOnce(); }
+
 HttpClient::~HttpClient() {
     if (!worker_.joinable()) return;
     {

@@ -17,8 +17,10 @@ struct PlayedEffect {
 };
 
 class AudioEngine final {
-public:
+  public:
     static AudioEngine& getInstance();
+    // Frees every decoded effect and closes the device.
+    ~AudioEngine();
     // Opens the audio device; false (and silent from then on) when there is none.
     bool open();
     void close();
@@ -37,7 +39,7 @@ public:
     }
     bool isSilent() const { return !deviceOpen_; }
 
-private:
+  private:
     AudioEngine() = default;
     bool deviceOpen_ = false;
     bool triedOpen_ = false;

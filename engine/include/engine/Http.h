@@ -52,7 +52,7 @@ class HttpClient final {
     void waitIdle();
 
   private:
-    HttpClient() = default;
+    HttpClient();
     struct Job;
     void workerLoop();
     void startTransfers(void* multi);

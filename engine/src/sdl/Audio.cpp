@@ -40,6 +40,8 @@ AudioEngine& AudioEngine::getInstance() {
     return instance;
 }
 
+AudioEngine::~AudioEngine() { close(); }
+
 bool AudioEngine::open() {
     if (triedOpen_) return deviceOpen_;
     triedOpen_ = true;
