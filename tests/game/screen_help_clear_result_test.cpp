@@ -74,6 +74,24 @@ INSTANTIATE_TEST_SUITE_P(TouchOrKey, HelpScreenExit,
                              return std::string(info.param.touch ? "Touch" : "BackKey");
                          });
 
+// The change of screen darkens to black half-way and brightens again.
+TEST(HelpScreen, FadeToTitlePassesThroughBlack) {
+    harness::Harness h;
+    ASSERT_TRUE(h.launch());
+    h.frames(1);
+    auto brightness = [&h] {
+        const eng::Color4B c = h.pixel(160, 400);
+        return c.r + c.g + c.b;
+    };
+    EXPECT_GT(brightness(), 150);
+    h.tap(160, 300);
+    h.frames(14);  // a quarter second after the touch, counting the tap's two frames
+    EXPECT_LT(brightness(), 30);
+    h.seconds(0.3f);
+    EXPECT_GT(brightness(), 150);
+    EXPECT_NE(h.screenAs<TitleLayer>(), nullptr);
+}
+
 // --- game cleared ---
 
 TEST(ClearScreen, LayoutAndApplause) {
