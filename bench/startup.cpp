@@ -31,6 +31,7 @@ std::string sourceDir() { return fs::path(__FILE__).parent_path().parent_path().
 struct ChildRun {
     int exitCode = -1;
     long peakKilobytes = 0;
+    double cpuSeconds = 0;  // user + system, unaffected by other load on the machine
 };
 
 ChildRun runQuiet(std::vector<std::string> args) {
@@ -52,6 +53,9 @@ ChildRun runQuiet(std::vector<std::string> args) {
     if (child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
         result.peakKilobytes = usage.ru_maxrss;
+        result.cpuSeconds =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     return result;
 }
@@ -75,6 +79,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     const std::vector<std::string> args{
         "--headless", "--frames", "1", "--data-dir", data, "--promo-url", "https://127.0.0.1:9"};
     for (int i = 1; i < launch; ++i) runQuiet(args);
+    double cpuSeconds = 0;
     for (auto _ : state) {
         if (launch == 1) {
             state.PauseTiming();
@@ -85,8 +90,11 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         ChildRun run = runQuiet(args);
         auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
         state.SetIterationTime(seconds.count());
+        cpuSeconds += run.cpuSeconds;
         if (run.exitCode != 0) state.SkipWithError("quib failed");
     }
+    state.counters["child_cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
     fs::remove_all(data);
 }
 BENCHMARK(BM_StartupToFirstFrame)
