@@ -96,18 +96,57 @@ TEST_F(PlatformTest, HeadlessFramesStepExactlyASixtiethAndStopOnceTheAppEnds) {
     EXPECT_FALSE(platform_->runFrame());
 }
 
+// Sets environment variables for the life of the object (null: unset).
+class ScopedEnv {
+  public:
+    ScopedEnv(std::vector<std::pair<std::string, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            const char* before = std::getenv(name.c_str());
+            saved_.push_back({name, before != nullptr, before != nullptr ? before : ""});
+            if (value != nullptr)
+                setenv(name.c_str(), value, 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    ~ScopedEnv() {
+        for (const Saved& s : saved_) {
+            if (s.existed)
+                setenv(s.name.c_str(), s.value.c_str(), 1);
+            else
+                unsetenv(s.name.c_str());
+        }
+    }
+
+  private:
+    struct Saved {
+        std::string name;
+        bool existed;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
 TEST(PlatformWithoutDisplay, WindowedStartFailsNamingTheHeadlessFlag) {
-    const char* before = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = before != nullptr ? before : "";
-    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
-    std::string error;
-    std::unique_ptr<eng::Platform> platform = makePlatform(false, 0, 0, error);
-    if (before != nullptr)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
-    EXPECT_EQ(platform, nullptr);
-    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+    TempDir emptyRuntime;
+    const struct {
+        const char* name;
+        const char* videoDriver;
+    } cases[] = {
+        {"a video driver that does not exist", "no-such-video-driver"},
+        // SDL then falls back to an invisible window of its own.
+        {"no display and no driver named", nullptr},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv env({{"SDL_VIDEODRIVER", c.videoDriver},
+                       {"DISPLAY", nullptr},
+                       {"WAYLAND_DISPLAY", nullptr},
+                       {"XDG_RUNTIME_DIR", emptyRuntime.path().c_str()}});
+        std::string error;
+        std::unique_ptr<eng::Platform> platform = makePlatform(false, 0, 0, error);
+        EXPECT_EQ(platform, nullptr) << c.name;
+        EXPECT_NE(error.find("--headless"), std::string::npos) << c.name << ": " << error;
+    }
 }
 
 struct Seen {

@@ -81,6 +81,15 @@ Size defaultWindowSize() {
     return Size(std::floor(size.width * fit), std::floor(size.height * fit));
 }
 
+// Without a display SDL quietly picks its offscreen driver, and the game
+// would run on in a window nobody can see. Asked for by name, it is meant.
+bool fellBackToInvisibleVideo() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return driver != nullptr && SDL_strcmp(driver, "offscreen") == 0 &&
+           (asked == nullptr || SDL_strcasecmp(asked, "offscreen") != 0);
+}
+
 Size outputSize(SDL_Renderer* renderer) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -200,6 +209,11 @@ bool Platform::openWindow(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetNumVideoDisplays() < 1) {
         error = std::string("no display to open a window on (") + SDL_GetError() +
                 "); run with --headless";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    if (fellBackToInvisibleVideo()) {
+        error = "no display to open a window on; run with --headless";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
