@@ -191,7 +191,13 @@ TEST_F(SaveFileTest, SurvivesBeingKilledWhileSaving) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayMicros(0, 20000);
     constexpr int kRounds = 60;
-    int stored = 0;
+    // Start from a row that already follows the child's pattern, so that a
+    // kill before its first save still finds a consistent row.
+    int stored = 1;
+    UserTable* initial = UserTable::create();
+    initial->setNo(stored);
+    initial->setVisitCnt(stored * 3);
+    initial->save();
     int killedMidWrite = 0;
 
     for (int round = 0; round < kRounds; ++round) {
