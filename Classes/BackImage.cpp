@@ -18,9 +18,7 @@ BackImage* BackImage::create() {
     return back;
 }
 
-BackImage* BackImage::getInstance() {
-    return _backImg;
-}
+BackImage* BackImage::getInstance() { return _backImg; }
 
 BackImage::~BackImage() {
     if (_backImg == this) _backImg = nullptr;

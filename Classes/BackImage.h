@@ -5,7 +5,7 @@
 #include "engine/Sprite.h"
 
 class BackImage final : public eng::Sprite {
-public:
+  public:
     // An autoreleased background that becomes the current one, or null when
     // the sprite cannot be set up.
     static BackImage* create();
@@ -13,7 +13,7 @@ public:
     // The background made last; null once it is gone. Holds no reference.
     static BackImage* getInstance();
 
-private:
+  private:
     BackImage() = default;
     ~BackImage() override;
 };

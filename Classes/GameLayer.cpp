@@ -31,9 +31,7 @@ constexpr int kPauseDialogZ = 12;
 
 enum Destination { kToSelect = 0, kToResult = 1, kToClear = 2 };
 
-eng::Director& director() {
-    return eng::Director::getInstance();
-}
+eng::Director& director() { return eng::Director::getInstance(); }
 
 }  // namespace
 
@@ -60,9 +58,7 @@ GameLayer* GameLayer::create(int round) {
     return layer;
 }
 
-GameLayer* GameLayer::getInstance() {
-    return currentLayer;
-}
+GameLayer* GameLayer::getInstance() { return currentLayer; }
 
 GameLayer::~GameLayer() {
     if (currentLayer == this) currentLayer = nullptr;
@@ -225,9 +221,7 @@ void GameLayer::yes() {
 
 // --- end of the round ---
 
-void GameLayer::gameOver() {
-    goLayer(kToResult);
-}
+void GameLayer::gameOver() { goLayer(kToResult); }
 
 void GameLayer::clear() {
     if (leaving) return;

@@ -12,7 +12,7 @@
 class Haikei;
 
 class GameLayer final : public eng::Layer {
-public:
+  public:
     // Touches at or below this height (points) steer; left of kBandSplit steers left.
     static constexpr float kBandTop = 120;
     static constexpr float kBandSplit = 160;
@@ -47,7 +47,7 @@ public:
     virtual bool getIsPause() const { return isPause; }
     virtual void setIsPause(bool pause) { isPause = pause; }
 
-private:
+  private:
     GameLayer() = default;
     ~GameLayer() override;
     void addTouchListener();

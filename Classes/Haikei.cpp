@@ -68,9 +68,7 @@ Haikei::OutcomeObserver& outcomeObserver() {
     return observer;
 }
 
-float toMetres(float points) {
-    return points / Haikei::kPtmRatio;
-}
+float toMetres(float points) { return points / Haikei::kPtmRatio; }
 
 template <class T>
 T* fromUserData(b2Body* body) {
@@ -122,9 +120,7 @@ void Haikei::createBox2d() {
     world->SetContactListener(listener.get());
 }
 
-void Haikei::createMap() {
-    eng::log("Haikei createMap()");
-}
+void Haikei::createMap() { eng::log("Haikei createMap()"); }
 
 void Haikei::createPlayer() {
     player = Player::create();
@@ -482,9 +478,8 @@ void Haikei::createRotate(float x, float y, int w, float speed, bool isRight) {
     bar->setPosition(x, y);
     addChild(bar, kBlockZ);
     // The picture is 11 points thick; the bar collides as 10.
-    rotateBodies.push_back(createStaticBox(toMetres(x), toMetres(y),
-                                           toMetres(static_cast<float>(w / 2)), toMetres(5), 0.4f,
-                                           bar));
+    rotateBodies.push_back(createStaticBox(
+        toMetres(x), toMetres(y), toMetres(static_cast<float>(w / 2)), toMetres(5), 0.4f, bar));
 }
 
 void Haikei::createKarasu(float y, float speed, int kyori, bool isRight) {
@@ -509,7 +504,7 @@ void Haikei::createGoal(int goalY) {
         addChild(sea, kSeaZ);
     }
     // The 108 x 19 platform collides as 108 x 18: 19/2 rounds down to 9.
-    goalBody = createStaticBox(toMetres(160), toMetres(line + 13), toMetres(54), toMetres(9), 1,
-                               nullptr);
+    goalBody =
+        createStaticBox(toMetres(160), toMetres(line + 13), toMetres(54), toMetres(9), 1, nullptr);
     eng::log("GOAL Y:%d", goalY);
 }

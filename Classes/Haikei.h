@@ -20,7 +20,7 @@ class MyListener;
 class Player;
 
 class Haikei : public eng::Sprite {
-public:
+  public:
     static constexpr float kPtmRatio = 32;  // points per metre
     enum State { kPlaying = 1, kMissed = 2, kGoal = 3 };
     enum Steer { kSteerNone = 0, kSteerLeft = 1, kSteerRight = 2 };
@@ -82,7 +82,7 @@ public:
     const std::vector<Karasu*>& getKarasuList() const { return karasuList; }
     const std::vector<HideBlock*>& getHideBlockList() const { return hideBlockList; }
 
-protected:
+  protected:
     Haikei();
     ~Haikei() override;
     // Sets up a freshly constructed world and loads it: the tail of every
@@ -91,7 +91,7 @@ protected:
 
     int round = 0;
 
-private:
+  private:
     void placeBackground();
     void moveRotateBodies();
     void moveMoveBodies();

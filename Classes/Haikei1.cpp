@@ -34,25 +34,47 @@ constexpr Placement goal(int goalY) {
     return {Placement::Goal, 0, static_cast<float>(goalY), 0, 0, 0, 0, false};
 }
 
+// One placement a line, in the order they are made.
+// clang-format off
 const Placement kRound1[] = {
-    block(-40, -50, 230, 80),   block(130, -350, 230, 80),   block(-40, -650, 230, 80),
-    block(130, -950, 230, 80),  block(-130, -1250, 230, 80), block(220, -1250, 230, 80),
+    block(-40, -50, 230, 80),
+    block(130, -350, 230, 80),
+    block(-40, -650, 230, 80),
+    block(130, -950, 230, 80),
+    block(-130, -1250, 230, 80),
+    block(220, -1250, 230, 80),
     goal(-1400),
 };
 
 const Placement kRound2[] = {
-    block(160, -50, 230, 150),  block(-170, -50, 230, 150),  block(260, -370, 230, 150),
-    block(-70, -370, 230, 150), block(-110, -770, 230, 230), block(200, -770, 230, 230),
-    block(90, -1090, 300, 80),  block(-70, -1410, 300, 80),  block(90, -1730, 300, 80),
+    block(160, -50, 230, 150),
+    block(-170, -50, 230, 150),
+    block(260, -370, 230, 150),
+    block(-70, -370, 230, 150),
+    block(-110, -770, 230, 230),
+    block(200, -770, 230, 230),
+    block(90, -1090, 300, 80),
+    block(-70, -1410, 300, 80),
+    block(90, -1730, 300, 80),
     goal(-1960),
 };
 
 const Placement kRound3[] = {
-    block(-40, -130, 230, 150),  block(260, -250, 80, 80),     block(0, -400, 230, 80),
-    block(-80, -600, 230, 80),   block(230, -600, 230, 80),    block(80, -830, 300, 80),
-    block(-80, -1050, 230, 80),  block(230, -1050, 230, 80),   block(0, -1250, 230, 80),
-    block(-160, -1620, 230, 230), block(180, -1620, 230, 230), block(-60, -1930, 230, 230),
-    block(260, -1930, 230, 230), block(-180, -2150, 230, 80),  block(120, -2150, 230, 80),
+    block(-40, -130, 230, 150),
+    block(260, -250, 80, 80),
+    block(0, -400, 230, 80),
+    block(-80, -600, 230, 80),
+    block(230, -600, 230, 80),
+    block(80, -830, 300, 80),
+    block(-80, -1050, 230, 80),
+    block(230, -1050, 230, 80),
+    block(0, -1250, 230, 80),
+    block(-160, -1620, 230, 230),
+    block(180, -1620, 230, 230),
+    block(-60, -1930, 230, 230),
+    block(260, -1930, 230, 230),
+    block(-180, -2150, 230, 80),
+    block(120, -2150, 230, 80),
     goal(-2360),
 };
 
@@ -105,6 +127,7 @@ const Placement kRound20[] = {
     hide(130, -4000, 60, 60, 170),
     goal(-4100),
 };
+// clang-format on
 
 struct Course {
     const Placement* placements;
@@ -162,9 +185,7 @@ Haikei1::Haikei1(int round) {
     this->round = round;
 }
 
-Haikei1* Haikei1::create(int round) {
-    return static_cast<Haikei1*>(load(new Haikei1(round)));
-}
+Haikei1* Haikei1::create(int round) { return static_cast<Haikei1*>(load(new Haikei1(round))); }
 
 void Haikei1::createMap() {
     eng::log("round : %d", round);
@@ -172,6 +193,4 @@ void Haikei1::createMap() {
     for (int i = 0; i < course.count; ++i) place(*this, course.placements[i]);
 }
 
-int Haikei1::placementCount(int round) {
-    return courseOf(round).count;
-}
+int Haikei1::placementCount(int round) { return courseOf(round).count; }

@@ -5,7 +5,7 @@
 #include "Haikei.h"
 
 class Haikei1 final : public Haikei {
-public:
+  public:
     // An autoreleased, loaded world for `round` (1 to 20), or null when the
     // sprite cannot be set up. Other numbers give a world with no course.
     static Haikei1* create(int round);
@@ -14,7 +14,7 @@ public:
     // How many placements the round's course makes (0 outside 1 to 20).
     static int placementCount(int round);
 
-private:
+  private:
     explicit Haikei1(int round);
     ~Haikei1() override = default;
 };

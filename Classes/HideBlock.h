@@ -5,7 +5,7 @@
 #include "engine/Sprite.h"
 
 class HideBlock final : public eng::Sprite {
-public:
+  public:
     // An autoreleased w x h block; a missing picture shows the placeholder.
     static HideBlock* create(int w, int h, int kyori);
     void onLoad() {}
@@ -19,7 +19,7 @@ public:
     virtual bool getIsDisp() const { return IsDisp; }
     virtual void setIsDisp(bool isDisp) { IsDisp = isDisp; }
 
-private:
+  private:
     explicit HideBlock(int kyori) : Kyori(static_cast<float>(kyori)) {}
     ~HideBlock() override = default;
 

@@ -4,7 +4,7 @@
 #include "engine/Sprite.h"
 
 class Kaiten final : public eng::Sprite {
-public:
+  public:
     // An autoreleased bar w points long and 11 thick.
     static Kaiten* create(int w, float speed, bool isRight);
     void onLoad() {}
@@ -16,7 +16,7 @@ public:
     virtual bool getIsRight() const { return IsRight; }
     virtual void setIsRight(bool isRight) { IsRight = isRight; }
 
-private:
+  private:
     Kaiten(float speed, bool isRight) : Speed(speed), IsRight(isRight) {}
     ~Kaiten() override = default;
 

@@ -42,6 +42,4 @@ void Karasu::move() {
     runAction(eng::MoveBy::create(getSpeed(), {dx, 0}));
 }
 
-void Karasu::moveStop() {
-    stopAllActions();
-}
+void Karasu::moveStop() { stopAllActions(); }

@@ -9,7 +9,7 @@
 #include "engine/Sprite.h"
 
 class Karasu final : public eng::Sprite {
-public:
+  public:
     // How far a crow flies, points: from one edge waiting place to the other.
     static constexpr float kFlight = 420;
 
@@ -35,7 +35,7 @@ public:
     virtual bool getIsMove() const { return IsMove; }
     virtual void setIsMove(bool isMove) { IsMove = isMove; }
 
-private:
+  private:
     Karasu(float speed, int kyori, bool isRight)
         : Speed(speed), Kyori(static_cast<float>(kyori)), IsRight(isRight) {}
     ~Karasu() override;

@@ -34,9 +34,7 @@ Manager* Manager::create(int round) {
     return manager;
 }
 
-Manager* Manager::getInstance() {
-    return _manager;
-}
+Manager* Manager::getInstance() { return _manager; }
 
 Manager::~Manager() {
     // The world may outlive us by a frame during a scene change; it must not
@@ -61,13 +59,9 @@ void Manager::showCaption(eng::Sprite* caption) {
         eng::EaseBackOut::create(eng::ScaleTo::create(kCaptionGrowSeconds, kCaptionScale)));
 }
 
-void Manager::dispGoal() {
-    showCaption(goalCaption);
-}
+void Manager::dispGoal() { showCaption(goalCaption); }
 
-void Manager::dispMiss() {
-    showCaption(missCaption);
-}
+void Manager::dispMiss() { showCaption(missCaption); }
 
 void Manager::dispBtnLeft() {
     if (leftIndicator) leftIndicator->setOpacity(255);

@@ -6,7 +6,7 @@
 #include "engine/Sprite.h"
 
 class Manager final : public eng::Sprite {
-public:
+  public:
     // An autoreleased HUD that becomes the current one, or null when the
     // sprite cannot be set up.
     static Manager* create(int round);
@@ -27,7 +27,7 @@ public:
     eng::Sprite* getLeftIndicator() const { return leftIndicator; }
     eng::Sprite* getRightIndicator() const { return rightIndicator; }
 
-private:
+  private:
     explicit Manager(int round) : round(round) {}
     ~Manager() override;
     void showCaption(eng::Sprite* caption);

@@ -5,7 +5,7 @@
 #include "engine/Sprite.h"
 
 class Move final : public eng::Sprite {
-public:
+  public:
     static constexpr int kHorizontal = 1;
     static constexpr int kVertical = 2;
 
@@ -34,7 +34,7 @@ public:
     virtual bool getIsStart() const { return IsStart; }
     virtual void setIsStart(bool isStart) { IsStart = isStart; }
 
-private:
+  private:
     Move(int type, float org, int w, int h, int kyori, float speed);
     ~Move() override = default;
 

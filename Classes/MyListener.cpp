@@ -2,6 +2,4 @@
 
 #include "Haikei.h"
 
-void MyListener::BeginContact(b2Contact* contact) {
-    haikei->beginContact(contact);
-}
+void MyListener::BeginContact(b2Contact* contact) { haikei->beginContact(contact); }

@@ -7,10 +7,10 @@
 class Haikei;
 
 class MyListener final : public b2ContactListener {
-public:
+  public:
     explicit MyListener(Haikei* haikei) : haikei(haikei) {}
     void BeginContact(b2Contact* contact) override;
 
-private:
+  private:
     Haikei* haikei;
 };

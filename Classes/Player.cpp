@@ -96,9 +96,7 @@ void Player::goal() {
     paraFire();
 }
 
-void Player::setParaAngle(float vx) {
-    setRotation(vx * -0.7f);
-}
+void Player::setParaAngle(float vx) { setRotation(vx * -0.7f); }
 
 void Player::paraFire() {
     eng::ParticleSystem* sparks = eng::ParticleSystem::create(200);

@@ -9,7 +9,7 @@
 #include "engine/Sprite.h"
 
 class Player final : public eng::Sprite {
-public:
+  public:
     // An autoreleased player showing "player_none.png", or null when the
     // sprite cannot be set up. A missing picture shows the engine's placeholder.
     static Player* create();
@@ -30,7 +30,7 @@ public:
 
     eng::Sprite* getGoalOverlay() const { return goalOverlay; }
 
-private:
+  private:
     Player() = default;
     ~Player() override;
 

@@ -4,9 +4,11 @@
 // counter is play time over bare time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "GameLayer.h"
@@ -40,10 +42,17 @@ Haikei* startRound() {
     return GameLayer::getInstance()->getHaikei();
 }
 
-// A world holding a copy of every body of `source`, as it stands now.
-std::unique_ptr<b2World> copyBodies(b2World* source) {
+// A world holding a copy of every body of `source`, as it stands now. Box2D
+// lists bodies newest first, so the copy's first body is the player's.
+std::unique_ptr<b2World> copyBodies(b2World* source,
+                                    std::vector<std::pair<b2Body*, b2Body*>>& moved,
+                                    const std::vector<b2Body*>& moving) {
     auto copy = std::make_unique<b2World>(source->GetGravity());
-    for (b2Body* body = source->GetBodyList(); body; body = body->GetNext()) {
+    std::vector<b2Body*> bodies;
+    for (b2Body* body = source->GetBodyList(); body; body = body->GetNext()) bodies.push_back(body);
+    // In the order they were made, as the game made them.
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+        b2Body* body = *it;
         b2BodyDef def;
         def.type = body->GetType();
         def.position = body->GetPosition();
@@ -51,6 +60,8 @@ std::unique_ptr<b2World> copyBodies(b2World* source) {
         def.linearVelocity = body->GetLinearVelocity();
         def.fixedRotation = body->IsFixedRotation();
         b2Body* made = copy->CreateBody(&def);
+        if (std::find(moving.begin(), moving.end(), body) != moving.end())
+            moved.push_back({body, made});
         for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
             b2FixtureDef fixture;
             fixture.shape = f->GetShape();
@@ -76,35 +87,56 @@ double secondsOf(const std::chrono::steady_clock::duration& d) {
 
 void BM_PlayFrameVersusBareStep(benchmark::State& state) {
     setUpEngine();
-    Haikei* world = startRound();
-    std::unique_ptr<b2World> bare = copyBodies(world->getWorld());
-    double playSeconds = 0, bareSeconds = 0;
+    Haikei* world = nullptr;
+    std::unique_ptr<b2World> bare;
+    std::vector<std::pair<b2Body*, b2Body*>> moved;
+    auto restart = [&] {
+        world = startRound();
+        moved.clear();
+        bare = copyBodies(world->getWorld(), moved, world->getMoveBodies());
+    };
+    restart();
+    double playSeconds = 0, bareSeconds = 0, movedSeconds = 0;
     int frames = 0;
     for (auto _ : state) {
         // A round that has ended is replayed from the start, so every timed
         // frame is a frame of play.
-        if (world->getState() != Haikei::kPlaying) {
-            world = startRound();
-            bare = copyBodies(world->getWorld());
-        }
+        if (world->getState() != Haikei::kPlaying) restart();
+        // The bare player is put where the real one is, so both steps solve
+        // the same falling body rather than one that has come to rest.
+        b2Body* player = world->getPlayerBody();
+        bare->GetBodyList()->SetTransform(player->GetPosition(), 0);
+        bare->GetBodyList()->SetLinearVelocity(player->GetLinearVelocity());
+        bare->GetBodyList()->SetAwake(true);
+
         const auto start = std::chrono::steady_clock::now();
         playFrame();
-        const auto middle = std::chrono::steady_clock::now();
+        const auto played = std::chrono::steady_clock::now();
+        bare->Step(kFrame, 8, 3);
+        const auto stepped = std::chrono::steady_clock::now();
+        // Box2D's own share of moving the blocks: the same transforms, then a step.
+        for (const auto& [real, copy] : moved) copy->SetTransform(real->GetPosition(), 0);
         bare->Step(kFrame, 8, 3);
         const auto end = std::chrono::steady_clock::now();
-        playSeconds += secondsOf(middle - start);
-        bareSeconds += secondsOf(end - middle);
-        state.SetIterationTime(secondsOf(middle - start));
+
+        playSeconds += secondsOf(played - start);
+        bareSeconds += secondsOf(stepped - played);
+        movedSeconds += secondsOf(end - stepped);
+        state.SetIterationTime(secondsOf(played - start));
         ++frames;
     }
     state.counters["play_us"] = playSeconds / frames * 1e6;
     state.counters["bare_us"] = bareSeconds / frames * 1e6;
+    state.counters["bare_moved_us"] = movedSeconds / frames * 1e6;
+    // The figure we hold ourselves to: the play frame over a bare step.
     state.counters["ratio"] = playSeconds / bareSeconds;
+    // Over a step that also moves the same blocks: what the game adds to Box2D.
+    state.counters["ratio_moved"] = playSeconds / movedSeconds;
     eng::Director::getInstance().purge();
 }
 
 }  // namespace
 
-BENCHMARK(BM_PlayFrameVersusBareStep)->UseManualTime()->Iterations(20000);
+BENCHMARK(BM_PlayFrameVersusBareStep)->UseManualTime()->Iterations(200000);
 
 BENCHMARK_MAIN();

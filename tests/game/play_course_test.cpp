@@ -196,8 +196,7 @@ TEST_F(CourseTest, RoundsPlaceTheirTablesInOrder) {
         EXPECT_EQ(world->getKarasuList().size(), c.crows);
         EXPECT_EQ(world->getHideBlockList().size(), c.hidden);
         // One body per placement but the crows, and the player's.
-        EXPECT_EQ(world->getWorld()->GetBodyCount(),
-                  static_cast<int>(c.placements - c.crows + 1));
+        EXPECT_EQ(world->getWorld()->GetBodyCount(), static_cast<int>(c.placements - c.crows + 1));
     }
 }
 

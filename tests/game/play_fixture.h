@@ -23,14 +23,14 @@
 namespace play {
 
 class TestWorld final : public Haikei {
-public:
+  public:
     using Map = std::function<void(Haikei&)>;
     static TestWorld* create(Map map) {
         return static_cast<TestWorld*>(load(new TestWorld(std::move(map))));
     }
     void createMap() override { map(*this); }
 
-private:
+  private:
     explicit TestWorld(Map map) : map(std::move(map)) {}
     Map map;
 };
@@ -50,7 +50,7 @@ inline b2Vec2 pointsOf(const Haikei* world) {
 }
 
 class PlayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(app.launch()); }
 
     // A scene of background, HUD and a world built by `map`; it runs from

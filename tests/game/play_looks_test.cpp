@@ -6,7 +6,7 @@ namespace play {
 namespace {
 
 class LooksTest : public PlayTest {
-protected:
+  protected:
     // A running scene holding `node`, from the next frame on.
     template <class T>
     T* onStage(T* node) {
@@ -42,9 +42,8 @@ TEST_F(LooksTest, HitKeepsTheTiltWhileMissAndGoalStandUpright) {
         void (Player::*look)();
         float rotation;
     };
-    const Case cases[] = {{"hit", &Player::hit, -3.5f},
-                          {"miss", &Player::miss, 0},
-                          {"goal", &Player::goal, 0}};
+    const Case cases[] = {
+        {"hit", &Player::hit, -3.5f}, {"miss", &Player::miss, 0}, {"goal", &Player::goal, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Player* player = onStage(Player::create());
@@ -93,9 +92,8 @@ TEST_F(LooksTest, GoalGlowsCyclesItsFramesAndThrowsOneBurstOfSparks) {
         app.frames(1);
         if (seen.empty() || seen.back() != glow->getTexture()) seen.push_back(glow->getTexture());
     }
-    const std::vector<eng::Texture2D*> cycle = {texture("player_ora1.png"),
-                                                texture("player_ora2.png"),
-                                                texture("player_ora3.png")};
+    const std::vector<eng::Texture2D*> cycle = {
+        texture("player_ora1.png"), texture("player_ora2.png"), texture("player_ora3.png")};
     ASSERT_GE(seen.size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(seen[i], cycle[i % 3]) << i;
     // The burst is over and gone well within a second.
@@ -123,12 +121,9 @@ TEST_F(LooksTest, AtMostOneIndicatorIsLit) {
         void (Manager::*command)();
         uint8_t left, right;
     };
-    const Step steps[] = {{&Manager::dispBtnLeft, 255, 0},
-                          {&Manager::dispBtnRight, 0, 255},
-                          {&Manager::dispBtnLeft, 255, 0},
-                          {&Manager::hideBtn, 0, 0},
-                          {&Manager::dispBtnRight, 0, 255},
-                          {&Manager::hideBtn, 0, 0}};
+    const Step steps[] = {{&Manager::dispBtnLeft, 255, 0},  {&Manager::dispBtnRight, 0, 255},
+                          {&Manager::dispBtnLeft, 255, 0},  {&Manager::hideBtn, 0, 0},
+                          {&Manager::dispBtnRight, 0, 255}, {&Manager::hideBtn, 0, 0}};
     Manager* hud = onStage(Manager::create(1));
     for (const Step& step : steps) {
         (hud->*step.command)();

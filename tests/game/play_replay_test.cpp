@@ -27,10 +27,9 @@ TEST(PlayReplay, EachRecordedRoundReachesTheGoalOnItsFrame) {
         harness::TempDir data;
         const std::string script = std::string(QUIB_TEST_SOURCE_DIR) + "/replays/" + r.script;
         // Enough frames for the goal's delay and the fade that leaves the screen.
-        const harness::RunResult run =
-            harness::runQuib({"--headless", "--round", std::to_string(r.round), "--input", script,
-                              "--frames", std::to_string(r.goalFrame + 200), "--data-dir",
-                              data.path()});
+        const harness::RunResult run = harness::runQuib(
+            {"--headless", "--round", std::to_string(r.round), "--input", script, "--frames",
+             std::to_string(r.goalFrame + 200), "--data-dir", data.path()});
         EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
         const std::vector<std::string> results = harness::linesStartingWith(run.out, "result:");
         const std::string expected = "result: goal frame=" + std::to_string(r.goalFrame) +

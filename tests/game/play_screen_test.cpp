@@ -11,7 +11,7 @@ namespace play {
 namespace {
 
 class ScreenTest : public PlayTest {
-protected:
+  protected:
     GameLayer* play(int round) {
         GameLayer* layer = startRound(round);
         app.frames(1);
@@ -222,8 +222,11 @@ TEST_F(ScreenTest, ClearingSavesOnlyTheNewestRoundAndMovesOn) {
         int expectedNo;
         bool toClearScreen;
     };
-    const Case cases[] = {{1, 1, 2, false}, {2, 5, 5, false}, {19, 19, 20, false},
-                          {20, 20, 21, true}, {20, 21, 21, true}};
+    const Case cases[] = {{1, 1, 2, false},
+                          {2, 5, 5, false},
+                          {19, 19, 20, false},
+                          {20, 20, 21, true},
+                          {20, 21, 21, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "round " << c.round << " No " << c.savedNo);
         saveNo(c.savedNo);

@@ -65,25 +65,67 @@ struct ContactCase {
     b2Vec2 startVelocity;
     int state;
     const char* sound;
-    bool knocked;     // velocity set to (+-1, -2)
-    float knockX;     // +1 away to the right, -1 to the left
+    bool knocked;  // velocity set to (+-1, -2)
+    float knockX;  // +1 away to the right, -1 to the left
     bool flipped;
 };
 
 TEST_F(WorldTest, LandingsSideHitsAndTheGoal) {
     const ContactCase cases[] = {
-        {"lands on a block", [](Haikei& w) { w.createBlock(120, 300, 80, 20); w.createGoal(kFarGoal); },
-         {160, 380}, {0, 0}, Haikei::kMissed, "fm007.wav", false, 0, false},
+        {"lands on a block",
+         [](Haikei& w) {
+             w.createBlock(120, 300, 80, 20);
+             w.createGoal(kFarGoal);
+         },
+         {160, 380},
+         {0, 0},
+         Haikei::kMissed,
+         "fm007.wav",
+         false,
+         0,
+         false},
         {"strikes a block's right side",
-         [](Haikei& w) { w.createBlock(60, 340, 60, 80); w.createGoal(kFarGoal); },
-         {150, 380}, {-3, 0}, Haikei::kMissed, "fm007.wav", true, 1, true},
+         [](Haikei& w) {
+             w.createBlock(60, 340, 60, 80);
+             w.createGoal(kFarGoal);
+         },
+         {150, 380},
+         {-3, 0},
+         Haikei::kMissed,
+         "fm007.wav",
+         true,
+         1,
+         true},
         {"strikes a block's left side",
-         [](Haikei& w) { w.createBlock(200, 340, 60, 80); w.createGoal(kFarGoal); },
-         {170, 380}, {3, 0}, Haikei::kMissed, "fm007.wav", true, -1, false},
-        {"lands on the goal platform", [](Haikei& w) { w.createGoal(200); }, {160, 380}, {0, 0},
-         Haikei::kGoal, "power32.wav", false, 0, false},
-        {"strikes the goal platform's side", [](Haikei& w) { w.createGoal(368); }, {250, 380},
-         {-3, 0}, Haikei::kMissed, "fm007.wav", true, 1, true},
+         [](Haikei& w) {
+             w.createBlock(200, 340, 60, 80);
+             w.createGoal(kFarGoal);
+         },
+         {170, 380},
+         {3, 0},
+         Haikei::kMissed,
+         "fm007.wav",
+         true,
+         -1,
+         false},
+        {"lands on the goal platform",
+         [](Haikei& w) { w.createGoal(200); },
+         {160, 380},
+         {0, 0},
+         Haikei::kGoal,
+         "power32.wav",
+         false,
+         0,
+         false},
+        {"strikes the goal platform's side",
+         [](Haikei& w) { w.createGoal(368); },
+         {250, 380},
+         {-3, 0},
+         Haikei::kMissed,
+         "fm007.wav",
+         true,
+         1,
+         true},
     };
     for (const ContactCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +256,8 @@ TEST_F(WorldTest, BackgroundTakesTheGoalLinesQuarterTowardZero) {
 
 int particleSystems(Haikei* world) {
     int n = 0;
-    for (eng::Node* child : world->getChildren()) n += dynamic_cast<eng::ParticleSystem*>(child) != nullptr;
+    for (eng::Node* child : world->getChildren())
+        n += dynamic_cast<eng::ParticleSystem*>(child) != nullptr;
     return n;
 }
 
@@ -267,11 +310,13 @@ TEST_F(WorldTest, CrowsSetOffOneAfterAnotherAsThePlayerComesWithinReach) {
     for (Karasu* crow : crows) {
         SCOPED_TRACE(crow->getKyori());
         float before = pointsOf(world).y;
-        framesUntil([&] {
-            if (crow->getIsMove()) return true;
-            before = pointsOf(world).y;
-            return false;
-        }, 400);
+        framesUntil(
+            [&] {
+                if (crow->getIsMove()) return true;
+                before = pointsOf(world).y;
+                return false;
+            },
+            400);
         ASSERT_TRUE(crow->getIsMove());
         // Launched on the first frame the body is below the crow's line plus its reach.
         EXPECT_LT(pointsOf(world).y, 150 + crow->getKyori());
@@ -287,9 +332,9 @@ TEST_F(WorldTest, CrowStrikesOnlyInsideItsBox) {
         float dx, dy;
         bool strikes;
     };
-    const Case cases[] = {{0, 0, true},       {10.9f, 0, true},   {11, 0, false}, {-10.9f, 0, true},
-                          {-11, 0, false},    {0, 23.9f, true},   {0, 24, false}, {0, -21.9f, true},
-                          {0, -22, false}};
+    const Case cases[] = {{0, 0, true},      {10.9f, 0, true},  {11, 0, false},
+                          {-10.9f, 0, true}, {-11, 0, false},   {0, 23.9f, true},
+                          {0, 24, false},    {0, -21.9f, true}, {0, -22, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy);
         app.clearObserved();

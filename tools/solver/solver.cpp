@@ -155,8 +155,8 @@ bool writeScript() {
     std::fprintf(file, "# result: goal frame=%d round=%d\n", outcome.frame, settings.round);
     std::fputs(script.c_str(), file);
     if (file != stdout) std::fclose(file);
-    dprintf(reportFd, "quib_solver: goal frame=%d round=%d after %ld decisions\n",
-            outcome.frame, settings.round, shared->nodes.load());
+    dprintf(reportFd, "quib_solver: goal frame=%d round=%d after %ld decisions\n", outcome.frame,
+            settings.round, shared->nodes.load());
     return true;
 }
 
@@ -180,7 +180,8 @@ float targetX() {
             continue;
         }
         const b2AABB box = body->GetFixtureList()->GetAABB(0);
-        const Span span = {box.lowerBound.x * Haikei::kPtmRatio, box.upperBound.x * Haikei::kPtmRatio,
+        const Span span = {box.lowerBound.x * Haikei::kPtmRatio,
+                           box.upperBound.x * Haikei::kPtmRatio,
                            box.upperBound.y * Haikei::kPtmRatio};
         if (span.top > feet) continue;
         below.push_back(span);
@@ -242,8 +243,7 @@ int explore(int depth) {
             _exit(explore(depth + 1));
         }
         int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-            WEXITSTATUS(status) == 0) {
+        if (waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             return 0;
         }
     }
