@@ -169,6 +169,43 @@ TEST_F(CourseTest, RotatingBarTurnsItsBodyAndSpriteTogether) {
     }
 }
 
+TEST_F(CourseTest, MissingBlockPictureShowsThePlaceholderAndStillCollides) {
+    struct Case {
+        const char* name;
+        std::function<void(Haikei&)> place;
+        const char* image;
+    };
+    const Case cases[] = {
+        {"fixed", [](Haikei& w) { w.createBlock(100, 0, 17, 23); }, "block_17_23.png"},
+        {"hidden", [](Haikei& w) { w.createHideBlock(100, 0, 17, 23, 100); }, "block_17_23.png"},
+        {"moving", [](Haikei& w) { w.createMoveYoko(100, 0, 17, 23, 50, 1); }, "block_17_23.png"},
+        {"rotating", [](Haikei& w) { w.createRotate(100, 0, 17, 0.1f, true); }, "block_17_11.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.clearObserved();
+        Haikei* world = startWorld([&c](Haikei& w) {
+            c.place(w);
+            w.createGoal(kFarGoal);
+        });
+        const std::vector<std::string>& log = app.logLines();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find(c.image) != std::string::npos;
+        }));
+        // The block, the goal and the player all have their bodies.
+        EXPECT_EQ(world->getWorld()->GetBodyCount(), 3);
+        bool placeholder = false;
+        for (eng::Node* child : world->getChildren()) {
+            auto* sprite = dynamic_cast<eng::Sprite*>(child);
+            placeholder |=
+                sprite && eng::TextureCache::getInstance().isPlaceholder(sprite->getTexture());
+        }
+        EXPECT_TRUE(placeholder);
+        app.frames(5);
+        EXPECT_EQ(world->getState(), Haikei::kPlaying);
+    }
+}
+
 TEST_F(CourseTest, RoundsPlaceTheirTablesInOrder) {
     struct Case {
         int round;
