@@ -196,6 +196,11 @@ TEST_F(PromoStripTest, TouchingAnIconPlaysTheClickAndOpensTheLinkAsGiven) {
 // Why the list could not be had; every one of them ends in the same fallback.
 enum class ListFailure { NoServer, UntrustedCertificate, NotFound, OverTheCap };
 
+std::string failureName(const ::testing::TestParamInfo<ListFailure>& info) {
+    const char* names[] = {"NoServer", "UntrustedCertificate", "NotFound", "OverTheCap"};
+    return names[static_cast<int>(info.param)];
+}
+
 class PromoFallbackTest : public PromoStripTest,
                           public ::testing::WithParamInterface<ListFailure> {};
 
@@ -256,7 +261,8 @@ TEST_P(PromoFallbackTest, ShowsTheFourLocalAppsWithNamesAndStorePages) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, PromoFallbackTest,
                          ::testing::Values(ListFailure::NoServer, ListFailure::UntrustedCertificate,
-                                           ListFailure::NotFound, ListFailure::OverTheCap));
+                                           ListFailure::NotFound, ListFailure::OverTheCap),
+                         failureName);
 
 TEST_F(PromoStripTest, SlowListTimesOutWhileFramesGoOnThenFallsBack) {
     serveList({{"a", url("/a.png"), "https://s/a", "A", "0", "1"}});
