@@ -147,7 +147,8 @@ bool findFont(const std::string& name, const std::string& text, FontFile& out) {
 // Open fonts by file, face and pixel size; kept for the life of the process
 // because labels are re-rendered whenever their text changes.
 TTF_Font* openFont(const FontFile& file, int pixels) {
-    static std::map<std::string, TTF_Font*> open;
+    // Never destroyed: the fonts stay open until the process ends.
+    static auto& open = *new std::map<std::string, TTF_Font*>();
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         log("Label: SDL_ttf cannot start: %s", TTF_GetError());
         return nullptr;
@@ -206,6 +207,13 @@ SDL_Surface* placeInBox(SDL_Surface* text, int boxW, int boxH, TextHAlignment h,
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig loses a few hundred bytes while parsing its configuration
+// files, once per process; sanitised test runs would otherwise fail on a
+// leak that is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
 
 // --- LabelAtlas ---
 

@@ -47,7 +47,9 @@ bool samePixels(const eng::Texture2D* a, const eng::Texture2D* b) {
     return true;
 }
 
-TEST(SystemFontLabel, JapaneseRendersRealGlyphs) {
+class SystemFontLabel : public PoolDrainingTest {};
+
+TEST_F(SystemFontLabel, JapaneseRendersRealGlyphs) {
     eng::Label* label = eng::Label::createWithSystemFont("日本", kGameFont, 20);
     eng::Label* swapped = eng::Label::createWithSystemFont("本日", kGameFont, 20);
     ASSERT_NE(label, nullptr);
@@ -61,7 +63,7 @@ TEST(SystemFontLabel, JapaneseRendersRealGlyphs) {
     EXPECT_EQ(fields.text, "日本");
 }
 
-TEST(SystemFontLabel, RendersAtTheContentScaleAndMeasuresInPoints) {
+TEST_F(SystemFontLabel, RendersAtTheContentScaleAndMeasuresInPoints) {
     eng::Label* normal = eng::Label::createWithSystemFont("Round 12", kGameFont, 16);
     eng::Director::getInstance().setContentScaleFactor(2);
     eng::Label* retina = eng::Label::createWithSystemFont("Round 12", kGameFont, 16);
@@ -77,7 +79,7 @@ TEST(SystemFontLabel, RendersAtTheContentScaleAndMeasuresInPoints) {
                 0.1f * normal->getContentSize().width);
 }
 
-TEST(SystemFontLabel, TextInABoxFollowsTheAlignment) {
+TEST_F(SystemFontLabel, TextInABoxFollowsTheAlignment) {
     const struct {
         eng::TextHAlignment alignment;
         float minCentre, maxCentre;  // where the ink's middle may lie, as a fraction of the box
@@ -97,7 +99,7 @@ TEST(SystemFontLabel, TextInABoxFollowsTheAlignment) {
     }
 }
 
-TEST(SystemFontLabel, NewTextRendersAgainAndEmptyTextDrawsNothing) {
+TEST_F(SystemFontLabel, NewTextRendersAgainAndEmptyTextDrawsNothing) {
     eng::Label* label = eng::Label::createWithSystemFont("1", kGameFont, 16);
     const float narrow = label->getContentSize().width;
     label->setString("1111");

@@ -15,6 +15,7 @@
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/Platform.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Texture.h"
 
@@ -33,6 +34,13 @@ class BareApp final : public eng::Application {
     }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
+};
+
+// For tests that make engine objects without running frames: the pool
+// those objects were handed to is drained at the end, as a frame would.
+class PoolDrainingTest : public ::testing::Test {
+  protected:
+    void TearDown() override { eng::AutoreleasePool::getInstance().drain(); }
 };
 
 // A solid picture of w x h pixels.

@@ -61,7 +61,9 @@ struct DecodeCase {
     int width, height;
 };
 
-TEST(ImageDecoding, FromMemoryWithinTheSizeCap) {
+class ImageDecoding : public PoolDrainingTest {};
+
+TEST_F(ImageDecoding, FromMemoryWithinTheSizeCap) {
     const std::string png = pngBytes(64, 32);
     const DecodeCase cases[] = {
         {"a good PNG", png, eng::Image::kMaxDecodedDimension, true, 64, 32},
@@ -118,7 +120,7 @@ size_t largestSdlAllocation(Work work) {
     return largest;
 }
 
-TEST(ImageDecoding, OversizedHeaderIsRefusedBeforeAnyPixelsAreAllocated) {
+TEST_F(ImageDecoding, OversizedHeaderIsRefusedBeforeAnyPixelsAreAllocated) {
     const std::string claim = pngClaiming(2000, 2000);
     auto decodeWithCap = [&](int cap) {
         return largestSdlAllocation([&] {
@@ -134,7 +136,7 @@ TEST(ImageDecoding, OversizedHeaderIsRefusedBeforeAnyPixelsAreAllocated) {
     EXPECT_LT(decodeWithCap(1024), claimedBytes / 100);
 }
 
-TEST(ImageDecoding, DecodedPixelsAreRgba) {
+TEST_F(ImageDecoding, DecodedPixelsAreRgba) {
     const std::string png = pngBytes(3, 2, {10, 20, 30, 255});
     eng::Image* image = eng::Image::create();
     ASSERT_TRUE(image->initWithImageData(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
@@ -147,7 +149,7 @@ TEST(ImageDecoding, DecodedPixelsAreRgba) {
     EXPECT_EQ(int{p.a}, 255);
 }
 
-TEST(ImageDecoding, TextureOfAnEmptyImageIsNull) {
+TEST_F(ImageDecoding, TextureOfAnEmptyImageIsNull) {
     EXPECT_EQ(eng::Texture2D::createWithImage(eng::Image::create()), nullptr);
     EXPECT_EQ(eng::Texture2D::createWithImage(nullptr), nullptr);
 }
