@@ -186,18 +186,20 @@ void IconAd::localIcon() {
         std::string image = std::string(app.key) + ".png";
         std::string storePage =
             std::string(BuildSettings::kStoreDetailsUrl) + BuildSettings::kPackagePrefix + app.key;
-        items.push_back(Util::createMenuItem(image.c_str(), [storePage](eng::Ref*) {
+        eng::MenuItemSprite* item = Util::createMenuItem(image.c_str(), [storePage](eng::Ref*) {
             Util::sound(kSoundClick);
             NativeBridge::showBrowser(storePage.c_str());
-        }));
+        });
+        if (item != nullptr) items.push_back(item);
     }
     eng::Menu* menu = eng::Menu::createWithArray(items);
     if (menu == nullptr) return;
     menu->alignItemsHorizontallyWithPadding(kFallbackPadding);
     menu->setPosition(kMenuX, kMenuY);
     addChild(menu);
-    for (int slot = 0; slot < kSlots; ++slot)
+    for (int slot = 0; slot < kSlots; ++slot) {
         localName(kFallbackApps[slot].name, slotX(slot), kNameY);
+    }
 }
 
 void IconAd::localName(std::string name, float x, float y) {
