@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -132,7 +133,9 @@ bool fallbackFont(const std::string& name, FcCharSet* needed, FontFile& out) {
 }
 
 bool findFont(const std::string& name, const std::string& text, FontFile& out) {
-    static const bool ready = FcInit() == FcTrue;
+    // Fontconfig's configuration is handed back at exit; nothing renders
+    // text after that, and leak checkers then see every block accounted for.
+    static const bool ready = FcInit() == FcTrue && std::atexit(FcFini) == 0;
     if (!ready) return false;
     CharSetPtr needed(neededCharacters(text));
     PatternPtr pattern = patternFor(name, nullptr);
@@ -207,13 +210,6 @@ SDL_Surface* placeInBox(SDL_Surface* text, int boxW, int boxH, TextHAlignment h,
 }
 
 }  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig loses a few hundred bytes while parsing its configuration
-// files, once per process; sanitised test runs would otherwise fail on a
-// leak that is not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
 
 // --- LabelAtlas ---
 
