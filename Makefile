@@ -2,9 +2,10 @@
 # missing, build, and then play or test.
 BUILD ?= build
 ASAN_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= 2
 
-.PHONY: deps configure build run test test-sanitize bench contact-sheet clean
+.PHONY: deps configure build run test test-sanitize bench contact-sheet fuzz clean
 
 deps:
 	./scripts/install-deps.sh
@@ -33,5 +34,13 @@ bench: build
 contact-sheet: build
 	cmake --build $(BUILD) --target contact-sheet
 
+# The libFuzzer targets (clang), 60 s each, seeded from the test cases.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUIB_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_list fuzz_image
+	mkdir -p $(FUZZ_BUILD)/corpus/list $(FUZZ_BUILD)/corpus/image
+	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_list -max_total_time=60 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/list fuzz/corpus/list
+	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

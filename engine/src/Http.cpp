@@ -171,6 +171,12 @@ void HttpClient::setExtraCaFile(const std::string& path) {
 }
 
 void HttpClient::dispatchCompleted() {
+    // Most frames have nothing to hand over, and even an empty deque
+    // allocates: look before making one, since steady frames must not allocate.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (done_.empty()) return;
+    }
     std::deque<std::unique_ptr<Job>> finished;
     {
         std::lock_guard<std::mutex> lock(mutex_);
