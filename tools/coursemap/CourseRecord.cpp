@@ -46,6 +46,7 @@ void recordBlocks(Haikei& w, CourseRecord& out) {
         auto* sprite = reinterpret_cast<eng::Sprite*>(body->GetUserData().pointer);
         if (body == w.getPlayerBody() || sprite == nullptr) continue;
         BlockRecord block;
+        block.xWhenPassed = std::numeric_limits<float>::quiet_NaN();
         block.image = sprite->getImageName();
         if (!sizeOf(block.image, block.rect.w, block.rect.h)) continue;
         block.rect.x = sprite->getPositionX();
@@ -87,6 +88,15 @@ void notePlayer(Haikei& w, CourseRecord& out) {
         CrowRecord& record = out.crows[i];
         if (std::isnan(record.xWhenPassed) && above >= record.y && point.y < record.y) {
             record.xWhenPassed = crows[i]->getPositionX();
+        }
+    }
+    size_t moving = 0;
+    for (BlockRecord& block : out.blocks) {
+        if (block.kind != BlockRecord::Moving) continue;
+        const b2Body* body = w.getMoveBodies()[moving++];
+        const float middle = block.rect.y + block.rect.h / 2.0f;
+        if (std::isnan(block.xWhenPassed) && above >= middle && point.y < middle) {
+            block.xWhenPassed = body->GetPosition().x * Haikei::kPtmRatio - block.rect.w / 2.0f;
         }
     }
     out.path.push_back(point);

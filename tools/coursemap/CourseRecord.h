@@ -19,6 +19,9 @@ struct BlockRecord {
     Rect rect;         // where it starts
     float travel = 0;  // a moving block's reach to the right, points
     std::string image;
+    // A moving block's left edge when the player's body crossed its middle
+    // line; NaN when that never happened (or the block does not move).
+    float xWhenPassed = 0;
 };
 
 struct CrowRecord {

@@ -151,6 +151,9 @@ class Painter {
                 cairo_set_source_rgb(cr, 0.85, 0.4, 0);
                 cairo_set_line_width(cr, 2);
                 cairo_stroke(cr);
+                if (!std::isnan(b.xWhenPassed)) {
+                    outline({b.xWhenPassed, r.y, r.w, r.h}, 0.85, 0.4, 0, true);
+                }
                 break;
             }
         }
@@ -180,6 +183,7 @@ class Painter {
         std::snprintf(text, sizeof text, "%gs", c.duration);
         label(text, px(c.isRight ? 392 : -98), py(c.y) + 4, 10, 0.1);
         if (!std::isnan(c.xWhenPassed)) {
+            cairo_new_sub_path(cr);
             cairo_arc(cr, px(c.xWhenPassed), py(c.y), 7, 0, 2 * M_PI);
             cairo_set_source_rgba(cr, 0.9, 0.1, 0.1, 0.9);
             cairo_set_line_width(cr, 1.5);
