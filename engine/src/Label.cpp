@@ -1,13 +1,20 @@
 // Text labels. LabelAtlas draws a string from a row of glyph pictures;
-// Label renders text with SDL_ttf in a system font that fontconfig finds for
-// the name, switching to another font when that one lacks glyphs of the text
-// (the font names the game asks for are phone fonts that Linux lacks, and
-// the text can be Japanese). Needs SDL_ttf, fontconfig and the texture cache.
+// Label renders text with SDL_ttf in a system font. Finding the font file is
+// the one thing that differs by platform: on the desktop fontconfig finds one
+// for the name, switching to another font when that one lacks glyphs of the
+// text (the font names the game asks for are phone fonts that Linux lacks,
+// and the text can be Japanese); the phone has no fontconfig, so one of its
+// own system fonts that covers Japanese is taken. Needs SDL_ttf, fontconfig
+// on the desktop, and the texture cache.
 #include "engine/Label.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifdef __ANDROID__
+#include <unistd.h>
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +32,47 @@
 namespace eng {
 
 namespace {
+
+// --- finding the font file ---
+
+// Where SDL_ttf reads the font: a file and the face within it.
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+#ifdef __ANDROID__
+
+// The phone's system fonts, those with Japanese first: CJK collections on
+// recent releases, the Japanese face or the old fallback font on older ones,
+// and plain Roboto, which every release has, only when none of those is there.
+// Face 0 of the CJK collection is its Japanese one.
+constexpr const char* kSystemFonts[] = {
+    "/system/fonts/NotoSansCJK-Regular.ttc",
+    "/system/fonts/NotoSansJP-Regular.otf",
+    "/system/fonts/DroidSansFallback.ttf",
+    "/system/fonts/Roboto-Regular.ttf",
+};
+
+std::string firstSystemFont() {
+    for (const char* path : kSystemFonts) {
+        if (access(path, R_OK) == 0) return path;
+    }
+    return "";
+}
+
+// The names the game asks for are not on the phone either, so the name
+// chooses nothing here; the system fonts stay put while the game runs, so
+// they are looked at once.
+bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile& out) {
+    static const std::string found = firstSystemFont();
+    if (found.empty()) return false;
+    out.path = found;
+    out.index = 0;
+    return true;
+}
+
+#else
 
 // --- text ---
 
@@ -58,11 +106,6 @@ FcCharSet* neededCharacters(const std::string& text) {
 }
 
 // --- fontconfig ---
-
-struct FontFile {
-    std::string path;
-    int index = 0;
-};
 
 struct PatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
@@ -144,6 +187,8 @@ bool findFont(const std::string& name, const std::string& text, FontFile& out) {
     if (match && missingIn(match.get(), needed.get()) == 0) return fileOf(match.get(), out);
     return fallbackFont(name, needed.get(), out) || (match && fileOf(match.get(), out));
 }
+
+#endif  // __ANDROID__
 
 // --- SDL_ttf ---
 

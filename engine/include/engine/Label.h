@@ -1,5 +1,6 @@
 // Text labels. LabelAtlas draws digits from a character-map picture;
-// Label draws text in a system font found through fontconfig.
+// Label draws text in a system font (found through fontconfig on the
+// desktop, among the phone's own font files on Android).
 #pragma once
 
 #include <string>
@@ -32,8 +33,10 @@ enum class TextVAlignment { Top, Center, Bottom };
 
 class Label final : public Sprite {
 public:
-    // `fontName` is matched through fontconfig; when the match lacks glyphs
-    // of `text` a font that has them is used, so Japanese always renders.
+    // On the desktop `fontName` is matched through fontconfig, and when the
+    // match lacks glyphs of `text` a font that has them is used; on Android
+    // the name is not looked up and a system font with Japanese is used.
+    // Either way Japanese renders.
     // fontSize is in points; a zero `dimensions` means "fit the text".
     static Label* createWithSystemFont(const std::string& text, const std::string& fontName,
                                        float fontSize, const Size& dimensions = Size(),
