@@ -1,6 +1,7 @@
-// The desktop platform layer: SDL video (a window, or an offscreen software
-// surface when headless), audio, the frame pacing, and the host's input
-// translated into touches and keys for the director.
+// The platform layer: SDL video (a window, or an offscreen software surface
+// when headless), the frame pacing, the host's input translated into touches
+// and keys for the director, and the phone's background and foreground
+// passed on to the application.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+union SDL_Event;
 
 namespace eng {
 
@@ -31,9 +33,12 @@ public:
     static std::unique_ptr<Platform> create(const PlatformOptions& options, std::string& error);
     ~Platform();
 
-    // Installs the view, asks for context attributes and runs start-up.
+    // Installs the view, asks for context attributes and runs start-up. The
+    // app is kept (not owned) for its background and foreground calls, so
+    // it must outlive the platform.
     bool launch(Application& app);
-    // One frame: host events, then the director's frame, then presenting.
+    // One frame: host events (headless: only quitting and the background
+    // and foreground), then the director's frame, then presenting.
     // Headless frames advance exactly 1/60 s; windowed ones are paced to the
     // frame interval. False once the app asked to end or the window closed.
     bool runFrame();
@@ -47,17 +52,22 @@ private:
     Platform() = default;
     bool openOffscreen(std::string& error);
     bool openWindow(std::string& error);
+    bool startEventQueue(std::string& error);
     // Sleeps out the rest of the frame interval; the seconds since the last frame.
     float waitForFrame();
     void pollHostEvents();
+    // True when the event was quitting or a trip to the background or back.
+    bool takeLifecycleEvent(const SDL_Event& event);
     PlatformOptions options_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    Application* app_ = nullptr;
     unsigned long long lastFrameTicks_ = 0;
     bool quit_ = false;
     bool videoStarted_ = false;
+    bool eventsStarted_ = false;
 };
 
 }  // namespace eng

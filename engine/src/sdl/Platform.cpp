@@ -1,7 +1,8 @@
-// The desktop platform layer. Provides the window (or, headless, an
-// offscreen software surface), the frame pacing, and the host's mouse,
-// fingers and keys turned into the phone's touches and back key. Needs SDL
-// video for the window; headless needs no display at all.
+// The platform layer. Provides the window (or, headless, an offscreen
+// software surface), the frame pacing, the host's mouse, fingers and keys
+// turned into the phone's touches and back key, and the phone's trips to the
+// background and back turned into the application's calls. Needs SDL video
+// for the window; headless needs no display at all, only SDL's event queue.
 #include "engine/Platform.h"
 
 #include <SDL.h>
@@ -106,6 +107,7 @@ struct HostInput {
     void onMouse(const SDL_Event& event) const;
     void onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) const;
     void onKey(const SDL_KeyboardEvent& key) const;
+    void onEvent(const SDL_Event& event) const;
 };
 
 Vec2 HostInput::windowToDesign(float windowX, float windowY) const {
@@ -181,6 +183,30 @@ void HostInput::onKey(const SDL_KeyboardEvent& key) const {
     director.queueKey(isBackKey(code) ? KeyCode::Back : KeyCode::Other, released);
 }
 
+void HostInput::onEvent(const SDL_Event& event) const {
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) onResize();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+            onMouse(event);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            onFinger(event.type, event.tfinger);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            onKey(event.key);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::string& error) {
@@ -188,6 +214,9 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::
     platform->options_ = options;
     const bool ok = options.headless ? platform->openOffscreen(error) : platform->openWindow(error);
     if (!ok) return nullptr;
+    // Video brings the event queue along; headless starts it alone, so the
+    // app's background and foreground calls work the same without a display.
+    if (options.headless && !platform->startEventQueue(error)) return nullptr;
     platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
     return platform;
 }
@@ -202,6 +231,15 @@ bool Platform::openOffscreen(std::string& error) {
                 " offscreen surface: " + SDL_GetError();
         return false;
     }
+    return true;
+}
+
+bool Platform::startEventQueue(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL's event queue: ") + SDL_GetError();
+        return false;
+    }
+    eventsStarted_ = true;
     return true;
 }
 
@@ -252,9 +290,11 @@ Platform::~Platform() {
     SDL_FreeSurface(surface_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (eventsStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 bool Platform::launch(Application& app) {
+    app_ = &app;
     Director& director = Director::getInstance();
     director.setOpenGLView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
     app.initGLContextAttrs();
@@ -264,7 +304,7 @@ bool Platform::launch(Application& app) {
 
 bool Platform::runFrame() {
     Director& director = Director::getInstance();
-    if (!options_.headless) pollHostEvents();
+    pollHostEvents();
     if (quit_ || director.isEndRequested()) return false;
     const float dt = options_.headless ? kHeadlessFrameSeconds : waitForFrame();
     if (View* view = director.getOpenGLView()) {
@@ -272,7 +312,9 @@ bool Platform::runFrame() {
                                static_cast<int>(view->getFrameSize().height));
     }
     director.mainLoop(dt, *renderer_);
-    SDL_RenderPresent(sdlRenderer_);
+    // A stopped loop drew nothing, and presenting an undrawn back buffer
+    // would flash whatever it last held.
+    if (director.isAnimating()) SDL_RenderPresent(sdlRenderer_);
     return !quit_ && !director.isEndRequested();
 }
 
@@ -298,30 +340,31 @@ void Platform::pollHostEvents() {
     const HostInput input{window_, sdlRenderer_};
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-            case SDL_QUIT:
-                quit_ = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) input.onResize();
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION:
-                input.onMouse(event);
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP:
-            case SDL_FINGERMOTION:
-                input.onFinger(event.type, event.tfinger);
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                input.onKey(event.key);
-                break;
-            default:
-                break;
-        }
+        if (takeLifecycleEvent(event)) continue;
+        // Headless runs take their input from the script alone, so replays stay exact.
+        if (!options_.headless) input.onEvent(event);
+    }
+}
+
+// The phone's SDL queues these as the activity pauses and resumes (on the
+// desktop nothing sends them: a minimised window is still in the
+// foreground). Taken here rather than in an event watch, they reach the app
+// on the game's own thread, between frames. While the activity is paused,
+// SDL holds this thread inside the poll, so both calls usually come in the
+// same frame, in order, once the player is back.
+bool Platform::takeLifecycleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            return true;
+        case SDL_APP_DIDENTERBACKGROUND:
+            if (app_ != nullptr) app_->applicationDidEnterBackground();
+            return true;
+        case SDL_APP_WILLENTERFOREGROUND:
+            if (app_ != nullptr) app_->applicationWillEnterForeground();
+            return true;
+        default:
+            return false;
     }
 }
 

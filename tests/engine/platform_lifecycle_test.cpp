@@ -1,0 +1,196 @@
+// The phone's trips to the background and back, as SDL reports them,
+// reaching the application between frames: its main loop stops and starts
+// again, in a headless run and in a window alike, while events that only
+// look alike (a window minimised and restored) leave the loop running.
+#include <SDL.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "render_test_util.h"
+
+namespace {
+
+using namespace render_test;
+
+// Does what the game does on these calls, and writes them down.
+class LifecycleApp final : public eng::Application {
+  public:
+    bool applicationDidFinishLaunching() override {
+        eng::Director::getInstance().getOpenGLView()->setDesignResolutionSize(
+            kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        calls.push_back("background");
+        eng::Director::getInstance().stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        calls.push_back("foreground");
+        eng::Director::getInstance().startAnimation();
+    }
+    std::vector<std::string> calls;
+};
+
+// Counts the updates it gets, so frames that really ran show.
+class UpdateCounter final : public eng::Node {
+  public:
+    static UpdateCounter* create() {
+        auto* node = new UpdateCounter();
+        node->autorelease();
+        return node;
+    }
+    void onEnter() override {
+        Node::onEnter();
+        scheduleUpdate();
+    }
+    void update(float) override { ++updates; }
+    int updates = 0;
+};
+
+void pushApp(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void pushWindow(SDL_Window* window, SDL_WindowEventID what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    e.window.windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// A headless run and a window on the dummy driver: the phone's build takes
+// the windowed path, the tests and tools the headless one.
+class LifecycleTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        eng::PlatformOptions options;
+        options.headless = GetParam();
+        options.widthPixels = 320;
+        options.heightPixels = 568;
+        std::string error;
+        platform_ = eng::Platform::create(options, error);
+        ASSERT_TRUE(platform_) << error;
+        ASSERT_TRUE(platform_->launch(app_));
+        eng::Scene* scene = eng::Scene::create();
+        counter_ = UpdateCounter::create();
+        scene->addChild(counter_);
+        eng::Director::getInstance().runWithScene(scene);
+        // Whatever the window's opening queued is not under test.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        frame();
+    }
+    void TearDown() override {
+        eng::Director::getInstance().purge();
+        platform_.reset();
+    }
+    void frame() { ASSERT_TRUE(platform_->runFrame()); }
+    // Runs `frames` frames and says how many of them updated the scene.
+    int updatesOver(int frames) {
+        const int before = counter_->updates;
+        for (int i = 0; i < frames; ++i) frame();
+        return counter_->updates - before;
+    }
+
+    LifecycleApp app_;
+    std::unique_ptr<eng::Platform> platform_;
+    UpdateCounter* counter_ = nullptr;
+};
+
+TEST_P(LifecycleTest, BackgroundStopsTheLoopAndForegroundRestartsIt) {
+    eng::Director& director = eng::Director::getInstance();
+    pushApp(SDL_APP_DIDENTERBACKGROUND);
+    EXPECT_EQ(updatesOver(3), 0);
+    EXPECT_FALSE(director.isAnimating());
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"background"}));
+
+    pushApp(SDL_APP_WILLENTERFOREGROUND);
+    EXPECT_EQ(updatesOver(3), 3);
+    EXPECT_TRUE(director.isAnimating());
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"background", "foreground"}));
+}
+
+// The phone holds the game's thread while it is paused, so the whole trip
+// is waiting in the queue when the thread goes on: the calls come in order
+// and the very frame that reads them runs.
+TEST_P(LifecycleTest, AWholeTripQueuedAtOnceEndsWithTheLoopRunningThatFrame) {
+    for (Uint32 type : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND,
+                        SDL_APP_WILLENTERFOREGROUND, SDL_APP_DIDENTERFOREGROUND}) {
+        pushApp(type);
+    }
+    EXPECT_EQ(updatesOver(1), 1);
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"background", "foreground"}));
+}
+
+// Only "did enter background" and "will enter foreground" are the app's to
+// hear, and a desktop window going down to the task bar is not the phone
+// going to the background.
+TEST_P(LifecycleTest, LookAlikeEventsLeaveTheLoopRunning) {
+    pushApp(SDL_APP_WILLENTERBACKGROUND);
+    pushApp(SDL_APP_DIDENTERFOREGROUND);
+    pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_MINIMIZED);
+    pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_HIDDEN);
+    EXPECT_EQ(updatesOver(2), 2);
+    pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_RESTORED);
+    pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_SHOWN);
+    EXPECT_EQ(updatesOver(2), 2);
+    EXPECT_TRUE(eng::Director::getInstance().isAnimating());
+    EXPECT_TRUE(app_.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, LifecycleTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Headless" : "Windowed";
+                         });
+
+// Events of the phone's life that come before the app is launched have no
+// one to reach yet, and must not bring the platform down.
+TEST(LifecycleBeforeLaunch, IsIgnored) {
+    eng::PlatformOptions options;
+    options.headless = true;
+    std::string error;
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, error);
+    ASSERT_TRUE(platform) << error;
+    pushApp(SDL_APP_DIDENTERBACKGROUND);
+    pushApp(SDL_APP_WILLENTERFOREGROUND);
+    EXPECT_TRUE(platform->runFrame());
+    EXPECT_TRUE(eng::Director::getInstance().isAnimating());
+}
+
+// A terminated run (a tool's time limit, Ctrl-C) must stop too, headless
+// as well: SDL turns the signal into a quit event, which nobody would read
+// if only windows looked at the queue. Were SDL not catching the signal,
+// it would end this test instead.
+TEST(PlatformQuit, AQuitEventOrATerminationSignalEndsTheFrames) {
+    const struct {
+        const char* name;
+        void (*quit)();
+    } cases[] = {
+        {"quit event", [] { pushApp(SDL_QUIT); }},
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+        {"SIGINT", [] { std::raise(SIGINT); }},
+    };
+    for (bool headless : {true, false}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.name) + (headless ? ", headless" : ", windowed");
+            BareApp app;
+            eng::PlatformOptions options;
+            options.headless = headless;
+            std::string error;
+            std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, error);
+            ASSERT_TRUE(platform) << what << ": " << error;
+            ASSERT_TRUE(platform->launch(app)) << what;
+            ASSERT_TRUE(platform->runFrame()) << what;
+            c.quit();
+            EXPECT_FALSE(platform->runFrame()) << what;
+            eng::Director::getInstance().purge();
+        }
+    }
+}
+
+}  // namespace
