@@ -5,6 +5,20 @@
 # an include file that runs after the discovered tests are defined.
 set(QUIB_TEST_ENV "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QUIB_RESOURCE_DIR=${QUIB_RESOURCE_DIR}")
 
+# Sanitised runs: every finding fails its test, and the quib and assetgen
+# children the tests start inherit the same options. A sanitizer exit status
+# of its own keeps a finding in a child from passing for one of the game's
+# exit codes (1 to 3). Leaks are reported except those the suppressions file
+# puts down to system libraries.
+if(QUIB_SANITIZE)
+  set(QUIB_SANITIZER_EXIT 66)
+  set(QUIB_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp")
+  list(APPEND QUIB_TEST_ENV
+    "ASAN_OPTIONS=detect_leaks=1:exitcode=${QUIB_SANITIZER_EXIT}:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=${QUIB_SANITIZER_EXIT}"
+    "LSAN_OPTIONS=suppressions=${QUIB_LSAN_SUPPRESSIONS}:print_suppressions=0")
+endif()
+
 function(quib_discover_tests target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake")
