@@ -21,9 +21,9 @@ TEST(PlayReplay, EachRecordedRoundReachesTheGoalOnItsFrame) {
         {4, "round_04.txt", 1667},  {5, "round_05.txt", 1748},  {6, "round_06.txt", 1828},
         {7, "round_07.txt", 1979},  {8, "round_08.txt", 2043},  {9, "round_09.txt", 2097},
         {10, "round_10.txt", 2151}, {11, "round_11.txt", 2177}, {12, "round_12.txt", 2097},
-        {13, "round_13.txt", 2231}, {15, "round_15.txt", 2296}, {16, "round_16.txt", 2419},
-        {17, "round_17.txt", 2392}, {18, "round_18.txt", 2365}, {19, "round_19.txt", 2043},
-        {20, "round_20.txt", 2419},
+        {13, "round_13.txt", 2231}, {14, "round_14.txt", 2204}, {15, "round_15.txt", 2296},
+        {16, "round_16.txt", 2419}, {17, "round_17.txt", 2392}, {18, "round_18.txt", 2365},
+        {19, "round_19.txt", 2043}, {20, "round_20.txt", 2419},
     };
     for (const Replay& r : replays) {
         SCOPED_TRACE(r.script);
