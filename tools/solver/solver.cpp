@@ -7,12 +7,17 @@
 // and changes at most once per segment (6 frames by default).
 //
 // The search is depth first over segments. Every decision forks the process:
-// the child is a perfect copy of the running game, so no state has to be
-// rebuilt or copied, and a dead end costs nothing but the child. States seen
-// before (same segment, nearly the same position and speed) are pruned
-// through a table shared by all the processes.
+// the child is a copy of the running game, so no state has to be rebuilt or
+// copied, and a dead end costs nothing but the child. To keep the lines of
+// forked processes short, only every eighth level keeps a process; the
+// levels between replay their few segments from it. States seen before
+// (same segment, nearly the same position and speed) are pruned through a
+// table shared by all the processes. The script found is then played once
+// more by the quib binary beside the solver, in a fresh process, and only
+// counts when that run reaches the goal on the same frame.
 //
 //   quib_solver --round R [--out FILE] [--segment FRAMES] [--max-nodes N]
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +41,8 @@
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+
+extern char** environ;
 
 namespace {
 
@@ -147,17 +155,18 @@ uint64_t stateKey(int depth) {
            bucket(v.y, 0.25f);
 }
 
+// Where the winning script goes before it is confirmed: --out, or a
+// temporary file that is copied to stdout afterwards.
+std::string scriptPath;
+
 bool writeScript() {
-    FILE* file = settings.out.empty() ? stdout : std::fopen(settings.out.c_str(), "w");
+    FILE* file = std::fopen(scriptPath.c_str(), "w");
     if (!file) return false;
     std::fprintf(file, "# round %d: steering changes at most every %d frames\n", settings.round,
                  settings.segment);
     std::fprintf(file, "# result: goal frame=%d round=%d\n", outcome.frame, settings.round);
     std::fputs(script.c_str(), file);
-    if (file != stdout) std::fclose(file);
-    dprintf(reportFd, "quib_solver: goal frame=%d round=%d after %ld decisions\n", outcome.frame,
-            settings.round, shared->nodes.load());
-    return true;
+    return std::fclose(file) == 0;
 }
 
 // The x the player should make for: the middle of the nearest opening in
@@ -229,25 +238,130 @@ std::vector<Choice> candidates() {
     return order;
 }
 
-// Runs in a process that has played `depth` segments. Returns 0 once some
-// descendant has written a winning script.
-int explore(int depth) {
-    for (Choice choice : candidates()) {
+// A process's children are slower to fork the longer its line of forked
+// ancestors (the kernel links every generation's copy-on-write memory), and
+// the search runs hundreds of segments deep. So only every
+// kCheckpointEvery-th level keeps a process of its own; a node between two
+// checkpoints lives in a fresh child of the last checkpoint that replays
+// the choices leading to it, which costs far less than a deep fork.
+constexpr int kCheckpointEvery = 8;
+
+// A node's exit status: solved, dead, or alive with the order in which to
+// try its children (kAlive plus the index of that order in kOrders).
+constexpr int kSolved = 0;
+constexpr int kDead = 1;
+constexpr int kAlive = 10;
+constexpr Choice kOrders[6][3] = {{kRest, kLeft, kRight}, {kRest, kRight, kLeft},
+                                  {kLeft, kRest, kRight}, {kLeft, kRight, kRest},
+                                  {kRight, kRest, kLeft}, {kRight, kLeft, kRest}};
+
+int aliveStatus(const std::vector<Choice>& order) {
+    for (int i = 0; i < 6; ++i) {
+        if (std::equal(order.begin(), order.end(), kOrders[i])) return kAlive + i;
+    }
+    return kDead;
+}
+
+int explore(int depth);
+
+// Runs in a fresh child of the checkpoint at `depth`: replays `line`, whose
+// nodes were all alive, then plays `choice` and says what became of it.
+int visit(int depth, const std::vector<Choice>& line, Choice choice) {
+    for (Choice replayed : line) playSegment(replayed);
+    const int at = depth + static_cast<int>(line.size()) + 1;
+    if (!playSegment(choice)) return outcome.goal && writeScript() ? kSolved : kDead;
+    if (static_cast<int>(frame) >= settings.maxFrames) return kDead;
+    if (!shared->insert(stateKey(at))) return kDead;
+    if (at % kCheckpointEvery == 0) return explore(at);
+    return aliveStatus(candidates());
+}
+
+// Tries the children of the node that `line` leads to from the checkpoint
+// this process holds at `depth`, in `order`. Returns 0 once some descendant
+// has written a winning script.
+int exploreLine(int depth, std::vector<Choice>& line, const std::vector<Choice>& order) {
+    for (Choice choice : order) {
         if (shared->nodes.fetch_add(1) >= settings.maxNodes) return 1;
         const pid_t child = fork();
         if (child < 0) return 1;
-        if (child == 0) {
-            if (!playSegment(choice)) _exit(outcome.goal && writeScript() ? 0 : 1);
-            if (static_cast<int>(frame) >= settings.maxFrames) _exit(1);
-            if (!shared->insert(stateKey(depth + 1))) _exit(1);
-            _exit(explore(depth + 1));
-        }
+        if (child == 0) _exit(visit(depth, line, choice));
         int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            return 0;
-        }
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) continue;
+        const int code = WEXITSTATUS(status);
+        if (code == kSolved) return 0;
+        if (code < kAlive || code >= kAlive + 6) continue;
+        // Alive but not a checkpoint: its children start from here as well.
+        line.push_back(choice);
+        const Choice* next = kOrders[code - kAlive];
+        const int found = exploreLine(depth, line, {next, next + 3});
+        line.pop_back();
+        if (found == 0) return 0;
     }
     return 1;
+}
+
+// Runs in a process that holds the checkpoint at `depth` segments.
+int explore(int depth) {
+    std::vector<Choice> line;
+    return exploreLine(depth, line, candidates());
+}
+
+// Plays the written script through the quib binary beside us, in a fresh
+// process, and is content only when it reaches the goal on the same frame.
+bool confirmInFreshProcess(const std::string& path, int& goalFrame) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return false;
+    char header[160] = "";
+    goalFrame = 0;
+    while (std::fgets(header, sizeof header, file)) {
+        if (std::sscanf(header, "# result: goal frame=%d", &goalFrame) == 1) break;
+    }
+    std::fclose(file);
+    if (goalFrame <= 0) return false;
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return false;
+    self[length] = '\0';
+    const std::string quib = std::filesystem::path(self).parent_path() / "quib";
+    char dataDir[] = "/tmp/quib_solver_XXXXXX";
+    if (!mkdtemp(dataDir)) return false;
+    const std::string round = std::to_string(settings.round);
+    const std::string frames = std::to_string(goalFrame + 200);
+    const char* argv[] = {quib.c_str(), "--headless", "--round",  round.c_str(),
+                          "--input",    path.c_str(), "--frames", frames.c_str(),
+                          "--data-dir", dataDir,      nullptr};
+    int out[2];
+    if (pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, quib.c_str(), &actions, nullptr,
+                                    const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string printed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    const bool exited = spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                        WEXITSTATUS(status) == 0;
+    std::filesystem::remove_all(dataDir);
+    const std::string expected =
+        "result: goal frame=" + std::to_string(goalFrame) + " round=" + round + "\n";
+    return exited && printed.find(expected) != std::string::npos;
+}
+
+void copyToStdout(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        std::fwrite(buffer, 1, n, stdout);
+    }
+    std::fclose(file);
 }
 
 bool parseArguments(int argc, char** argv) {
@@ -302,11 +416,34 @@ int main(int argc, char** argv) {
     shared = static_cast<SharedTable*>(memory);
     reportFd = dup(2);
     if (reportFd < 0 || !std::freopen("/dev/null", "w", stderr)) return 1;
+    char temporary[] = "/tmp/quib_solver_script_XXXXXX";
+    if (settings.out.empty()) {
+        const int fd = mkstemp(temporary);
+        if (fd < 0) return 1;
+        close(fd);
+        scriptPath = temporary;
+    } else {
+        scriptPath = settings.out;
+    }
     startRound();
-    const int status = explore(0);
-    if (status != 0) {
+    if (explore(0) != 0) {
         dprintf(reportFd, "quib_solver: no way found through round %d after %ld decisions\n",
                 settings.round, shared->nodes.load());
+        return 1;
     }
-    return status;
+    int goalFrame = 0;
+    const bool confirmed = confirmInFreshProcess(scriptPath, goalFrame);
+    if (confirmed && settings.out.empty()) copyToStdout(scriptPath);
+    if (settings.out.empty()) std::remove(scriptPath.c_str());
+    if (!confirmed) {
+        dprintf(reportFd,
+                "quib_solver: the script found for round %d did not reach the goal "
+                "when replayed by quib\n",
+                settings.round);
+        return 1;
+    }
+    dprintf(reportFd,
+            "quib_solver: goal frame=%d round=%d after %ld decisions, confirmed by quib\n",
+            goalFrame, settings.round, shared->nodes.load());
+    return 0;
 }
