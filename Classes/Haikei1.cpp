@@ -78,6 +78,7 @@ const Placement kRound3[] = {
     goal(-2360),
 };
 
+// Four sliding blocks to time, a winding corridor of bars, then bars and posts to weave round.
 const Placement kRound4[] = {
     moveYoko(20, 0, 80, 80, 120, 1),
     moveYoko(120, -250, 80, 80, 120, 1.1f),
@@ -112,6 +113,7 @@ const Placement kRound4[] = {
     goal(-2700),
 };
 
+// Scattered blocks, pairs of bars with a slider between each two, and two wide pairs.
 const Placement kRound5[] = {
     block(130, 0, 60, 60),
     block(40, -100, 60, 60),
@@ -142,6 +144,7 @@ const Placement kRound5[] = {
     goal(-2850),
 };
 
+// Staggered blocks, a column of sliders that sweep the whole width, and four pairs.
 const Placement kRound6[] = {
     block(-80, 0, 230, 80),
     block(170, -160, 230, 80),
@@ -167,6 +170,7 @@ const Placement kRound6[] = {
     goal(-3000),
 };
 
+// Crows from alternate sides, a channel with blocks left and right inside it, long bars.
 const Placement kRound7[] = {
     karasu(0, 3.4f, 170, false),
     karasu(-150, 3.4f, 230, true),
@@ -198,6 +202,8 @@ const Placement kRound7[] = {
     goal(-3280),
 };
 
+// A tight corridor winding left and right, three pairs of sliding blocks that move its gap,
+// and blocks each with a crow just below.
 const Placement kRound8[] = {
     block(-80, 50, 200, 11),
     block(200, 50, 200, 11),
@@ -250,6 +256,8 @@ const Placement kRound8[] = {
     goal(-3400),
 };
 
+// A switchback of bars with posts at their inner ends, crows between pairs of blocks, and
+// short bars scattered down to the sea.
 const Placement kRound9[] = {
     block(150, 0, 300, 11),
     block(150, -65, 11, 100),
@@ -299,6 +307,8 @@ const Placement kRound9[] = {
     goal(-3500),
 };
 
+// A flock of crows in two interleaved series, pairs of big blocks narrowing into a channel
+// with sliding bars.
 const Placement kRound10[] = {
     karasu(0, 3, 260, true),
     karasu(-50, 4, 180, true),
@@ -346,6 +356,8 @@ const Placement kRound10[] = {
     goal(-3600),
 };
 
+// Nothing shows until the player is near: hidden rows, a column of fast sliders, hidden
+// blocks scattered above the sea.
 const Placement kRound11[] = {
     hide(120, -50, 150, 80, 200),
     hide(-170, -250, 230, 80, 200),
@@ -376,6 +388,8 @@ const Placement kRound11[] = {
     goal(-3650),
 };
 
+// A small maze, rows in which a hidden bar closes one of two gaps, and lines of crows that
+// set off one after another between pairs of blocks.
 const Placement kRound12[] = {
     block(-15, 50, 100, 11),
     block(180, 50, 100, 11),
@@ -459,6 +473,7 @@ const Placement kRound12[] = {
     goal(-3500),
 };
 
+// A longer, tighter winding corridor, faster sliding pairs, and quick crows.
 const Placement kRound13[] = {
     block(-90, 50, 200, 11),
     block(210, 50, 200, 11),
@@ -522,6 +537,8 @@ const Placement kRound13[] = {
     goal(-3750),
 };
 
+// A maze of bars, big blocks with hidden ones beside the way between them, and pairs whose
+// gap narrows down to the goal.
 const Placement kRound14[] = {
     block(-50, 20, 100, 11),
     block(50, 20, 100, 11),
@@ -566,6 +583,7 @@ const Placement kRound14[] = {
     goal(-3700),
 };
 
+// Four groups of crows, a centre line with hidden bars against it, and winding long bars.
 const Placement kRound15[] = {
     karasu(0, 3, 50, true),
     karasu(-50, 3, 140, true),
@@ -616,6 +634,7 @@ const Placement kRound15[] = {
     goal(-3870),
 };
 
+// Rows of a block and a hidden twin, crows in diagonal runs, and many short bars.
 const Placement kRound16[] = {
     block(40, 0, 60, 60),
     hide(200, 0, 60, 60, 180),
@@ -698,6 +717,8 @@ const Placement kRound16[] = {
     goal(-4100),
 };
 
+// Lines of blocks with crows (one very fast), a channel with blocks inside, and a long run
+// of short sliders.
 const Placement kRound17[] = {
     block(-100, 0, 230, 80),
     block(220, 0, 230, 80),
@@ -748,6 +769,7 @@ const Placement kRound17[] = {
     goal(-4050),
 };
 
+// Winding hidden bars, pairs whose gap steps left and narrows, and crows from both sides.
 const Placement kRound18[] = {
     hide(140, 10, 300, 11, 180),
     hide(-120, -120, 300, 11, 180),
@@ -782,6 +804,8 @@ const Placement kRound18[] = {
     goal(-4000),
 };
 
+// Bars closing in on each other, lines of crows that fly in a train, and a maze of bars and
+// posts to close.
 const Placement kRound19[] = {
     block(160, 0, 300, 11),
     block(-140, -100, 300, 11),
