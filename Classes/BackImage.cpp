@@ -7,12 +7,9 @@ BackImage* _backImg = nullptr;
 }  // namespace
 
 BackImage* BackImage::create() {
-    auto* back = new BackImage();
-    if (!back->initWithFile("game_back_all.png")) {
-        delete back;
-        return nullptr;
-    }
-    back->autorelease();
+    BackImage* back = eng::finishCreate(
+        new BackImage(), [](BackImage* made) { return made->initWithFile("game_back_all.png"); });
+    if (!back) return nullptr;
     back->onLoad();
     _backImg = back;
     return back;

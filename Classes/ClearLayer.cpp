@@ -36,15 +36,7 @@ eng::Scene* ClearLayer::scene() {
     return scene;
 }
 
-ClearLayer* ClearLayer::create() {
-    ClearLayer* layer = new (std::nothrow) ClearLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+ClearLayer* ClearLayer::create() { return eng::finishCreate(new (std::nothrow) ClearLayer()); }
 
 bool ClearLayer::init() {
     if (!Layer::init()) return false;

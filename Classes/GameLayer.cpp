@@ -49,13 +49,8 @@ eng::Scene* GameLayer::scene(int round) {
 }
 
 GameLayer* GameLayer::create(int round) {
-    auto* layer = new GameLayer();
-    if (!layer->init(round)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return eng::finishCreate(new GameLayer(),
+                             [round](GameLayer* made) { return made->initWithRound(round); });
 }
 
 GameLayer* GameLayer::getInstance() { return currentLayer; }
@@ -64,7 +59,7 @@ GameLayer::~GameLayer() {
     if (currentLayer == this) currentLayer = nullptr;
 }
 
-bool GameLayer::init(int round) {
+bool GameLayer::initWithRound(int round) {
     if (!eng::Layer::init()) return false;
     isPause = false;
     this->round = round;

@@ -22,7 +22,6 @@ class GameLayer final : public eng::Layer {
     static eng::Scene* scene(int round);
     // An autoreleased play screen, or null when the layer cannot be set up.
     static GameLayer* create(int round);
-    bool init(int round);
     // The play screen made last by scene(); null once it is gone. Holds no reference.
     static GameLayer* getInstance();
     Haikei* getHaikei() const { return haikei; }
@@ -50,6 +49,7 @@ class GameLayer final : public eng::Layer {
   private:
     GameLayer() = default;
     ~GameLayer() override;
+    bool initWithRound(int round);
     void addTouchListener();
     void addKeyListener();
     void addPauseButton();

@@ -93,11 +93,7 @@ Haikei::~Haikei() {
 }
 
 Haikei* Haikei::load(Haikei* world) {
-    if (!world->init()) {
-        delete world;
-        return nullptr;
-    }
-    world->autorelease();
+    if (!eng::finishCreate(world)) return nullptr;
     world->onLoad();
     // Without a player there is nothing to play; the pool frees the world.
     return world->player ? world : nullptr;

@@ -18,15 +18,7 @@ eng::Scene* HelpLayer::scene() {
     return scene;
 }
 
-HelpLayer* HelpLayer::create() {
-    HelpLayer* layer = new (std::nothrow) HelpLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+HelpLayer* HelpLayer::create() { return eng::finishCreate(new (std::nothrow) HelpLayer()); }
 
 bool HelpLayer::init() {
     if (!Layer::init()) return false;

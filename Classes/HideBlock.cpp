@@ -13,13 +13,9 @@ constexpr float kFadeInSeconds = 0.5f;
 HideBlock* HideBlock::create(int w, int h, int kyori) {
     char name[64];
     std::snprintf(name, sizeof name, "block_%d_%d.png", w, h);
-    auto* block = new HideBlock(kyori);
-    if (!block->initWithFile(name)) {
-        delete block;
-        return nullptr;
-    }
-    block->autorelease();
-    block->onLoad();
+    HideBlock* block = eng::finishCreate(new HideBlock(kyori),
+                                         [&](HideBlock* made) { return made->initWithFile(name); });
+    if (block) block->onLoad();
     return block;
 }
 

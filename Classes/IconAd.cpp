@@ -62,13 +62,7 @@ void IconAd::setListUrl(std::string baseUrl) { listUrl() = std::move(baseUrl); }
 const std::string& IconAd::getListUrl() { return listUrl(); }
 
 IconAd* IconAd::create() {
-    auto* strip = new IconAd();
-    if (!strip->initStrip()) {
-        strip->release();
-        return nullptr;
-    }
-    strip->autorelease();
-    return strip;
+    return eng::finishCreate(new IconAd(), [](IconAd* made) { return made->initStrip(); });
 }
 
 // Not an override of init(): the sprite's own set-up calls init() itself.

@@ -28,12 +28,9 @@ std::string iconAddress(std::string imageUrl, bool retina) {
 
 IconAdOne* IconAdOne::create(std::vector<std::string> fields, int slot) {
     if (fields.size() < kMinFields) return nullptr;
-    auto* tile = new IconAdOne(fields[1], fields[2], fields[3], fields[4], slot);
-    if (!tile->init()) {
-        tile->release();
-        return nullptr;
-    }
-    tile->autorelease();
+    IconAdOne* tile =
+        eng::finishCreate(new IconAdOne(fields[1], fields[2], fields[3], fields[4], slot));
+    if (!tile) return nullptr;
     // Only once the tile is whole: the request holds it until the answer is handled.
     tile->download(fields[1]);
     return tile;

@@ -5,12 +5,8 @@
 Kaiten* Kaiten::create(int w, float speed, bool isRight) {
     char name[64];
     std::snprintf(name, sizeof name, "block_%d_11.png", w);
-    auto* bar = new Kaiten(speed, isRight);
-    if (!bar->initWithFile(name)) {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    bar->onLoad();
+    Kaiten* bar = eng::finishCreate(new Kaiten(speed, isRight),
+                                    [&](Kaiten* made) { return made->initWithFile(name); });
+    if (bar) bar->onLoad();
     return bar;
 }

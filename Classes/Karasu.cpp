@@ -7,13 +7,10 @@ constexpr float kFlapSeconds = 0.15f;
 }  // namespace
 
 Karasu* Karasu::create(float speed, int kyori, bool isRight) {
-    auto* crow = new Karasu(speed, kyori, isRight);
-    if (!crow->initWithFile("karasu_1.png")) {
-        delete crow;
-        return nullptr;
-    }
-    crow->autorelease();
-    crow->onLoad();
+    Karasu* crow = eng::finishCreate(new Karasu(speed, kyori, isRight), [](Karasu* made) {
+        return made->initWithFile("karasu_1.png");
+    });
+    if (crow) crow->onLoad();
     return crow;
 }
 

@@ -22,13 +22,10 @@ eng::Sprite* addPicture(eng::Node* parent, const char* fileName, const eng::Vec2
 
 }  // namespace
 
-Manager* Manager::create(int round) {
-    auto* manager = new Manager(round);
-    if (!manager->init()) {
-        delete manager;
-        return nullptr;
-    }
-    manager->autorelease();
+// Every round shows the same HUD.
+Manager* Manager::create(int /*round*/) {
+    Manager* manager = eng::finishCreate(new Manager());
+    if (!manager) return nullptr;
     manager->onLoad();
     _manager = manager;
     return manager;

@@ -28,11 +28,10 @@ class Manager final : public eng::Sprite {
     eng::Sprite* getRightIndicator() const { return rightIndicator; }
 
   private:
-    explicit Manager(int round) : round(round) {}
+    Manager() = default;
     ~Manager() override;
     void showCaption(eng::Sprite* caption);
 
-    int round;
     eng::Sprite* goalCaption = nullptr;
     eng::Sprite* missCaption = nullptr;
     eng::Sprite* leftIndicator = nullptr;

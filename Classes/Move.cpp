@@ -15,12 +15,8 @@ Move::Move(int type, float org, int w, int h, int kyori, float speed)
 Move* Move::create(int type, float org, int w, int h, int kyori, float speed) {
     char name[64];
     std::snprintf(name, sizeof name, "block_%d_%d.png", w, h);
-    auto* block = new Move(type, org, w, h, kyori, speed);
-    if (!block->initWithFile(name)) {
-        delete block;
-        return nullptr;
-    }
-    block->autorelease();
-    block->onLoad();
+    Move* block = eng::finishCreate(new Move(type, org, w, h, kyori, speed),
+                                    [&](Move* made) { return made->initWithFile(name); });
+    if (block) block->onLoad();
     return block;
 }

@@ -35,13 +35,9 @@ void drop(eng::Ref* ref) {
 }  // namespace
 
 Player* Player::create() {
-    auto* player = new Player();
-    if (!player->initWithFile("player_none.png")) {
-        delete player;
-        return nullptr;
-    }
-    player->autorelease();
-    player->onLoad();
+    Player* player = eng::finishCreate(
+        new Player(), [](Player* made) { return made->initWithFile("player_none.png"); });
+    if (player) player->onLoad();
     return player;
 }
 

@@ -31,13 +31,7 @@ eng::Scene* ResultLayer::scene(int round) {
 }
 
 ResultLayer* ResultLayer::create(int round) {
-    ResultLayer* layer = new (std::nothrow) ResultLayer(round);
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::finishCreate(new (std::nothrow) ResultLayer(round));
 }
 
 ResultLayer* ResultLayer::getInstance() { return instance_; }

@@ -34,15 +34,7 @@ eng::Scene* SelectLayer::scene() {
     return scene;
 }
 
-SelectLayer* SelectLayer::create() {
-    SelectLayer* layer = new (std::nothrow) SelectLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+SelectLayer* SelectLayer::create() { return eng::finishCreate(new (std::nothrow) SelectLayer()); }
 
 bool SelectLayer::init() {
     if (!Layer::init()) return false;

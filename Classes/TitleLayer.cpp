@@ -42,15 +42,7 @@ eng::Scene* TitleLayer::scene() {
     return scene;
 }
 
-TitleLayer* TitleLayer::create() {
-    TitleLayer* layer = new (std::nothrow) TitleLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+TitleLayer* TitleLayer::create() { return eng::finishCreate(new (std::nothrow) TitleLayer()); }
 
 TitleLayer* TitleLayer::getInstance() { return instance_; }
 

@@ -14,15 +14,7 @@ namespace {
 constexpr int kRowId = 1;
 }  // namespace
 
-UserTable* UserTable::create() {
-    UserTable* table = new (std::nothrow) UserTable();
-    if (table && table->init()) {
-        table->autorelease();
-        return table;
-    }
-    delete table;
-    return nullptr;
-}
+UserTable* UserTable::create() { return eng::finishCreate(new (std::nothrow) UserTable()); }
 
 UserTable::UserTable() { select(); }
 

@@ -25,15 +25,7 @@ constexpr float kButtonPadding = 10;
 constexpr float kMenuDrop = 15;
 }  // namespace
 
-VisitUtil* VisitUtil::create() {
-    VisitUtil* layer = new (std::nothrow) VisitUtil();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+VisitUtil* VisitUtil::create() { return eng::finishCreate(new (std::nothrow) VisitUtil()); }
 
 bool VisitUtil::init() {
     if (!Layer::init()) return false;

@@ -264,11 +264,8 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
         log("LabelAtlas: glyph size %dx%d refused", itemWidth, itemHeight);
         return nullptr;
     }
-    auto* label = new LabelAtlas();
-    if (!label->init()) {
-        label->release();
-        return nullptr;
-    }
+    auto* label = finishCreate(new LabelAtlas());
+    if (label == nullptr) return nullptr;
     label->charMap_ = TextureCache::getInstance().addImage(charMapFile);
     if (label->charMap_ != nullptr) label->charMap_->retain();
     label->charMapFile_ = charMapFile;
@@ -276,7 +273,6 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     label->itemHeight_ = itemHeight;
     label->startChar_ = startChar;
     label->setString(text);
-    label->autorelease();
     return label;
 }
 
@@ -320,11 +316,8 @@ void LabelAtlas::describe(DumpFields& fields) const {
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName,
                                    float fontSize, const Size& dimensions,
                                    TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    auto* label = new Label();
-    if (!label->init()) {
-        label->release();
-        return nullptr;
-    }
+    auto* label = finishCreate(new Label());
+    if (label == nullptr) return nullptr;
     label->fontName_ = fontName;
     label->fontSize_ = fontSize;
     label->dimensions_ = dimensions;
@@ -332,7 +325,6 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     label->vAlignment_ = vAlignment;
     label->text_ = text;
     label->render();
-    label->autorelease();
     return label;
 }
 

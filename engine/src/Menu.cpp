@@ -31,13 +31,7 @@ MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* pressed, Sprite* 
         log("MenuItemSprite::create: no normal image");
         return nullptr;
     }
-    auto* item = new MenuItemSprite(normal, pressed, disabled, std::move(callback));
-    if (!item->init()) {
-        item->release();
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return finishCreate(new MenuItemSprite(normal, pressed, disabled, std::move(callback)));
 }
 
 MenuItemSprite::MenuItemSprite(Sprite* normal, Sprite* pressed, Sprite* disabled, Callback callback)
@@ -83,15 +77,11 @@ void MenuItemSprite::describe(DumpFields& fields) const { fields.image = normal_
 Menu* Menu::create() { return createWithArray({}); }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
-    Menu* menu = new Menu();
-    if (!menu->init()) {
-        menu->release();
-        return nullptr;
-    }
+    Menu* menu = finishCreate(new Menu());
+    if (menu == nullptr) return nullptr;
     for (MenuItem* item : items) {
         if (item != nullptr) menu->addChild(item);
     }
-    menu->autorelease();
     return menu;
 }
 

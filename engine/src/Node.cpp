@@ -37,15 +37,7 @@ uint8_t multiplyOpacity(uint8_t a, uint8_t b) {
 
 }  // namespace
 
-Node* Node::create() {
-    Node* node = new Node();
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
+Node* Node::create() { return finishCreate(new Node()); }
 
 Node::~Node() {
     // Nothing may keep pointing at a freed node, whoever forgot to clean up.

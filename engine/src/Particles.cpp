@@ -39,12 +39,7 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(clamp01(v) * 255 + 0.5f); 
 ParticleSystem* ParticleSystem::create(int totalParticles) {
     auto* system = new ParticleSystem();
     system->totalParticles_ = std::max(0, totalParticles);
-    if (!system->init()) {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return finishCreate(system);
 }
 
 ParticleSystem::~ParticleSystem() {

@@ -5,21 +5,7 @@
 
 namespace eng {
 
-namespace {
-
-template <typename T>
-T* createInitialised(T* object) {
-    if (!object->init()) {
-        object->release();
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
-
-}  // namespace
-
-Scene* Scene::create() { return createInitialised(new Scene()); }
+Scene* Scene::create() { return finishCreate(new Scene()); }
 
 bool Scene::init() {
     setAnchorPoint(Vec2(0, 0));
@@ -27,7 +13,7 @@ bool Scene::init() {
     return true;
 }
 
-Layer* Layer::create() { return createInitialised(new Layer()); }
+Layer* Layer::create() { return finishCreate(new Layer()); }
 
 bool Layer::init() {
     setAnchorPoint(Vec2(0, 0));

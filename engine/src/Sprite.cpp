@@ -67,35 +67,18 @@ Sprite::~Sprite() {
     if (texture_ != nullptr) texture_->release();
 }
 
-namespace {
-
-// The factories share one shape: construct, initialise, hand to the pool.
-template <typename Init>
-Sprite* makeSprite(Sprite* sprite, Init init) {
-    if (!init(sprite)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
-}  // namespace
-
-Sprite* Sprite::create() {
-    return makeSprite(new Sprite(), [](Sprite* s) { return s->init(); });
-}
+Sprite* Sprite::create() { return finishCreate(new Sprite()); }
 
 Sprite* Sprite::create(const std::string& fileName) {
-    return makeSprite(new Sprite(), [&](Sprite* s) { return s->initWithFile(fileName); });
+    return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithFile(fileName); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return makeSprite(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
+    return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return makeSprite(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 bool Sprite::init() { return Node::init(); }

@@ -79,4 +79,31 @@ TEST_F(CoreRefTest, GarbageMadeDuringTheDrainWaitsForTheNextFrame) {
     EXPECT_TRUE(laterGone);
 }
 
+// A factory's object either reaches the pool whole or is gone before the
+// factory returns; nothing half-built is left for the caller.
+class Built final : public eng::Ref {
+  public:
+    explicit Built(bool* gone) : gone_(gone) {}
+    ~Built() override { *gone_ = true; }
+
+  private:
+    bool* gone_;
+};
+
+TEST_F(CoreRefTest, FinishCreatePoolsWhatInitialisedAndFreesWhatDidNot) {
+    for (bool initialises : {true, false}) {
+        SCOPED_TRACE(initialises ? "init succeeds" : "init fails");
+        bool gone = false;
+        const size_t pooled = eng::AutoreleasePool::getInstance().size();
+        Built* made = eng::finishCreate(new Built(&gone), [&](Built*) { return initialises; });
+        EXPECT_EQ(made != nullptr, initialises);
+        EXPECT_EQ(gone, !initialises);
+        EXPECT_EQ(eng::AutoreleasePool::getInstance().size(), pooled + (initialises ? 1 : 0));
+        frames(1);
+        EXPECT_TRUE(gone);
+    }
+    EXPECT_EQ(eng::finishCreate(static_cast<Built*>(nullptr), [](Built*) { return true; }),
+              nullptr);
+}
+
 }  // namespace

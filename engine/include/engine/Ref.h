@@ -42,4 +42,24 @@ private:
     std::vector<Ref*> objects_;
 };
 
+// Finishes a static create(): runs `init` on an object just made with new and
+// hands the caller's reference to the pool. When the object was not made or
+// `init` fails, it is released and null comes back, so a factory never hands
+// out a half-built object. Without `init`, the object's own init() is run.
+template <typename T, typename Init>
+T* finishCreate(T* object, Init init) {
+    if (object == nullptr) return nullptr;
+    if (!init(object)) {
+        object->release();
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
+template <typename T>
+T* finishCreate(T* object) {
+    return finishCreate(object, [](T* made) { return made->init(); });
+}
+
 }  // namespace eng
