@@ -86,12 +86,8 @@ void ClearLayer::addButtons() {
 }
 
 void ClearLayer::enableTouch(float) {
-    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
-        onKeyReleased(key, event);
-    };
-    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
-                                                                                             this);
+    Util::listenForKeyReleases(
+        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
 }
 
 void ClearLayer::goTitle() {

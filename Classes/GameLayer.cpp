@@ -102,11 +102,8 @@ void GameLayer::addTouchListener() {
 }
 
 void GameLayer::addKeyListener() {
-    auto* listener = eng::EventListenerKeyboard::create();
-    listener->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
-        onKeyReleased(key, event);
-    };
-    director().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+    Util::listenForKeyReleases(
+        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
 }
 
 void GameLayer::addPauseButton() {

@@ -36,11 +36,8 @@ bool HelpLayer::init() {
     };
     director.getEventDispatcher().addEventListenerWithSceneGraphPriority(touches, this);
 
-    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
-        onKeyReleased(key, event);
-    };
-    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
+    Util::listenForKeyReleases(
+        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
 }
 

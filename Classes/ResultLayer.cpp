@@ -61,12 +61,8 @@ bool ResultLayer::init() {
 
     NativeBridge::showAll();
 
-    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
-        onKeyReleased(key, event);
-    };
-    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
-                                                                                             this);
+    Util::listenForKeyReleases(
+        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
 }
 

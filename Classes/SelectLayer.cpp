@@ -56,12 +56,8 @@ bool SelectLayer::init() {
         addChild(menu);
     }
 
-    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
-        onKeyReleased(key, event);
-    };
-    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
-                                                                                             this);
+    Util::listenForKeyReleases(
+        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
 }
 

@@ -67,12 +67,8 @@ bool TitleLayer::init() {
         if (VisitUtil* prompt = VisitUtil::create()) addChild(prompt);
     }
 
-    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
-        onKeyReleased(key, event);
-    };
-    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
-                                                                                             this);
+    Util::listenForKeyReleases(
+        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
 }
 

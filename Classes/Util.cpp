@@ -1,6 +1,8 @@
 // Static helpers shared by every screen.
 #include "Util.h"
 
+#include <utility>
+
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
@@ -29,6 +31,14 @@ std::vector<std::string> Util::split(const std::string& text, char delimiter) {
     }
     fields.push_back(text.substr(from));
     return fields;
+}
+
+void Util::listenForKeyReleases(eng::Node* owner,
+                                std::function<void(eng::KeyCode, eng::Event*)> onReleased) {
+    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = std::move(onReleased);
+    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
+                                                                                             owner);
 }
 
 void Util::sound(const char* fileName) { sound(fileName, 1.0f); }

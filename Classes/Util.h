@@ -1,12 +1,15 @@
 // Static helpers every screen uses: the image button, the splitter for
-// downloaded text, the one-call sound effect and the screen-class test.
+// downloaded text, the key-release listener, the one-call sound effect and
+// the screen-class test.
 // The shared constants come with this header.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Constants.h"
+#include "engine/Events.h"
 #include "engine/Menu.h"
 
 class Util final {
@@ -22,6 +25,11 @@ class Util final {
     // The fields between delimiters, in order: always one more field than
     // the text has delimiters, empty ones included, nothing trimmed.
     static std::vector<std::string> split(const std::string& text, char delimiter);
+
+    // Hands every key release to `onReleased` while `owner` is in a running
+    // scene; the listener goes when `owner` does.
+    static void listenForKeyReleases(eng::Node* owner,
+                                     std::function<void(eng::KeyCode, eng::Event*)> onReleased);
 
     // Plays the effect once at full volume.
     static void sound(const char* fileName);
