@@ -38,8 +38,8 @@ TEST_P(PlayReplay, ReachesTheGoalOnItsFrame) {
          std::to_string(r.goalFrame + 200), "--data-dir", data.path()});
     EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
     const std::vector<std::string> results = harness::linesStartingWith(run.out, "result:");
-    const std::string expected = "result: goal frame=" + std::to_string(r.goalFrame) +
-                                 " round=" + std::to_string(r.round);
+    const std::string expected =
+        "result: goal frame=" + std::to_string(r.goalFrame) + " round=" + std::to_string(r.round);
     EXPECT_EQ(results, std::vector<std::string>{expected});
 }
 

@@ -17,7 +17,7 @@ class Sprite;
 class SpriteFrame;
 
 class Action : public Ref {
-public:
+  public:
     // Restarts the action from its beginning on `target`.
     virtual void startWithTarget(Node* target);
     virtual void step(float dt) = 0;
@@ -25,13 +25,13 @@ public:
     virtual void stop();
     Node* getTarget() const { return target_; }
 
-protected:
+  protected:
     Action() = default;
     Node* target_ = nullptr;
 };
 
 class ActionInterval : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     // Seconds run since the start (0 until the first step).
     float getElapsed() const { return elapsed_; }
@@ -41,7 +41,7 @@ public:
     // t runs from 0 to 1 over the duration.
     virtual void update(float t) = 0;
 
-protected:
+  protected:
     explicit ActionInterval(float duration) : duration_(duration) {}
     float duration_;
     float elapsed_ = 0;
@@ -49,55 +49,55 @@ protected:
 };
 
 class MoveBy final : public ActionInterval {
-public:
+  public:
     static MoveBy* create(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     MoveBy(float duration, const Vec2& delta) : ActionInterval(duration), delta_(delta) {}
     Vec2 delta_, start_;
 };
 
 class ScaleTo final : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float scale);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     ScaleTo(float duration, float scale) : ActionInterval(duration), end_(scale) {}
     float end_, startX_ = 1, startY_ = 1;
 };
 
 // From the target's current opacity to 255.
 class FadeIn final : public ActionInterval {
-public:
+  public:
     static FadeIn* create(float duration);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     explicit FadeIn(float duration) : ActionInterval(duration) {}
     float start_ = 0;
 };
 
 class DelayTime final : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     void update(float) override {}
 
-private:
+  private:
     explicit DelayTime(float duration) : ActionInterval(duration) {}
 };
 
 // Runs a function once; zero duration.
 class CallFunc final : public ActionInterval {
-public:
+  public:
     static CallFunc* create(std::function<void()> function);
     void update(float t) override;
 
-private:
+  private:
     explicit CallFunc(std::function<void()> function)
         : ActionInterval(0), function_(std::move(function)) {}
     std::function<void()> function_;
@@ -106,14 +106,14 @@ private:
 };
 
 class Sequence final : public ActionInterval {
-public:
+  public:
     // Null when the list is empty. Holds a reference to each action.
     static Sequence* create(std::initializer_list<ActionInterval*> actions);
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
 
-private:
+  private:
     explicit Sequence(std::vector<ActionInterval*> actions, float duration);
     ~Sequence() override;
     void finishCurrent();
@@ -123,14 +123,14 @@ private:
 };
 
 class RepeatForever final : public Action {
-public:
+  public:
     static RepeatForever* create(ActionInterval* inner);
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return false; }
     void stop() override;
 
-private:
+  private:
     explicit RepeatForever(ActionInterval* inner);
     ~RepeatForever() override;
     ActionInterval* inner_;
@@ -138,7 +138,7 @@ private:
 
 // Frames shown one after another, `delayPerFrame` seconds each.
 class Animation final : public Ref {
-public:
+  public:
     static Animation* create();
     bool init() { return true; }
     // The whole picture of `fileName`.
@@ -148,7 +148,7 @@ public:
     float getDelayPerUnit() const { return delayPerUnit_; }
     const std::vector<SpriteFrame*>& getFrames() const { return frames_; }
 
-private:
+  private:
     Animation() = default;
     ~Animation() override;
     std::vector<SpriteFrame*> frames_;
@@ -157,12 +157,12 @@ private:
 
 // Plays an animation on a sprite; the last frame stays shown afterwards.
 class Animate final : public ActionInterval {
-public:
+  public:
     static Animate* create(Animation* animation);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     explicit Animate(Animation* animation);
     ~Animate() override;
     Animation* animation_;
@@ -172,11 +172,11 @@ private:
 
 // Wraps an action and reshapes its time.
 class ActionEase : public ActionInterval {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void stop() override;
 
-protected:
+  protected:
     explicit ActionEase(ActionInterval* inner);
     ~ActionEase() override;
     ActionInterval* inner_;
@@ -184,28 +184,28 @@ protected:
 
 // t^rate.
 class EaseIn final : public ActionEase {
-public:
+  public:
     static EaseIn* create(ActionInterval* inner, float rate);
     void update(float t) override;
 
-private:
+  private:
     EaseIn(ActionInterval* inner, float rate) : ActionEase(inner), rate_(rate) {}
     float rate_;
 };
 
 // Overshoots past the end and settles back on it.
 class EaseBackOut final : public ActionEase {
-public:
+  public:
     static EaseBackOut* create(ActionInterval* inner);
     void update(float t) override;
 
-private:
+  private:
     explicit EaseBackOut(ActionInterval* inner) : ActionEase(inner) {}
 };
 
 // Steps every running action once per frame; owned by the scene manager.
 class ActionManager final {
-public:
+  public:
     // Retains the action until it is done or removed.
     void addAction(Action* action, Node* target);
     void removeAction(Action* action);
@@ -214,7 +214,7 @@ public:
     // Targets that are not running are skipped.
     void update(float dt);
 
-private:
+  private:
     struct Running {
         Action* action;
         Node* target;

@@ -5,7 +5,7 @@
 namespace eng {
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
     static Application* getInstance();
@@ -19,7 +19,7 @@ public:
     // Called before the surface is created; sets the View's context attributes.
     virtual void initGLContextAttrs();
 
-private:
+  private:
     static Application* instance_;
 };
 

@@ -26,7 +26,7 @@ enum class ResolutionPolicy { ShowAll };
 
 // The drawing surface: its frame size in pixels and the design area on it.
 class View final {
-public:
+  public:
     explicit View(const std::string& name, const Size& frameSizePixels)
         : name_(name), frameSize_(frameSizePixels) {}
     const std::string& getName() const { return name_; }
@@ -47,7 +47,7 @@ public:
     static void setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs_ = attrs; }
     static const GLContextAttrs& getGLContextAttrs() { return contextAttrs_; }
 
-private:
+  private:
     void updateScale();
     std::string name_;
     Size frameSize_;
@@ -58,7 +58,7 @@ private:
 };
 
 class Director final {
-public:
+  public:
     static Director& getInstance();
 
     // --- scenes ---
@@ -114,7 +114,7 @@ public:
     // Ends the running scene and frees everything the director holds.
     void purge();
 
-private:
+  private:
     Director() = default;
     void dispatchInput();
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);

@@ -14,16 +14,19 @@ namespace eng {
 class Node;
 
 class Touch final {
-public:
-    Touch(int id, const Vec2& location) : id_(id), location_(location), start_(location),
-                                          previous_(location) {}
+  public:
+    Touch(int id, const Vec2& location)
+        : id_(id), location_(location), start_(location), previous_(location) {}
     int getId() const { return id_; }
     Vec2 getLocation() const { return location_; }
     Vec2 getStartLocation() const { return start_; }
     Vec2 getPreviousLocation() const { return previous_; }
-    void moveTo(const Vec2& location) { previous_ = location_; location_ = location; }
+    void moveTo(const Vec2& location) {
+        previous_ = location_;
+        location_ = location;
+    }
 
-private:
+  private:
     int id_;
     Vec2 location_, start_, previous_;
 };
@@ -31,42 +34,42 @@ private:
 enum class KeyCode { Back, Left, Right, Other };
 
 class Event final {
-public:
+  public:
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
-private:
+  private:
     bool stopped_ = false;
 };
 
 class EventListener : public Ref {
-public:
+  public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
     Node* getNode() const { return node_; }
     bool init() { return true; }
 
-protected:
+  protected:
     EventListener() = default;
 
-private:
+  private:
     friend class EventDispatcher;
     bool enabled_ = true;
     Node* node_ = nullptr;
 };
 
 class EventListenerTouchAllAtOnce final : public EventListener {
-public:
+  public:
     static EventListenerTouchAllAtOnce* create();
     using Callback = std::function<void(const std::vector<Touch*>&, Event*)>;
     Callback onTouchesBegan, onTouchesMoved, onTouchesEnded, onTouchesCancelled;
 
-private:
+  private:
     EventListenerTouchAllAtOnce() = default;
 };
 
 class EventListenerTouchOneByOne final : public EventListener {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
     // Return true to claim the touch: its moves and end then come here.
     std::function<bool(Touch*, Event*)> onTouchBegan;
@@ -75,7 +78,7 @@ public:
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     bool isSwallowTouches() const { return swallow_; }
 
-private:
+  private:
     EventListenerTouchOneByOne() = default;
     friend class EventDispatcher;
     bool swallow_ = false;
@@ -83,11 +86,11 @@ private:
 };
 
 class EventListenerKeyboard final : public EventListener {
-public:
+  public:
     static EventListenerKeyboard* create();
     std::function<void(KeyCode, Event*)> onKeyPressed, onKeyReleased;
 
-private:
+  private:
     EventListenerKeyboard() = default;
 };
 
@@ -95,7 +98,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 // Owned by the scene manager.
 class EventDispatcher final {
-public:
+  public:
     ~EventDispatcher();
     // Retains the listener; `node` must be the listener's only node.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
@@ -109,7 +112,7 @@ public:
     void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches, Node* root);
     void dispatchKey(KeyCode key, bool released, Node* root);
 
-private:
+  private:
     // Fills sorted_ with the listeners under `root`, topmost drawn node first.
     void sortListeners(Node* root);
     void collect(const Node* node);

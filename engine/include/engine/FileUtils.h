@@ -10,7 +10,7 @@
 namespace eng {
 
 class FileUtils final {
-public:
+  public:
     static FileUtils& getInstance();
 
     // Directories that hold the app's resources, tried in order.
@@ -21,9 +21,7 @@ public:
     void setSearchResolutionsOrder(const std::vector<std::string>& folders) {
         resolutionFolders_ = folders;
     }
-    const std::vector<std::string>& getSearchResolutionsOrder() const {
-        return resolutionFolders_;
-    }
+    const std::vector<std::string>& getSearchResolutionsOrder() const { return resolutionFolders_; }
 
     // The full path of an existing file, or "" when none is found. An
     // absolute path is returned as it stands if the file exists.
@@ -39,7 +37,7 @@ public:
     std::string getWritablePath() const;
     void setWritablePath(const std::string& directory);
 
-private:
+  private:
     std::vector<std::string> roots_, searchPaths_, resolutionFolders_;
     std::string writablePath_;
 };

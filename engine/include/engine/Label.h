@@ -10,7 +10,7 @@
 namespace eng {
 
 class LabelAtlas final : public Node {
-public:
+  public:
     // Glyphs of itemWidth x itemHeight points laid out in one row of
     // `charMapFile`, the first one showing `startChar`.
     static LabelAtlas* create(const std::string& text, const std::string& charMapFile,
@@ -20,7 +20,7 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t opacity) override;
     void describe(DumpFields& fields) const override;
 
-private:
+  private:
     LabelAtlas() = default;
     ~LabelAtlas() override;
     Texture2D* charMap_ = nullptr;
@@ -32,7 +32,7 @@ enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
 
 class Label final : public Sprite {
-public:
+  public:
     // On the desktop `fontName` is matched through fontconfig, and when the
     // match lacks glyphs of `text` a font that has them is used; on Android
     // the name is not looked up and a system font with Japanese is used.
@@ -46,7 +46,7 @@ public:
     const std::string& getString() const { return text_; }
     void describe(DumpFields& fields) const override;
 
-private:
+  private:
     Label() = default;
     void render();
     std::string text_, fontName_;

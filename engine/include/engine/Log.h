@@ -18,7 +18,7 @@ void assertionFailed(const char* message, const char* file, int line);
 
 }  // namespace eng
 
-#define ENG_ASSERT(condition, message)                            \
-    do {                                                          \
+#define ENG_ASSERT(condition, message)                                         \
+    do {                                                                       \
         if (!(condition)) eng::assertionFailed((message), __FILE__, __LINE__); \
     } while (0)

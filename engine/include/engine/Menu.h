@@ -15,7 +15,7 @@ class Sprite;
 class Touch;
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Ref* sender)>;
     void setEnabled(bool enabled) {
         enabled_ = enabled;
@@ -30,7 +30,7 @@ public:
     // In the item's parent's frame.
     Rect rect() const;
 
-protected:
+  protected:
     explicit MenuItem(Callback callback) : callback_(std::move(callback)) {}
     virtual void enabledChanged() {}
     Callback callback_;
@@ -39,7 +39,7 @@ protected:
 };
 
 class MenuItemSprite final : public MenuItem {
-public:
+  public:
     // The item takes the size of `normal`; `pressed` and `disabled` may be null.
     static MenuItemSprite* create(Sprite* normal, Sprite* pressed, Sprite* disabled,
                                   Callback callback);
@@ -50,7 +50,7 @@ public:
     Sprite* getPressedImage() const { return pressed_; }
     void describe(DumpFields& fields) const override;
 
-private:
+  private:
     MenuItemSprite(Sprite* normal, Sprite* pressed, Sprite* disabled, Callback callback);
     void enabledChanged() override { updateImages(); }
     void updateImages();
@@ -62,7 +62,7 @@ private:
 // Holds items positioned relative to the menu's own position; claims and
 // swallows the touches that begin on an enabled item.
 class Menu final : public Layer {
-public:
+  public:
     static Menu* create();
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     bool init() override;
@@ -72,7 +72,7 @@ public:
     void alignItemsHorizontally() { alignItemsHorizontallyWithPadding(5); }
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
-private:
+  private:
     Menu() = default;
     ~Menu() override;
     MenuItem* itemAt(const Vec2& worldPoint) const;

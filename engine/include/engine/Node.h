@@ -17,7 +17,7 @@ class Renderer;
 struct DumpFields;
 
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     virtual bool init() { return true; }
 
@@ -111,11 +111,11 @@ public:
     // Fills the scene dump's image and text fields; nodes without either add nothing.
     virtual void describe(DumpFields& fields) const;
 
-protected:
+  protected:
     Node() = default;
     ~Node() override;
 
-private:
+  private:
     void sortChildren();
 
     Node* parent_ = nullptr;

@@ -12,7 +12,7 @@
 namespace eng {
 
 class ParticleSystem final : public Node {
-public:
+  public:
     // Emits at most `totalParticles` at once.
     static ParticleSystem* create(int totalParticles);
     bool init() override;
@@ -57,7 +57,7 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentToWorld,
                uint8_t parentOpacity) override;
 
-private:
+  private:
     ParticleSystem() = default;
     ~ParticleSystem() override;
     struct Particle {

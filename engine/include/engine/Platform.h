@@ -21,13 +21,13 @@ class Application;
 
 struct PlatformOptions {
     bool headless = false;
-    int widthPixels = 0;   // 0: the default, fitting a 1080p screen
+    int widthPixels = 0;  // 0: the default, fitting a 1080p screen
     int heightPixels = 0;
     std::string title = "quib";
 };
 
 class Platform final {
-public:
+  public:
     // Initialises SDL and opens the window or the offscreen surface. Null
     // with `error` set when there is no display (windowed) or SDL fails.
     static std::unique_ptr<Platform> create(const PlatformOptions& options, std::string& error);
@@ -48,7 +48,7 @@ public:
     // The window; null when headless.
     SDL_Window* getWindow() const { return window_; }
 
-private:
+  private:
     Platform() = default;
     bool openOffscreen(std::string& error);
     bool openWindow(std::string& error);

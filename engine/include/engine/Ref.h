@@ -11,7 +11,7 @@
 namespace eng {
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
@@ -22,23 +22,23 @@ public:
     Ref* autorelease();
     int getReferenceCount() const { return referenceCount_; }
 
-protected:
+  protected:
     Ref() = default;
     virtual ~Ref() = default;
 
-private:
+  private:
     int referenceCount_ = 1;
 };
 
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& getInstance();
     void add(Ref* object);
     // Releases every object added since the last drain, once per add.
     void drain();
     size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 

@@ -17,7 +17,7 @@ namespace eng {
 class Texture2D;
 
 class Renderer final {
-public:
+  public:
     explicit Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
     // Pixels per design point and where the design area's bottom-left lies
     // in the frame, in pixels from the frame's bottom-left.
@@ -35,7 +35,7 @@ public:
     // Reads the last drawn frame into a PNG; false on failure.
     bool saveScreenshot(const std::string& path) const;
 
-private:
+  private:
     SDL_FPoint toPixels(const Vec2& point) const;
     // Readies an upload for drawing with `tint`; null when there is none.
     SDL_Texture* prepare(const Texture2D* texture, SDL_Texture* uploaded, const Color4B& tint);

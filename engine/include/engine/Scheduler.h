@@ -12,7 +12,7 @@ namespace eng {
 class Node;
 
 class Scheduler final {
-public:
+  public:
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
     // A callback with the same target and key replaces the earlier one.
@@ -26,7 +26,7 @@ public:
     void update(float dt);
     size_t getPendingCallbackCount() const { return callbacks_.size(); }
 
-private:
+  private:
     struct Callback {
         Node* target;
         std::function<void(float)> function;

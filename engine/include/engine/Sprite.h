@@ -10,7 +10,7 @@
 namespace eng {
 
 class SpriteFrame final : public Ref {
-public:
+  public:
     // The whole picture of `fileName` (placeholder when missing).
     static SpriteFrame* create(const std::string& fileName);
     // `rectPixels` is in texture pixels, origin at the top-left.
@@ -20,7 +20,7 @@ public:
     const Rect& getRectInPixels() const { return rectPixels_; }
     const std::string& getImageName() const { return imageName_; }
 
-private:
+  private:
     SpriteFrame() = default;
     ~SpriteFrame() override;
     Texture2D* texture_ = nullptr;
@@ -29,7 +29,7 @@ private:
 };
 
 class Sprite : public Node {
-public:
+  public:
     // An empty sprite: no texture, draws nothing, content size 0.
     static Sprite* create();
     // From a picture looked up through the file utilities; null only when
@@ -59,11 +59,11 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t opacity) override;
     void describe(DumpFields& fields) const override;
 
-protected:
+  protected:
     Sprite();
     ~Sprite() override;
 
-private:
+  private:
     Texture2D* texture_ = nullptr;
     Rect rectPixels_;
     bool flippedX_ = false, flippedY_ = false;

@@ -18,7 +18,7 @@ struct SDL_Texture;
 namespace eng {
 
 class Image final : public Ref {
-public:
+  public:
     // Largest width or height accepted when decoding untrusted data, in pixels.
     static constexpr int kMaxDecodedDimension = 1024;
 
@@ -37,14 +37,14 @@ public:
     void adoptSurface(SDL_Surface* surface);
     SDL_Surface* getSurface() const { return surface_; }
 
-private:
+  private:
     Image() = default;
     ~Image() override;
     SDL_Surface* surface_ = nullptr;
 };
 
 class Texture2D final : public Ref {
-public:
+  public:
     // Null when the image holds no pixels.
     static Texture2D* createWithImage(Image* image);
     bool init() { return true; }
@@ -63,7 +63,7 @@ public:
     // Whether every pixel is fully opaque, so it can be copied without blending.
     bool isOpaque() const { return opaque_; }
 
-private:
+  private:
     Texture2D() = default;
     ~Texture2D() override;
     SDL_Surface* surface_ = nullptr;

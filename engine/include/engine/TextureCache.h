@@ -11,7 +11,7 @@
 namespace eng {
 
 class TextureCache final {
-public:
+  public:
     static TextureCache& getInstance();
     // The cache keeps one reference; the caller retains to keep it longer.
     Texture2D* addImage(const std::string& fileName);
@@ -20,7 +20,7 @@ public:
     Texture2D* getPlaceholder();
     void removeAllTextures();
 
-private:
+  private:
     std::unordered_map<std::string, Texture2D*> textures_;
     Texture2D* placeholder_ = nullptr;
 };
