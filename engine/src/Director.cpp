@@ -225,6 +225,7 @@ void Director::draw(Renderer& renderer) {
 }
 
 void Director::purge() {
+    HttpClient::getInstance().abandonAll();
     if (nextScene_ != nullptr) {
         nextScene_->release();
         nextScene_ = nullptr;

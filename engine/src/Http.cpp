@@ -51,6 +51,7 @@ std::string systemCaFile() {
 }  // namespace
 
 struct HttpClient::Job {
+    unsigned long long id = 0;
     HttpRequest request;
     HttpResponse response;
     std::shared_ptr<const std::string> caBundle;
@@ -142,6 +143,10 @@ void HttpClient::send(HttpRequest request) {
     initCurlOnce();
     if (request.owner != nullptr) request.owner->retain();
     auto job = std::make_unique<Job>();
+    job->id = ++nextJobId_;
+    pending_[job->id] = Pending{request.owner, std::move(request.onComplete)};
+    request.owner = nullptr;
+    request.onComplete = nullptr;
     job->request = std::move(request);
     std::lock_guard<std::mutex> lock(mutex_);
     job->caBundle = caBundle_;
@@ -184,8 +189,20 @@ void HttpClient::dispatchCompleted() {
     }
     // Outside the lock: a handler may well send the next request.
     for (auto& job : finished) {
-        if (job->request.onComplete) job->request.onComplete(job->response);
-        if (job->request.owner != nullptr) job->request.owner->release();
+        auto found = pending_.find(job->id);
+        if (found == pending_.end()) continue;  // abandoned
+        Pending pending = std::move(found->second);
+        pending_.erase(found);
+        if (pending.onComplete) pending.onComplete(job->response);
+        if (pending.owner != nullptr) pending.owner->release();
+    }
+}
+
+void HttpClient::abandonAll() {
+    std::unordered_map<unsigned long long, Pending> abandoned;
+    abandoned.swap(pending_);
+    for (auto& entry : abandoned) {
+        if (entry.second.owner != nullptr) entry.second.owner->release();
     }
 }
 

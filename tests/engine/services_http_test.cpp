@@ -86,6 +86,29 @@ TEST_F(HttpTest, SuccessRunsTheHandlerOnlyInDispatchOnTheMainThreadAndHoldsTheOw
     owner->release();
 }
 
+// Ending the scene graph abandons what is still in flight: the owner goes at
+// once, while it can still be destroyed safely, and the late answer is dropped.
+TEST_F(HttpTest, AbandonedRequestsReleaseTheirOwnersAndNeverRunTheirHandlers) {
+    trustServer();
+    auto& client = eng::HttpClient::getInstance();
+    auto* owner = new Owner;
+    bool ran = false;
+    eng::HttpRequest request;
+    request.url = server_.url("/hello.txt?delay=1");
+    request.owner = owner;
+    request.onComplete = [&](const eng::HttpResponse&) { ran = true; };
+    client.send(std::move(request));
+    ASSERT_EQ(owner->getReferenceCount(), 2);
+
+    client.abandonAll();
+    EXPECT_EQ(owner->getReferenceCount(), 1);
+    client.waitIdle();
+    client.dispatchCompleted();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(owner->getReferenceCount(), 1);
+    owner->release();
+}
+
 TEST_F(HttpTest, FailuresReportNoBody) {
     struct Case {
         const char* name;

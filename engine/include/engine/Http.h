@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -50,10 +51,21 @@ class HttpClient final {
     size_t getPendingCount() const;
     // Blocks until the worker has finished everything; for shutdown and tools.
     void waitIdle();
+    // Forgets every request not handed over yet: its handler never runs and
+    // its owner is released now. Main thread only; for the end of the scene
+    // graph, while the owners can still be destroyed safely.
+    void abandonAll();
 
   private:
     HttpClient();
     struct Job;
+    // What only the main thread touches of a sent request, by job number.
+    struct Pending {
+        Ref* owner = nullptr;
+        std::function<void(const HttpResponse&)> onComplete;
+    };
+    std::unordered_map<unsigned long long, Pending> pending_;
+    unsigned long long nextJobId_ = 0;
     void workerLoop();
     void startTransfers(void* multi);
     void finishTransfer(void* multi, void* easy, int result);
