@@ -431,8 +431,7 @@ void Haikei::createBlock(float x, float y, int w, int h) {
     block->setAnchorPoint({0, 0});
     block->setPosition(x, y);
     addChild(block, kBlockZ);
-    const BoxGeometry box = rectangleBox(x, y, w, h);
-    createStaticBox(box.cx, box.cy, box.halfW, box.halfH, 1, block);
+    createRectangleBody(x, y, w, h, block);
 }
 
 void Haikei::createHideBlock(float x, float y, int w, int h, int kyori) {
@@ -443,29 +442,30 @@ void Haikei::createHideBlock(float x, float y, int w, int h, int kyori) {
     block->setOpacity(0);
     addChild(block, kBlockZ);
     // Solid while still invisible: touching it ends the round all the same.
-    const BoxGeometry box = rectangleBox(x, y, w, h);
-    createStaticBox(box.cx, box.cy, box.halfW, box.halfH, 1, block);
+    createRectangleBody(x, y, w, h, block);
     block->retain();
     hideBlockList.push_back(block);
 }
 
 void Haikei::createMoveYoko(float x, float y, int w, int h, int kyori, float speed) {
-    Move* block = Move::create(Move::kHorizontal, x, w, h, kyori, speed);
+    addMovingBlock(Move::create(Move::kHorizontal, x, w, h, kyori, speed), x, y, w, h);
+}
+
+void Haikei::createMoveTate(float x, float y, int w, int h, int kyori, float speed) {
+    addMovingBlock(Move::create(Move::kVertical, y, w, h, kyori, speed), x, y, w, h);
+}
+
+void Haikei::addMovingBlock(Move* block, float x, float y, int w, int h) {
     if (!block) return;
     // Centre anchor: the first frame puts the sprite on the body's centre.
     block->setPosition(x, y);
     addChild(block, kBlockZ);
-    const BoxGeometry box = rectangleBox(x, y, w, h);
-    moveBodies.push_back(createStaticBox(box.cx, box.cy, box.halfW, box.halfH, 1, block));
+    moveBodies.push_back(createRectangleBody(x, y, w, h, block));
 }
 
-void Haikei::createMoveTate(float x, float y, int w, int h, int kyori, float speed) {
-    Move* block = Move::create(Move::kVertical, y, w, h, kyori, speed);
-    if (!block) return;
-    block->setPosition(x, y);
-    addChild(block, kBlockZ);
+b2Body* Haikei::createRectangleBody(float x, float y, int w, int h, eng::Node* sprite) {
     const BoxGeometry box = rectangleBox(x, y, w, h);
-    moveBodies.push_back(createStaticBox(box.cx, box.cy, box.halfW, box.halfH, 1, block));
+    return createStaticBox(box.cx, box.cy, box.halfW, box.halfH, 1, sprite);
 }
 
 void Haikei::createRotate(float x, float y, int w, float speed, bool isRight) {

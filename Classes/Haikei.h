@@ -16,6 +16,7 @@
 
 class HideBlock;
 class Karasu;
+class Move;
 class MyListener;
 class Player;
 
@@ -105,6 +106,9 @@ class Haikei : public eng::Sprite {
     void setState(State next);
     b2Body* createStaticBox(float cx, float cy, float halfW, float halfH, float friction,
                             eng::Node* userData);
+    // The body of a w x h block whose bottom-left corner is (x, y), in points.
+    b2Body* createRectangleBody(float x, float y, int w, int h, eng::Node* sprite);
+    void addMovingBlock(Move* block, float x, float y, int w, int h);
 
     int goalY = 0;
     std::unique_ptr<b2World> world;

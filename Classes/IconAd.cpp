@@ -25,8 +25,6 @@ constexpr int kMaxRedraws = 16;
 
 constexpr float kMenuX = 160, kMenuY = 43;
 constexpr float kFallbackPadding = 20;
-constexpr float kNameY = 8;
-constexpr float kNameFontSize = 10;
 
 struct FallbackApp {
     const char* key;
@@ -192,12 +190,13 @@ void IconAd::localIcon() {
     menu->setPosition(kMenuX, kMenuY);
     addChild(menu);
     for (int slot = 0; slot < kSlots; ++slot) {
-        localName(kFallbackApps[slot].name, slotX(slot), kNameY);
+        localName(kFallbackApps[slot].name, slotX(slot), IconAdOne::kNameY);
     }
 }
 
 void IconAd::localName(std::string name, float x, float y) {
-    eng::Label* label = eng::Label::createWithSystemFont(name, kLabelFont, kNameFontSize);
+    eng::Label* label =
+        eng::Label::createWithSystemFont(name, kLabelFont, IconAdOne::kNameFontSize);
     if (label == nullptr) return;
     label->setPosition(x, y);
     addChild(label);

@@ -9,8 +9,6 @@
 namespace {
 
 constexpr float kIconY = 43;
-constexpr float kNameY = 8;
-constexpr float kNameFontSize = 10;
 constexpr float kBadgeOffsetX = 19, kBadgeY = 63;
 constexpr uint8_t kPressedOpacity = 150;
 constexpr size_t kMinFields = 5;

@@ -14,6 +14,9 @@ class IconAdOne final : public eng::Sprite {
     // Slot k is centred on x = kFirstSlotX + kSlotSpacing * k of the strip.
     static constexpr float kFirstSlotX = 45;
     static constexpr float kSlotSpacing = 77;
+    // App names under the icons, downloaded or local: height and font size in points.
+    static constexpr float kNameY = 8;
+    static constexpr float kNameFontSize = 10;
     // A larger icon is refused and the slot stays empty.
     static constexpr size_t kMaxImageBytes = 1024 * 1024;
 

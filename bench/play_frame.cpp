@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,9 +26,8 @@ void setUpEngine() {
     static bool done = false;
     if (done) return;
     done = true;
-    const char* root = std::getenv("QUIB_RESOURCE_DIR");
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    files.setResourceRoots({root != nullptr && *root != '\0' ? root : BuildSettings::kResourceDir});
+    files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setSearchPaths({"normal"});
     eng::Director& director = eng::Director::getInstance();
     director.setOpenGLView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));

@@ -137,11 +137,6 @@ std::string defaultDataDir() {
     return std::string(home != nullptr ? home : ".") + "/.local/share/quib";
 }
 
-std::string resourceRoot() {
-    const char* root = std::getenv("QUIB_RESOURCE_DIR");
-    return root != nullptr && *root != '\0' ? root : BuildSettings::kResourceDir;
-}
-
 eng::InputScript loadScript(const std::string& path) {
     eng::InputScript script;
     if (path.empty()) return script;
@@ -187,7 +182,7 @@ int run(const Options& options) {
     eng::InputScript script = loadScript(options.inputFile);
 
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    files.setResourceRoots({resourceRoot()});
+    files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setWritablePath(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
     if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
     if (!options.caFile.empty()) eng::HttpClient::getInstance().setExtraCaFile(options.caFile);

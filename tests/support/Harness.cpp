@@ -76,11 +76,8 @@ void Harness::detachObservers() {
 
 bool Harness::launch() {
     attachObservers();
-    // The build tree's resources unless the environment names others, as in the game itself.
-    const char* resources = std::getenv("QUIB_RESOURCE_DIR");
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    files.setResourceRoots(
-        {resources != nullptr && *resources != '\0' ? resources : BuildSettings::kResourceDir});
+    files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setWritablePath(dataDir_);
 
     eng::PlatformOptions platformOptions;

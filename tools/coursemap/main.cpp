@@ -35,11 +35,6 @@ struct Settings {
     double scale = 0.25;
 };
 
-std::string resourceRoot() {
-    const char* root = std::getenv("QUIB_RESOURCE_DIR");
-    return root != nullptr && *root != '\0' ? root : BuildSettings::kResourceDir;
-}
-
 std::string twoDigits(int round) {
     const std::string digits = std::to_string(round);
     return digits.size() < 2 ? "0" + digits : digits;
@@ -56,7 +51,7 @@ bool readFile(const std::string& path, std::string& out) {
 
 void startEngine() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    files.setResourceRoots({resourceRoot()});
+    files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setSearchPaths({"normal"});
     eng::Director& director = eng::Director::getInstance();
     director.setOpenGLView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
@@ -78,7 +73,7 @@ int drawRound(const Settings& settings, int round, int report) {
         return 1;
     }
     const std::string out = settings.outDir + "/round_" + twoDigits(round) + ".png";
-    if (!coursemap::paintMap(record, resourceRoot() + "/normal", out)) {
+    if (!coursemap::paintMap(record, std::string(BuildSettings::resourceRoot()) + "/normal", out)) {
         dprintf(report, "round %d: cannot write %s\n", round, out.c_str());
         return 1;
     }

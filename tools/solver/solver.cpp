@@ -384,9 +384,8 @@ bool parseArguments(int argc, char** argv) {
 }
 
 void startRound() {
-    const char* root = std::getenv("QUIB_RESOURCE_DIR");
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    files.setResourceRoots({root != nullptr && *root != '\0' ? root : BuildSettings::kResourceDir});
+    files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setSearchPaths({"normal"});
     eng::Director& director = eng::Director::getInstance();
     director.setOpenGLView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
