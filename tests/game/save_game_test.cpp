@@ -14,6 +14,7 @@
 #include "ResultLayer.h"
 #include "SelectLayer.h"
 #include "TitleLayer.h"
+#include "save_fixture.h"
 
 namespace {
 
@@ -29,15 +30,15 @@ struct Fault {
     const char* bytes;
     // The data directory handed to the game, relative to the same directory.
     const char* dataDir;
-    const char* firstLogLine;
-    const char* refusedSaveLogLine;
+    std::string firstLogLine;
+    std::string refusedSaveLogLine;
 };
 
 const Fault kFaults[] = {
     {"NotADatabase", "brimola.db", "quib save? no, a shopping list\n", "",
-     "テーブル作成失敗 : file is not a database", "UPDATE 失敗 : file is not a database"},
+     sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB), sqliteLogLine("UPDATE 失敗", SQLITE_NOTADB)},
     {"DirectoryUnderAFile", "plain", "occupied", "plain/quib", "DB OPEN 失敗",
-     "UPDATE 失敗 : unable to open database file"},
+     sqliteLogLine("UPDATE 失敗", SQLITE_CANTOPEN)},
 };
 
 // Names the case in test listings instead of dumping its bytes.

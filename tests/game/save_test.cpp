@@ -40,7 +40,10 @@ TEST_F(SaveFileTest, FirstLaunchCreatesTheInitialRowAndLaterLaunchesKeepIt) {
     log_.clear();
     DBWrapper::getInstance()->createTable();
 
-    EXPECT_TRUE(logged("初期データ 設定済み : UNIQUE constraint failed: user_table.id"));
+    // The game's insert of the initial row fails the way the same insert does here.
+    const std::string taken = errorOfDirect("insert into user_table values(1, 1, 0)");
+    ASSERT_NE(taken, "");
+    EXPECT_TRUE(logged("初期データ 設定済み : " + taken));
     EXPECT_FALSE(logged("初期データ 設定"));
     UserTable* later = UserTable::create();
     EXPECT_EQ(later->getNo(), 7);
@@ -82,10 +85,10 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
         std::vector<std::string> expectedLog;
     };
     const std::vector<std::string> cannotOpen = {"DB OPEN 失敗",
-                                                 "テーブル作成失敗 : unable to open database file",
-                                                 "UPDATE 失敗 : unable to open database file"};
-    const std::vector<std::string> notADatabase = {"テーブル作成失敗 : file is not a database",
-                                                   "UPDATE 失敗 : file is not a database"};
+                                                 sqliteLogLine("テーブル作成失敗", SQLITE_CANTOPEN),
+                                                 sqliteLogLine("UPDATE 失敗", SQLITE_CANTOPEN)};
+    const std::vector<std::string> notADatabase = {sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB),
+                                                   sqliteLogLine("UPDATE 失敗", SQLITE_NOTADB)};
     const Case cases[] = {
         {"a line of text",
          [](const std::string& dir) {
