@@ -39,6 +39,14 @@ void HttpClient::dispatchCompleted() {
     }
 }
 
+void HttpClient::abandonAll() {
+    std::deque<std::unique_ptr<Job>> abandoned;
+    abandoned.swap(done_);
+    for (auto& job : abandoned) {
+        if (job->request.owner != nullptr) job->request.owner->release();
+    }
+}
+
 size_t HttpClient::getPendingCount() const { return 0; }
 
 void HttpClient::waitIdle() {}

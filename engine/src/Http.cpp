@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -78,8 +79,10 @@ struct HttpClient::Job {
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // Anything in clear text could be altered on the way, so neither an
+        // address nor a redirect may leave HTTPS.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -104,7 +107,16 @@ struct HttpClient::Job {
         easy = nullptr;
         response.succeeded =
             result == CURLE_OK && response.statusCode >= 200 && response.statusCode <= 299;
-        if (response.succeeded) return;
+        if (response.succeeded) {
+            if (!request.processOnWorker) return;
+            // The worker must outlive a bad body: a throw here would end the game.
+            try {
+                response.processed = request.processOnWorker(response.body);
+            } catch (const std::exception& failure) {
+                response.error = failure.what();
+            }
+            return;
+        }
         response.body.clear();
         if (overCap || result == CURLE_FILESIZE_EXCEEDED) {
             response.error = "body over " + std::to_string(request.maxBodyBytes) + " bytes";

@@ -1,9 +1,10 @@
 // Asynchronous HTTP GETs: libcurl on one worker thread, completion handlers
 // on the main thread (run by the scene manager at the start of a frame).
-// Certificate verification is always on; connect and total timeouts and a
-// body-size cap apply to every request.
+// HTTPS only, redirects included, with certificate verification always on;
+// connect and total timeouts and a body-size cap apply to every request.
 #pragma once
 
+#include <any>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,6 +24,7 @@ struct HttpResponse {
     long statusCode = 0;     // 0 when no answer arrived
     std::string body;        // empty unless succeeded
     std::string error;       // why it failed, for the log
+    std::any processed;      // what HttpRequest::processOnWorker made of the body
 };
 
 struct HttpRequest {
@@ -33,6 +35,10 @@ struct HttpRequest {
     // Retained from send until the handler has run, so the handler may use it.
     Ref* owner = nullptr;
     std::function<void(const HttpResponse&)> onComplete;
+    // Runs on the worker thread after a successful transfer, before the
+    // handler: work too slow for a frame, such as decoding a picture. It must
+    // touch nothing but the body it is given.
+    std::function<std::any(const std::string& body)> processOnWorker;
 };
 
 class HttpClient final {
