@@ -1,5 +1,6 @@
 #include "IconAdOne.h"
 
+#include <algorithm>
 #include <any>
 #include <memory>
 
@@ -23,14 +24,19 @@ constexpr size_t kMaxNameCharacters = 24;
 
 using Pixels = std::shared_ptr<const eng::PixelBuffer>;
 
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) != 0x80; }
+
 // The first `count` characters of UTF-8 `text` (whole sequences only).
 std::string firstCharacters(const std::string& text, size_t count) {
     size_t at = 0;
     for (size_t seen = 0; at < text.size(); ++at) {
-        const bool startsCharacter = (static_cast<unsigned char>(text[at]) & 0xc0) != 0x80;
-        if (startsCharacter && seen++ == count) break;
+        if (startsCharacter(text[at]) && seen++ == count) break;
     }
     return text.substr(0, at);
+}
+
+size_t characterCount(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
 }
 
 // The icon, decoded on the HTTP worker: a picture that is not a PNG within
@@ -116,15 +122,19 @@ void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& r
 }
 
 eng::Label* IconAdOne::nameLabel() const {
-    size_t count = kMaxNameCharacters;
-    std::string name = firstCharacters(name_, count);
+    const std::string name = firstCharacters(name_, kMaxNameCharacters);
     eng::Label* label = eng::Label::createWithSystemFont(name, kLabelFont, kNameFontSize);
-    // A name wider than its tile runs into the next one: it loses characters
-    // from the end until it fits.
-    while (label != nullptr && count > 0 && label->getContentSize().width > kSlotSpacing) {
-        name = firstCharacters(name, --count);
-        label->setString(name);
+    auto fits = [label] { return label->getContentSize().width <= kSlotSpacing; };
+    if (label == nullptr || fits()) return label;
+    // Wider than its tile, it would run into the next one: keep the most
+    // characters that fit, found by halving.
+    size_t fitting = 0, tooMany = characterCount(name);
+    while (tooMany - fitting > 1) {
+        const size_t tried = (fitting + tooMany) / 2;
+        label->setString(firstCharacters(name, tried));
+        (fits() ? fitting : tooMany) = tried;
     }
+    label->setString(firstCharacters(name, fitting));
     return label;
 }
 
