@@ -15,6 +15,12 @@ namespace {
 // Ancillary chunks libpng may keep (text, unknown chunks) before it drops the rest.
 constexpr png_uint_32 kMaxCachedChunks = 64;
 constexpr png_uint_32 kBytesPerPixel = 4;
+// Ancillary chunks an icon does without. Read, some of them (compressed text,
+// colour profiles) make libpng ask for far more memory than the picture:
+// they are skipped unread instead. tRNS stays, for transparency.
+constexpr png_byte kSkippedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+    "tEXt\0tIME\0zTXt";
 
 struct Source {
     const uint8_t* data;
@@ -45,6 +51,9 @@ bool decodeInto(png_structp png, png_infop info, int maxDimension, PixelBuffer& 
     png_set_user_limits(png, limit, limit);
     png_set_chunk_cache_max(png, kMaxCachedChunks);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                static_cast<int>(sizeof kSkippedChunks / 5));
     png_read_info(png, info);
 
     // Every colour type and depth ends as 8-bit RGBA.

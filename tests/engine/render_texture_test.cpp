@@ -98,6 +98,8 @@ TEST_F(ImageDecoding, FromMemoryWithinTheSizeCap) {
          false, 0, 0},
         {"a PNG with a 8 MiB text chunk, which is dropped", hostile("png_ztxt_bomb.png"), 1024,
          true, 57, 57},
+        {"a PNG whose text chunk made the decoder ask for 1 GiB, which is skipped",
+         hostile("png_ztxt_asks_a_gigabyte.png"), 1024, false, 0, 0},
         {"an interlaced palette PNG", hostile("palette_interlaced.png"), 1024, true, 4, 4},
     };
     for (const DecodeCase& c : cases) {
