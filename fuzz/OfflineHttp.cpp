@@ -28,7 +28,7 @@ void HttpClient::send(HttpRequest request) {
     done_.push_back(std::move(job));
 }
 
-void HttpClient::setExtraCaFile(const std::string&) {}
+bool HttpClient::setExtraCaFile(const std::string&) { return true; }
 
 void HttpClient::dispatchCompleted() {
     std::deque<std::unique_ptr<Job>> finished;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
@@ -170,21 +171,22 @@ void HttpClient::send(HttpRequest request) {
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
-void HttpClient::setExtraCaFile(const std::string& path) {
+bool HttpClient::setExtraCaFile(const std::string& path) {
     std::shared_ptr<const std::string> bundle;
     if (!path.empty()) {
         initCurlOnce();
-        std::string extra, system;
-        if (readWholeFile(path, extra)) {
+        std::string extra, system, error;
+        if (FileUtils::readBoundedFile(path, kMaxCaFileBytes, extra, error)) {
             // A missing system bundle just leaves the extra certificate alone.
             readWholeFile(systemCaFile(), system);
             bundle = std::make_shared<const std::string>(system + "\n" + extra);
         } else {
-            log("HttpClient: cannot read the CA file %s", path.c_str());
+            log("HttpClient: cannot read the CA file %s: %s", path.c_str(), error.c_str());
         }
     }
     std::lock_guard<std::mutex> lock(mutex_);
     caBundle_ = std::move(bundle);
+    return path.empty() || caBundle_ != nullptr;
 }
 
 void HttpClient::dispatchCompleted() {
