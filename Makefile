@@ -5,13 +5,15 @@ ASAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= 2
 
-.PHONY: deps configure build run test test-sanitize bench contact-sheet fuzz clean
+.PHONY: deps configure build run test test-sanitize bench contact-sheet fuzz-build fuzz clean
 
 deps:
 	./scripts/install-deps.sh
 
+# The main build runs the fuzz targets (built apart, with clang) over their
+# seeds once, as tests of its own.
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIB_FUZZ_BUILD_DIR=$(abspath $(FUZZ_BUILD))
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -19,7 +21,7 @@ build: configure
 run: build
 	$(BUILD)/quib
 
-test: build
+test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-sanitize: deps
@@ -34,13 +36,16 @@ bench: build
 contact-sheet: build
 	cmake --build $(BUILD) --target contact-sheet
 
-# The libFuzzer targets (clang), 60 s each, seeded from the test cases.
-fuzz: deps
+# The libFuzzer targets (clang), in a build of their own.
+fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUIB_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_list fuzz_image
+
+# The libFuzzer targets, 60 s each, seeded from the test cases.
+fuzz: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/corpus/list $(FUZZ_BUILD)/corpus/image
-	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_list -max_total_time=60 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/list fuzz/corpus/list
-	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
+	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_list -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/list fuzz/corpus/list
+	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
 #include <new>
 #include <string>
 
@@ -12,6 +14,14 @@
 namespace {
 // The only row the game uses.
 constexpr int kRowId = 1;
+// The highest open round: 1 on a fresh install, 21 once every round is clear.
+// A file that says otherwise (edited, or from elsewhere) would lock every round.
+constexpr int kFirstNo = 1, kLastNo = 21;
+
+int clampedColumn(sqlite3_stmt* statement, int column, int low, int high) {
+    const sqlite3_int64 value = sqlite3_column_int64(statement, column);
+    return static_cast<int>(std::clamp<sqlite3_int64>(value, low, high));
+}
 }  // namespace
 
 UserTable* UserTable::create() { return eng::finishCreate(new (std::nothrow) UserTable()); }
@@ -29,8 +39,8 @@ void UserTable::select() {
     ENG_ASSERT(prepared == SQLITE_OK, "Select UserTable error.");
     if (prepared == SQLITE_OK) {
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            no_ = sqlite3_column_int(statement, 0);
-            visitCnt_ = sqlite3_column_int(statement, 1);
+            no_ = clampedColumn(statement, 0, kFirstNo, kLastNo);
+            visitCnt_ = clampedColumn(statement, 1, INT_MIN, INT_MAX);
         }
     }
     sqlite3_reset(statement);
@@ -46,8 +56,17 @@ void UserTable::save() {
     char* update = sqlite3_mprintf("update user_table set no = %d, visit_cnt = %d where id = %d",
                                    no_, visitCnt_, kRowId);
     std::string error;
-    if (DBWrapper::exec(db, update, error) != SQLITE_OK)
+    if (DBWrapper::exec(db, update, error) != SQLITE_OK) {
         eng::log("UPDATE 失敗 : %s", error.c_str());
+    } else if (sqlite3_changes(db) == 0) {
+        // The row was never made (its insert at start-up failed): make it now.
+        char* insert =
+            sqlite3_mprintf("insert into user_table values(%d, %d, %d)", kRowId, no_, visitCnt_);
+        if (DBWrapper::exec(db, insert, error) != SQLITE_OK) {
+            eng::log("INSERT 失敗 : %s", error.c_str());
+        }
+        sqlite3_free(insert);
+    }
     sqlite3_free(update);
     wrapper->closeDB(db);
 }

@@ -1,7 +1,7 @@
-// Decoded images and textures. Provides Image (decoding through SDL_image,
-// with the picture's size read from its header before anything is decoded)
-// and Texture2D (RGBA pixels kept in memory, uploaded to an SDL renderer on
-// first use). Needs SDL_image and the director's content scale factor.
+// Decoded images and textures. Provides Image (files through SDL_image,
+// bytes from outside through the PNG decoder alone) and Texture2D (RGBA pixels kept in memory,
+// uploaded to an SDL renderer on first use). Needs SDL_image and the director's content scale
+// factor.
 #include "engine/Texture.h"
 
 #include <SDL.h>
@@ -13,106 +13,11 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/PngDecoder.h"
 
 namespace eng {
 
 namespace {
-
-// --- header sniffing: the size a picture claims, read before decoding ---
-
-struct HeaderInfo {
-    const char* type = nullptr;  // SDL_image's name for the format; null when unknown
-    long width = -1, height = -1;
-};
-
-uint32_t bigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-uint16_t bigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
-uint16_t littleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-int32_t littleEndian32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-                                (uint32_t{p[3]} << 24));
-}
-
-bool readPngHeader(const uint8_t* data, size_t length, HeaderInfo& info) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (length < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
-    info.type = "PNG";
-    // The first chunk must be IHDR: length, "IHDR", width, height (big-endian).
-    if (length >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-        info.width = bigEndian32(data + 16);
-        info.height = bigEndian32(data + 20);
-    }
-    return true;
-}
-
-// The frame size is in the first start-of-frame segment; every segment
-// before it is skipped by its stated length.
-bool readJpegHeader(const uint8_t* data, size_t length, HeaderInfo& info) {
-    if (length < 3 || data[0] != 0xff || data[1] != 0xd8 || data[2] != 0xff) return false;
-    info.type = "JPG";
-    size_t at = 2;
-    while (at + 4 <= length) {
-        if (data[at] != 0xff) return true;
-        const uint8_t marker = data[at + 1];
-        if (marker == 0xff) {  // fill byte
-            ++at;
-            continue;
-        }
-        const uint16_t segment = bigEndian16(data + at + 2);
-        const bool startOfFrame =
-            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (startOfFrame) {
-            if (at + 9 > length) return true;
-            info.height = bigEndian16(data + at + 5);
-            info.width = bigEndian16(data + at + 7);
-            return true;
-        }
-        at += 2 + segment;
-    }
-    return true;
-}
-
-bool readGifHeader(const uint8_t* data, size_t length, HeaderInfo& info) {
-    if (length < 6 ||
-        (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0)) {
-        return false;
-    }
-    info.type = "GIF";
-    if (length >= 10) {
-        info.width = littleEndian16(data + 6);
-        info.height = littleEndian16(data + 8);
-    }
-    return true;
-}
-
-bool readBmpHeader(const uint8_t* data, size_t length, HeaderInfo& info) {
-    if (length < 2 || data[0] != 'B' || data[1] != 'M') return false;
-    info.type = "BMP";
-    if (length >= 26) {
-        info.width = std::labs(littleEndian32(data + 18));
-        // Negative heights mark top-down pictures.
-        info.height = std::labs(littleEndian32(data + 22));
-    }
-    return true;
-}
-
-HeaderInfo readHeader(const uint8_t* data, size_t length) {
-    HeaderInfo info;
-    if (readPngHeader(data, length, info) || readJpegHeader(data, length, info) ||
-        readGifHeader(data, length, info) || readBmpHeader(data, length, info)) {
-        return info;
-    }
-    return HeaderInfo{};
-}
-
-bool withinCap(long width, long height, int maxDimension) {
-    return width > 0 && height > 0 && width <= maxDimension && height <= maxDimension;
-}
 
 // RGBA32 whatever the source format; frees `source`. Null on failure.
 SDL_Surface* toRgba(SDL_Surface* source) {
@@ -121,6 +26,15 @@ SDL_Surface* toRgba(SDL_Surface* source) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(source);
     return converted;
+}
+
+// Tightly packed RGBA rows into an RGBA32 surface of the same size, whatever its pitch.
+void copyRows(const uint8_t* rgba, int width, int height, SDL_Surface* to) {
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch,
+                    rgba + y * rowBytes, rowBytes);
+    }
 }
 
 bool everyPixelOpaque(const SDL_Surface* rgba) {
@@ -153,23 +67,13 @@ Image* Image::create() {
 Image::~Image() { SDL_FreeSurface(surface_); }
 
 bool Image::initWithImageData(const uint8_t* data, size_t length, int maxDimension) {
-    if (data == nullptr || length == 0) return false;
-    const HeaderInfo header = readHeader(data, length);
-    // A format whose size cannot be read up front could be any size, so it is refused.
-    if (header.type == nullptr || !withinCap(header.width, header.height, maxDimension)) {
-        return false;
-    }
-    SDL_RWops* stream =
-        SDL_RWFromConstMem(data, static_cast<int>(std::min<size_t>(length, INT32_MAX)));
-    if (stream == nullptr) return false;
-    SDL_Surface* decoded = toRgba(IMG_LoadTyped_RW(stream, 1, header.type));
-    if (decoded == nullptr) return false;
-    // A header can disagree with the frames that follow (animated GIFs).
-    if (!withinCap(decoded->w, decoded->h, maxDimension)) {
-        SDL_FreeSurface(decoded);
-        return false;
-    }
-    adoptSurface(decoded);
+    PixelBuffer pixels;
+    if (!decodePng(data, length, maxDimension, pixels)) return false;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return false;
+    copyRows(pixels.rgba.data(), pixels.width, pixels.height, surface);
+    adoptSurface(surface);
     return true;
 }
 
@@ -201,11 +105,27 @@ Texture2D* Texture2D::createWithImage(Image* image) {
         log("Texture2D: cannot copy a %dx%d picture: %s", source->w, source->h, SDL_GetError());
         return nullptr;
     }
+    return adopt(copy);
+}
+
+Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgba) {
+    if (rgba == nullptr || width <= 0 || height <= 0) return nullptr;
+    SDL_Surface* copy =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (copy == nullptr) {
+        log("Texture2D: cannot hold a %dx%d picture: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    copyRows(rgba, width, height, copy);
+    return adopt(copy);
+}
+
+Texture2D* Texture2D::adopt(SDL_Surface* rgba) {
     auto* texture = new Texture2D();
-    texture->surface_ = copy;
-    texture->pixelsWide_ = copy->w;
-    texture->pixelsHigh_ = copy->h;
-    texture->opaque_ = everyPixelOpaque(copy);
+    texture->surface_ = rgba;
+    texture->pixelsWide_ = rgba->w;
+    texture->pixelsHigh_ = rgba->h;
+    texture->opaque_ = everyPixelOpaque(rgba);
     const float scale = Director::getInstance().getContentScaleFactor();
     texture->contentScale_ = scale > 0 ? scale : 1;
     liveTextures().insert(texture);

@@ -1,6 +1,7 @@
 // The quib binary: its flags, its faults, its outputs, and the first screen
 // on real process starts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -33,6 +34,14 @@ struct BadCommand {
 
 TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
     TempDir data;
+    // Sparse, so they cost no disk: one past each bound.
+    const std::string hugeScript = data.file("huge-script.txt");
+    const std::string hugeCa = data.file("huge-ca.pem");
+    std::ofstream(hugeScript).close();
+    std::ofstream(hugeCa).close();
+    ASSERT_EQ(truncate(hugeScript.c_str(), (16 << 20) + 1), 0);
+    ASSERT_EQ(truncate(hugeCa.c_str(), (1 << 20) + 1), 0);
+    const std::string dir = data.path();
     const BadCommand cases[] = {
         {{"--bogus"}, "--bogus"},
         {{"--headless", "--frames"}, "--frames"},
@@ -43,6 +52,16 @@ TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
         {{"--headless", "--round", "21"}, "--round"},
         {{"--headless", "--round", "0"}, "--round"},
         {{"--headless", "--input", data.file("missing.txt")}, "--input"},
+        {{"--headless", "--size", "16385x568"}, "--size"},
+        {{"--headless", "--size", "320x99999999999999999999"}, "--size"},
+        {{"--headless", "--data-dir", ""}, "--data-dir"},
+        // Files named from outside: directories, devices and the too large.
+        {{"--headless", "--data-dir", dir, "--input", dir}, "--input"},
+        {{"--headless", "--data-dir", dir, "--input", "/dev/zero"}, "--input"},
+        {{"--headless", "--data-dir", dir, "--input", hugeScript}, "--input"},
+        {{"--headless", "--data-dir", dir, "--ca-file", dir}, "--ca-file"},
+        {{"--headless", "--data-dir", dir, "--ca-file", "/dev/zero"}, "--ca-file"},
+        {{"--headless", "--data-dir", dir, "--ca-file", hugeCa}, "--ca-file"},
     };
     for (const BadCommand& c : cases) {
         harness::RunResult run = runQuib(c.args);
@@ -115,10 +134,23 @@ TEST(QuibBinary, WritesScreenshotAndSceneDumpOfTheLastFrame) {
 
 TEST(QuibBinary, UnwritableOutputExitsOne) {
     TempDir data;
-    harness::RunResult run = runQuib({"--headless", "--frames", "1", "--data-dir", data.path(),
-                                      "--dump-scene", data.file("no/such/dir/scene.json")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("scene dump"), std::string::npos) << run.err;
+    const struct {
+        const char* flag;
+        std::string path;
+        const char* named;
+    } cases[] = {
+        {"--dump-scene", data.file("no/such/dir/scene.json"), "scene dump"},
+        {"--dump-scene", "/dev/full", "scene dump"},
+        {"--screenshot", data.file("no/such/dir/shot.png"), "screenshot"},
+        {"--screenshot", "/dev/full", "screenshot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        harness::RunResult run =
+            runQuib({"--headless", "--frames", "1", "--data-dir", data.path(), c.flag, c.path});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    }
 }
 
 TEST(QuibBinary, RoundWithoutOutcomeReportsNoneAndExitsThree) {

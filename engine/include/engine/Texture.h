@@ -24,9 +24,10 @@ class Image final : public Ref {
 
     static Image* create();
     bool init() { return true; }
-    // Decodes PNG (or another SDL_image format) from memory. Refuses, and
-    // returns false, data that does not decode or whose header claims more
-    // than maxDimension pixels on either side; nothing is logged.
+    // Decodes a PNG from memory (no other format: the bytes may come from
+    // anywhere). Refuses, and returns false, data that does not decode in
+    // full or that claims more than maxDimension pixels on either side;
+    // nothing is logged.
     bool initWithImageData(const uint8_t* data, size_t length,
                            int maxDimension = kMaxDecodedDimension);
     // Decodes a file; false when it cannot be read or decoded.
@@ -47,6 +48,9 @@ class Texture2D final : public Ref {
   public:
     // Null when the image holds no pixels.
     static Texture2D* createWithImage(Image* image);
+    // A copy of `rgba` (width x height pixels, rows top to bottom, no
+    // padding), such as a picture decoded on another thread; null when empty.
+    static Texture2D* createWithPixels(int width, int height, const uint8_t* rgba);
     bool init() { return true; }
     int getPixelsWide() const { return pixelsWide_; }
     int getPixelsHigh() const { return pixelsHigh_; }
@@ -66,6 +70,8 @@ class Texture2D final : public Ref {
   private:
     Texture2D() = default;
     ~Texture2D() override;
+    // A texture owning `rgba` (an RGBA32 surface).
+    static Texture2D* adopt(SDL_Surface* rgba);
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* uploaded_ = nullptr;
     SDL_Renderer* uploadedFor_ = nullptr;

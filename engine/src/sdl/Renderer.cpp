@@ -122,6 +122,18 @@ void Renderer::drawSolidQuad(const Vec2 corners[4], const Color4B& color) {
     SDL_RenderGeometry(sdl_, nullptr, vertices, 4, kQuadIndices, 6);
 }
 
+namespace {
+
+// A full disk often shows only when the file is closed, so closing counts.
+bool savePng(SDL_Surface* frame, const std::string& path) {
+    SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool written = IMG_SavePNG_RW(frame, out, 0) == 0;
+    return SDL_RWclose(out) == 0 && written;
+}
+
+}  // namespace
+
 bool Renderer::saveScreenshot(const std::string& path) const {
     if (sdl_ == nullptr) {
         log("Renderer: no frame to save to %s", path.c_str());
@@ -137,7 +149,7 @@ bool Renderer::saveScreenshot(const std::string& path) const {
     if (frame == nullptr) return false;
     bool saved = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, frame->pixels,
                                       frame->pitch) == 0 &&
-                 IMG_SavePNG(frame, path.c_str()) == 0;
+                 savePng(frame, path);
     if (!saved) log("Renderer: cannot save %s: %s", path.c_str(), SDL_GetError());
     SDL_FreeSurface(frame);
     return saved;
