@@ -199,6 +199,7 @@ void Director::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
 void Director::mainLoop(float dt, Renderer& renderer) {
     if (!animating_ || endRequested_) return;
     ++totalFrames_;
+    scheduler_.beginFrame();
     advanceFade(dt);
     HttpClient::getInstance().dispatchCompleted();
     dispatchInput();
