@@ -51,6 +51,15 @@ int64_t readWeight(const std::string& field) {
     return value;
 }
 
+// A uniform draw from 0 to total - 1. lrand48 gives 31 bits, which a sum of
+// capped weights soon passes; only such a total takes a second draw.
+int64_t drawBelow(int64_t total) {
+    constexpr int64_t kOneDrawRange = int64_t{1} << 31;
+    if (total <= kOneDrawRange) return lrand48() % total;
+    const int64_t wide = (static_cast<int64_t>(lrand48()) << 31) | lrand48();
+    return wide % total;
+}
+
 float slotX(int slot) { return IconAdOne::kFirstSlotX + IconAdOne::kSlotSpacing * slot; }
 
 }  // namespace
@@ -131,7 +140,7 @@ void IconAd::randomIcon(Pool pool) {
     if (unshownTotal == 0) return;
 
     for (int attempt = 0; attempt < kMaxRedraws; ++attempt) {
-        const PoolEntry& candidate = entryAt(pool, lrand48() % total);
+        const PoolEntry& candidate = entryAt(pool, drawBelow(total));
         std::vector<std::string> fields = Util::split(candidate.line, ' ');
         bool repeated = false;
         for (const std::string& placed : placedKeys_) {
@@ -148,7 +157,7 @@ void IconAd::randomIcon(Pool pool) {
         }
     }
     // Redrawing until an unshown key comes up reaches exactly this draw.
-    placeTile(Util::split(entryAt(unshown, lrand48() % unshownTotal).line, ' '));
+    placeTile(Util::split(entryAt(unshown, drawBelow(unshownTotal)).line, ' '));
 }
 
 const IconAd::PoolEntry& IconAd::entryAt(const Pool& pool, int64_t index) {
