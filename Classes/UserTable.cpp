@@ -28,10 +28,14 @@ void UserTable::select() {
            : SQLITE_CANTOPEN;
     ENG_ASSERT(prepared == SQLITE_OK, "Select UserTable error.");
     if (prepared == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        int stepped = SQLITE_ROW;
+        while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
             no_ = sqlite3_column_int(statement, 0);
             visitCnt_ = sqlite3_column_int(statement, 1);
         }
+        read_ = stepped == SQLITE_DONE;
+        // A lock held elsewhere or an I/O error: the stored row is still there.
+        if (!read_) eng::log("Select UserTable error: %s", sqlite3_errmsg(db));
     }
     sqlite3_reset(statement);
     sqlite3_finalize(statement);
@@ -39,6 +43,9 @@ void UserTable::select() {
 }
 
 void UserTable::save() {
+    // The initial values of a record that could not be read would overwrite
+    // the real progress.
+    if (!read_) return;
     DBWrapper* wrapper = DBWrapper::getInstance();
     sqlite3* db = wrapper->openDB();
     // One statement in autocommit mode is one transaction: a kill mid-write
