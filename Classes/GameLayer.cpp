@@ -40,8 +40,9 @@ eng::Scene* GameLayer::scene(int round) {
     if (!scene) return nullptr;
     GameLayer* layer = create(round);
     if (!layer) {
+        // Null keeps the screen the player came from, which still listens.
         eng::log("GameLayer: cannot build round %d", round);
-        return scene;
+        return nullptr;
     }
     currentLayer = layer;
     scene->addChild(layer);
