@@ -61,6 +61,8 @@ GameLayer::~GameLayer() {
 }
 
 bool GameLayer::initWithRound(int round) {
+    // A round without a course has no goal: its play screen could never end.
+    if (Haikei1::placementCount(round) == 0) return false;
     if (!eng::Layer::init()) return false;
     isPause = false;
     this->round = round;

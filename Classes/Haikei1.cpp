@@ -978,11 +978,7 @@ Haikei1::Haikei1(int round) {
     this->round = round;
 }
 
-Haikei1* Haikei1::create(int round) {
-    // A round without a course has no goal and could never end.
-    if (placementCount(round) == 0) return nullptr;
-    return static_cast<Haikei1*>(load(new Haikei1(round)));
-}
+Haikei1* Haikei1::create(int round) { return static_cast<Haikei1*>(load(new Haikei1(round))); }
 
 void Haikei1::createMap() {
     eng::log("round : %d", round);
