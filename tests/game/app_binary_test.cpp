@@ -2,7 +2,10 @@
 // on real process starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "Json.h"
 #include "RunQuib.h"
@@ -61,13 +64,21 @@ TEST(QuibBinary, BadScriptLineExitsTwoNamingTheLine) {
     EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
 }
 
-TEST(QuibBinary, WindowedWithoutDisplayNamesHeadless) {
+TEST(QuibBinary, WindowedWithoutDisplayIsOneLineNamingHeadless) {
     TempDir data;
-    harness::RunResult run = runQuib({"--frames", "1", "--data-dir", data.path()},
-                                     {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(harness::linesStartingWith(run.err, "quib:").size(), 1u) << run.err;
-    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    const std::vector<std::vector<std::string>> environments = {
+        {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="},
+        // Every driver tried, Wayland's library complaining of the runtime directory.
+        {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="},
+    };
+    for (const std::vector<std::string>& env : environments) {
+        SCOPED_TRACE(env[0]);
+        harness::RunResult run = runQuib({"--frames", "1", "--data-dir", data.path()}, env);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(harness::linesStartingWith(run.err, "quib:").size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    }
 }
 
 TEST(QuibBinary, HelpListsTheFlags) {

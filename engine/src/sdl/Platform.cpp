@@ -6,9 +6,11 @@
 #include "engine/Platform.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "engine/Application.h"
@@ -90,6 +92,50 @@ bool fellBackToInvisibleVideo() {
     return driver != nullptr && SDL_strcmp(driver, "offscreen") == 0 &&
            (asked == nullptr || SDL_strcasecmp(asked, "offscreen") != 0);
 }
+
+// While SDL looks for a display, the libraries it tries write complaints of
+// their own to stderr (Wayland's about XDG_RUNTIME_DIR, for one). They are
+// held back and passed on only if a display is found: without one, the
+// program's own single line says what to do.
+class HeldStderr {
+  public:
+    HeldStderr() {
+        std::fflush(stderr);
+        held_ = std::tmpfile();
+        saved_ = held_ != nullptr ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0 && dup2(fileno(held_), STDERR_FILENO) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~HeldStderr() { release(false); }
+    HeldStderr(const HeldStderr&) = delete;
+    HeldStderr& operator=(const HeldStderr&) = delete;
+
+    // Puts stderr back, passing on what was held when `pass`.
+    void release(bool pass) {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+            if (pass) {
+                std::rewind(held_);
+                char chunk[512];
+                size_t got = 0;
+                while ((got = std::fread(chunk, 1, sizeof chunk, held_)) > 0) {
+                    std::fwrite(chunk, 1, got, stderr);
+                }
+            }
+        }
+        if (held_ != nullptr) std::fclose(held_);
+        held_ = nullptr;
+    }
+
+  private:
+    std::FILE* held_ = nullptr;
+    int saved_ = -1;
+};
 
 Size outputSize(SDL_Renderer* renderer) {
     int w = 0, h = 0;
@@ -244,6 +290,7 @@ bool Platform::startEventQueue(std::string& error) {
 }
 
 bool Platform::openWindow(std::string& error) {
+    HeldStderr held;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetNumVideoDisplays() < 1) {
         error = std::string("no display to open a window on (") + SDL_GetError() +
                 "); run with --headless";
@@ -255,6 +302,7 @@ bool Platform::openWindow(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    held.release(true);
     videoStarted_ = true;
     Size size = defaultWindowSize();
     if (options_.widthPixels > 0 && options_.heightPixels > 0) {
