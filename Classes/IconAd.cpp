@@ -24,7 +24,6 @@ constexpr long kSecondEntryMask = 0x3;
 constexpr int kMaxRedraws = 16;
 
 constexpr float kMenuX = 160, kMenuY = 43;
-constexpr float kFallbackPadding = 20;
 
 struct FallbackApp {
     const char* key;
@@ -183,7 +182,8 @@ void IconAd::placeTile(const std::vector<std::string>& fields) {
 
 void IconAd::localIcon() {
     std::vector<eng::MenuItem*> items;
-    for (const FallbackApp& app : kFallbackApps) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const FallbackApp& app = kFallbackApps[slot];
         std::string image = std::string(app.key) + ".png";
         std::string storePage =
             std::string(BuildSettings::kStoreDetailsUrl) + BuildSettings::kPackagePrefix + app.key;
@@ -191,11 +191,14 @@ void IconAd::localIcon() {
             Util::sound(kSoundClick);
             NativeBridge::showBrowser(storePage.c_str());
         });
-        if (item != nullptr) items.push_back(item);
+        if (item == nullptr) continue;
+        // Each button over its own name: one that could not be made, or a
+        // picture of another width, moves none of the others.
+        item->setPosition(slotX(slot) - kMenuX, 0);
+        items.push_back(item);
     }
     eng::Menu* menu = eng::Menu::createWithArray(items);
     if (menu == nullptr) return;
-    menu->alignItemsHorizontallyWithPadding(kFallbackPadding);
     menu->setPosition(kMenuX, kMenuY);
     addChild(menu);
     for (int slot = 0; slot < kSlots; ++slot) {
