@@ -65,6 +65,10 @@ class Platform final {
     std::unique_ptr<Renderer> renderer_;
     Application* app_ = nullptr;
     unsigned long long lastFrameTicks_ = 0;
+    // The arrow keys' fingers: which are down (left, right), and one to put
+    // down again at the end of the poll (-1: none).
+    bool arrowsHeld_[2] = {false, false};
+    int arrowToRegrab_ = -1;
     bool quit_ = false;
     bool videoStarted_ = false;
     bool eventsStarted_ = false;

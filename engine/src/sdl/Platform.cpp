@@ -148,11 +148,18 @@ Size outputSize(SDL_Renderer* renderer) {
 struct HostInput {
     SDL_Window* window;
     SDL_Renderer* renderer;
+    // Whether each arrow key is down, the left one first.
+    bool* arrowsHeld;
+    // The arrow whose finger goes down again once this poll's events are in; -1 for none.
+    int* arrowToRegrab;
     Vec2 windowToDesign(float windowX, float windowY) const;
     void onResize() const;
     void onMouse(const SDL_Event& event) const;
     void onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) const;
     void onKey(const SDL_KeyboardEvent& key) const;
+    static void queueArrow(int arrow, TouchPhase phase);
+    // Puts down again the finger of an arrow still held after the other was lifted.
+    void regrabArrow() const;
     void onEvent(const SDL_Event& event) const;
 };
 
@@ -220,13 +227,29 @@ void HostInput::onKey(const SDL_KeyboardEvent& key) const {
     // The arrow keys stand in for a thumb on the steering band, so the
     // game sees them as touches exactly like a finger there.
     if (code == SDLK_LEFT || code == SDLK_RIGHT) {
-        const bool left = code == SDLK_LEFT;
-        director.queueTouch(released ? TouchPhase::Ended : TouchPhase::Began,
-                            left ? kLeftArrowTouchId : kRightArrowTouchId,
-                            left ? kLeftArrowPoint : kRightArrowPoint);
+        const int arrow = code == SDLK_LEFT ? 0 : 1, other = 1 - arrow;
+        arrowsHeld[arrow] = !released;
+        queueArrow(arrow, released ? TouchPhase::Ended : TouchPhase::Began);
+        if (*arrowToRegrab == arrow) *arrowToRegrab = -1;
+        // The finger that went down last owns the steering, so lifting one
+        // arrow while the other is still held puts the other's finger down
+        // again, and it steers.
+        if (released && arrowsHeld[other]) *arrowToRegrab = other;
         return;
     }
     director.queueKey(isBackKey(code) ? KeyCode::Back : KeyCode::Other, released);
+}
+
+void HostInput::queueArrow(int arrow, TouchPhase phase) {
+    Director::getInstance().queueTouch(phase, arrow == 0 ? kLeftArrowTouchId : kRightArrowTouchId,
+                                       arrow == 0 ? kLeftArrowPoint : kRightArrowPoint);
+}
+
+void HostInput::regrabArrow() const {
+    if (*arrowToRegrab >= 0 && arrowsHeld[*arrowToRegrab]) {
+        queueArrow(*arrowToRegrab, TouchPhase::Began);
+    }
+    *arrowToRegrab = -1;
 }
 
 void HostInput::onEvent(const SDL_Event& event) const {
@@ -385,13 +408,14 @@ float Platform::waitForFrame() {
 // --- host input ---
 
 void Platform::pollHostEvents() {
-    const HostInput input{window_, sdlRenderer_};
+    const HostInput input{window_, sdlRenderer_, arrowsHeld_, &arrowToRegrab_};
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (takeLifecycleEvent(event)) continue;
         // Headless runs take their input from the script alone, so replays stay exact.
         if (!options_.headless) input.onEvent(event);
     }
+    input.regrabArrow();
 }
 
 // The phone's SDL queues these as the activity pauses and resumes (on the
