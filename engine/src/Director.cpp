@@ -264,6 +264,10 @@ void Director::purge() {
     downWhileClosed_.clear();
     eventDispatcher_.removeAllEventListeners();
     AutoreleasePool::getInstance().drain();
+    paused_ = false;
+    endRequested_ = false;
+    animating_ = true;
+    contentScaleFactor_ = 1;
 }
 
 }  // namespace eng

@@ -112,7 +112,9 @@ class Director final {
     ActionManager& getActionManager() { return actionManager_; }
     EventDispatcher& getEventDispatcher() { return eventDispatcher_; }
 
-    // Ends the running scene and frees everything the director holds.
+    // Ends the running scene, frees everything the director holds and puts
+    // it back as a new process has it: running, not paused, no end asked
+    // for, content scale 1.
     void purge();
 
   private:

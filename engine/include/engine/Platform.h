@@ -33,7 +33,8 @@ class Platform final {
     static std::unique_ptr<Platform> create(const PlatformOptions& options, std::string& error);
     ~Platform();
 
-    // Installs the view, asks for context attributes and runs start-up. The
+    // Puts the engine back as a new process has it, installs the view, asks
+    // for context attributes and runs start-up. The
     // app is kept (not owned) for its background and foreground calls, so
     // it must outlive the platform.
     bool launch(Application& app);

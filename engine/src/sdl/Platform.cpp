@@ -61,6 +61,7 @@ class FingerIds {
         return known != ids_.end() ? known->second : -1;
     }
     void release(SDL_FingerID finger) { ids_.erase(finger); }
+    void clear() { ids_.clear(); }
 
   private:
     bool inUse(int id) const {
@@ -367,6 +368,10 @@ Platform::~Platform() {
 bool Platform::launch(Application& app) {
     app_ = &app;
     Director& director = Director::getInstance();
+    // Every start begins from a clean engine, also when the phone's host
+    // starts the game again in a process that ran it before.
+    director.purge();
+    fingerIds().clear();
     director.setOpenGLView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
     app.initGLContextAttrs();
     lastFrameTicks_ = SDL_GetPerformanceCounter();
