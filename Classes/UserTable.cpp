@@ -38,10 +38,14 @@ void UserTable::select() {
            : SQLITE_CANTOPEN;
     ENG_ASSERT(prepared == SQLITE_OK, "Select UserTable error.");
     if (prepared == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        int stepped = SQLITE_ROW;
+        while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
             no_ = clampedColumn(statement, 0, kFirstNo, kLastNo);
             visitCnt_ = clampedColumn(statement, 1, INT_MIN, INT_MAX);
         }
+        read_ = stepped == SQLITE_DONE;
+        // A lock held elsewhere or an I/O error: the stored row is still there.
+        if (!read_) eng::log("Select UserTable error: %s", sqlite3_errmsg(db));
     }
     sqlite3_reset(statement);
     sqlite3_finalize(statement);
@@ -49,6 +53,9 @@ void UserTable::select() {
 }
 
 void UserTable::save() {
+    // The initial values of a record that could not be read would overwrite
+    // the real progress.
+    if (!read_) return;
     DBWrapper* wrapper = DBWrapper::getInstance();
     sqlite3* db = wrapper->openDB();
     // One statement in autocommit mode is one transaction: a kill mid-write

@@ -1,7 +1,7 @@
 // The desktop program: the game in a window, or headless for tests, replays
 // and tools. Exit codes: 0 done, 1 an output file could not be written,
 // 2 bad command line, input script, no display or no memory to start, 3 a
-// --round run whose frames ran out before the play screen was left.
+// --round run whose frames ran out before the round had an outcome.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,7 +47,10 @@ constexpr const char* kUsage =
     "  --input FILE         input script: FRAME down|move|up ID X Y, FRAME key back\n"
     "  --screenshot FILE    PNG of the last frame\n"
     "  --dump-scene FILE    JSON of the scene graph of the last frame\n"
-    "  --round R            start on the play screen of round R (1..20)\n"
+    "  --round R            start on the play screen of round R (1..20); print a\n"
+    "                       result: line per outcome and stop once the next screen\n"
+    "                       has faded in; exit 3 (result: none) if the frames run\n"
+    "                       out before an outcome\n"
     "  --promo-url URL      address the promotion list is fetched from\n"
     "  --ca-file FILE       extra trusted certificate (PEM) for HTTPS\n"
     "  --help               this text\n";
@@ -167,6 +170,10 @@ bool onPlayScreen() {
     return false;
 }
 
+// The screen after the round is fully shown, so the last frame's screenshot
+// and scene dump are of it rather than of the fade's black middle.
+bool shownAfterRound() { return !onPlayScreen() && !eng::Director::getInstance().isInTransition(); }
+
 bool writeOutputs(const Options& options, const eng::Platform& platform) {
     bool ok = true;
     if (!options.screenshot.empty() && !platform.saveScreenshot(options.screenshot)) {
@@ -231,20 +238,16 @@ int run(const Options& options) {
     platform->launch(app);
 
     unsigned long frame = 0;
-    bool leftPlay = false;
     while (!options.frames || frame < *options.frames) {
         ++frame;
         script.queueFrame(frame);
         if (!platform->runFrame()) break;
-        if (round != 0 && outcome && !onPlayScreen()) {
-            leftPlay = true;
-            break;
-        }
+        if (round != 0 && outcome && shownAfterRound()) break;
     }
 
     int status = writeOutputs(options, *platform) ? kExitOk : kExitOutputFailed;
-    if (round != 0 && !leftPlay && !eng::Director::getInstance().isEndRequested()) {
-        if (!outcome) std::printf("result: none frames=%lu round=%d\n", frame, round);
+    if (round != 0 && !outcome && !eng::Director::getInstance().isEndRequested()) {
+        std::printf("result: none frames=%lu round=%d\n", frame, round);
         status = kExitNoResult;
     }
     eng::Director::getInstance().purge();

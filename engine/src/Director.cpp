@@ -4,7 +4,8 @@
 //   0. a pending scene change: a plain replace swaps now; a fade advances,
 //      swapping the scenes when it reaches its darkest point;
 //   1. completed HTTP requests, then the input queued for this frame (all of
-//      it dropped while a fade runs);
+//      it held back while a fade runs; a touch that went down meanwhile and
+//      is still down when the fade is over begins then, where it is now);
 //   2. scheduled updates, then one-shot callbacks that fall due;
 //   3. actions;
 //   4. drawing (the fade's black on top);
@@ -157,11 +158,21 @@ void Director::queueKey(KeyCode key, bool released) {
 }
 
 void Director::dispatchInput() {
+    if (!isInTransition() && runningScene_ != nullptr && !downWhileClosed_.empty()) {
+        std::vector<Touch> opening;
+        opening.swap(downWhileClosed_);
+        for (const Touch& touch : opening) {
+            dispatchTouch(TouchPhase::Began, touch.getId(), touch.getLocation());
+        }
+    }
     // Indexed: a handler may queue more input, which then runs this frame.
     for (size_t i = 0; i < input_.size(); ++i) {
-        // A handler that starts a fade shuts out the rest of the frame's input too.
-        if (isInTransition() || runningScene_ == nullptr) break;
         const QueuedInput event = input_[i];
+        // A handler that starts a fade shuts out the rest of the frame's input too.
+        if (isInTransition() || runningScene_ == nullptr) {
+            if (!event.isKey) holdBack(event);
+            continue;
+        }
         if (event.isKey) {
             eventDispatcher_.dispatchKey(event.key, event.released, runningScene_);
         } else {
@@ -169,6 +180,21 @@ void Director::dispatchInput() {
         }
     }
     input_.clear();
+}
+
+void Director::holdBack(const QueuedInput& event) {
+    auto known = std::find_if(downWhileClosed_.begin(), downWhileClosed_.end(),
+                              [&event](const Touch& touch) { return touch.getId() == event.id; });
+    if (event.phase == TouchPhase::Began) {
+        if (known != downWhileClosed_.end()) downWhileClosed_.erase(known);
+        downWhileClosed_.emplace_back(event.id, event.location);
+    } else if (known != downWhileClosed_.end()) {
+        if (event.phase == TouchPhase::Moved) {
+            known->moveTo(event.location);
+        } else {
+            downWhileClosed_.erase(known);
+        }
+    }
 }
 
 void Director::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
@@ -199,6 +225,7 @@ void Director::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
 void Director::mainLoop(float dt, Renderer& renderer) {
     if (!animating_ || endRequested_) return;
     ++totalFrames_;
+    scheduler_.beginFrame();
     advanceFade(dt);
     HttpClient::getInstance().dispatchCompleted();
     dispatchInput();
@@ -234,8 +261,13 @@ void Director::purge() {
     fadeTotal_ = 0;
     fadeElapsed_ = 0;
     input_.clear();
+    downWhileClosed_.clear();
     eventDispatcher_.removeAllEventListeners();
     AutoreleasePool::getInstance().drain();
+    paused_ = false;
+    endRequested_ = false;
+    animating_ = true;
+    contentScaleFactor_ = 1;
 }
 
 }  // namespace eng

@@ -114,6 +114,8 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 void Sprite::setTexture(Texture2D* texture) {
     const bool hadPicture = texture_ != nullptr;
     replaceRef(texture_, texture);
+    // The dump names the picture shown now, not the one the sprite was made from.
+    imageName_ = TextureCache::getInstance().getFileName(texture);
     // An empty sprite given its first picture shows all of it.
     if (!hadPicture && texture_ != nullptr) setTextureRect(wholeTexture(texture_));
 }

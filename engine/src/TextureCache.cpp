@@ -71,6 +71,13 @@ Texture2D* TextureCache::getPlaceholder() {
     return placeholder_;
 }
 
+std::string TextureCache::getFileName(const Texture2D* texture) const {
+    for (const auto& entry : textures_) {
+        if (entry.second == texture) return entry.first;
+    }
+    return "";
+}
+
 void TextureCache::removeAllTextures() {
     for (auto& entry : textures_) entry.second->release();
     textures_.clear();

@@ -211,6 +211,24 @@ TEST_F(TextureCacheTest, LoadsAPictureOnceAndKeepsIt) {
     EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(TextureCacheTest, SpriteNamesThePictureItShowsNow) {
+    write("first.png", pngBytes(8, 4));
+    write("second.png", pngBytes(4, 4));
+    eng::TextureCache& cache = eng::TextureCache::getInstance();
+    eng::Sprite* sprite = eng::Sprite::create("first.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setTexture(cache.addImage("second.png"));
+    EXPECT_EQ(sprite->getImageName(), "second.png");
+    EXPECT_EQ(cache.getFileName(sprite->getTexture()), "second.png");
+    sprite->setTexture(cache.addImage("first.png"));
+    EXPECT_EQ(sprite->getImageName(), "first.png");
+    // A picture made in code has no file to name.
+    sprite->setTexture(textureOf(solidSurface(2, 2, kBlack)));
+    EXPECT_EQ(sprite->getImageName(), "");
+    sprite->setTexture(cache.addImage("not_there.png"));
+    EXPECT_EQ(sprite->getImageName(), "");
+}
+
 TEST_F(TextureCacheTest, MissingOrBrokenPictureLogsItsNameAndShowsThePlaceholder) {
     write("broken.png", "\x89PNG\r\n\x1a\n but then nothing a decoder wants");
     for (const std::string name : {"no_such_picture.png", "broken.png"}) {

@@ -1,9 +1,14 @@
 // The quib binary: its flags, its faults, its outputs, and the first screen
 // on real process starts.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "Json.h"
 #include "RunQuib.h"
@@ -80,13 +85,21 @@ TEST(QuibBinary, BadScriptLineExitsTwoNamingTheLine) {
     EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
 }
 
-TEST(QuibBinary, WindowedWithoutDisplayNamesHeadless) {
+TEST(QuibBinary, WindowedWithoutDisplayIsOneLineNamingHeadless) {
     TempDir data;
-    harness::RunResult run = runQuib({"--frames", "1", "--data-dir", data.path()},
-                                     {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(harness::linesStartingWith(run.err, "quib:").size(), 1u) << run.err;
-    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    const std::vector<std::vector<std::string>> environments = {
+        {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="},
+        // Every driver tried, Wayland's library complaining of the runtime directory.
+        {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="},
+    };
+    for (const std::vector<std::string>& env : environments) {
+        SCOPED_TRACE(env[0]);
+        harness::RunResult run = runQuib({"--frames", "1", "--data-dir", data.path()}, env);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(harness::linesStartingWith(run.err, "quib:").size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    }
 }
 
 TEST(QuibBinary, HelpListsTheFlags) {
@@ -150,6 +163,49 @@ TEST(QuibBinary, UnwritableOutputExitsOne) {
             runQuib({"--headless", "--frames", "1", "--data-dir", data.path(), c.flag, c.path});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    }
+}
+
+// Whether a PNG shows anything but black.
+bool showsMoreThanBlack(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr) return false;
+    bool lit = false;
+    for (int y = 0; y < rgba->h && !lit; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w * 4 && !lit; x += 4) lit = row[x] | row[x + 1] | row[x + 2];
+    }
+    SDL_FreeSurface(rgba);
+    return lit;
+}
+
+// Round 2 left alone misses at world frame 176; the failed screen is fully
+// shown 66 + 30 frames later.
+TEST(QuibBinary, RoundWithAnOutcomeExitsZeroAndEndsOnTheNextScreenShown) {
+    const struct {
+        const char* name;
+        int frames;
+        bool nextScreenShown;
+    } cases[] = {
+        {"frames to spare", 3000, true},
+        {"frames end before the failed screen", 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data;
+        harness::RunResult run =
+            runQuib({"--headless", "--round", "2", "--frames", std::to_string(c.frames),
+                     "--data-dir", data.path(), "--screenshot", data.file("shot.png"),
+                     "--dump-scene", data.file("scene.json")});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(harness::linesStartingWith(run.out, "result:"),
+                  std::vector<std::string>{"result: miss frame=176 round=2"});
+        EXPECT_EQ(screenType(readDump(data.file("scene.json"))),
+                  c.nextScreenShown ? "ResultLayer" : "GameLayer");
+        EXPECT_TRUE(showsMoreThanBlack(data.file("shot.png")));
     }
 }
 

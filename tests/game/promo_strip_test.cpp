@@ -16,6 +16,8 @@
 #include "BuildSettings.h"
 #include "SelectLayer.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/TextureCache.h"
 #include "promo_test_util.h"
 
 namespace {
@@ -391,6 +393,44 @@ INSTANTIATE_TEST_SUITE_P(Failures, PromoFallbackTest,
                          ::testing::Values(ListFailure::NoServer, ListFailure::UntrustedCertificate,
                                            ListFailure::NotFound, ListFailure::OverTheCap),
                          failureName);
+
+// A fallback picture that cannot be shown as it should (here a broken file,
+// shown as the placeholder of another width) moves none of the other buttons
+// away from their names.
+TEST(PromoFallbackLayout, EachButtonStandsOverItsOwnName) {
+    harness::Harness game;
+    ASSERT_TRUE(game.launch());
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const std::vector<std::string> roots = files.getResourceRoots();
+    TempDir broken;
+    broken.write("vortan.png", "not a picture");
+    for (bool breakOne : {false, true}) {
+        SCOPED_TRACE(breakOne ? "vortan's picture broken" : "all four pictures");
+        std::vector<std::string> searched = roots;
+        if (breakOne) searched.insert(searched.begin(), broken.path());
+        files.setResourceRoots(searched);
+        eng::TextureCache::getInstance().removeAllTextures();
+        IconAd* strip = IconAd::create();
+        ASSERT_NE(strip, nullptr);
+        strip->localIcon();
+        std::vector<eng::Menu*> menus = harness::nodesOf<eng::Menu>(strip);
+        ASSERT_EQ(menus.size(), 1u);
+        std::vector<eng::MenuItemSprite*> buttons = harness::nodesOf<eng::MenuItemSprite>(menus[0]);
+        std::vector<eng::Label*> names = harness::nodesOf<eng::Label>(strip);
+        ASSERT_EQ(buttons.size(), 4u);
+        ASSERT_EQ(names.size(), 4u);
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(slot);
+            const float x = IconAdOne::kFirstSlotX + IconAdOne::kSlotSpacing * slot;
+            EXPECT_FLOAT_EQ(menus[0]->getPositionX() + buttons[slot]->getPositionX(), x);
+            EXPECT_FLOAT_EQ(names[slot]->getPositionX(), x);
+        }
+        EXPECT_EQ(eng::TextureCache::getInstance().isPlaceholder(
+                      buttons[1]->getNormalImage()->getTexture()),
+                  breakOne);
+    }
+    files.setResourceRoots(roots);
+}
 
 TEST_F(PromoStripTest, SlowListTimesOutWhileFramesGoOnThenFallsBack) {
     serveList({{"a", url("/a.png"), "https://s/a", "A", "0", "1"}});

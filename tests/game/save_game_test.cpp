@@ -2,6 +2,7 @@
 // and leave whatever it found on disk exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,14 +32,12 @@ struct Fault {
     // The data directory handed to the game, relative to the same directory.
     const char* dataDir;
     std::string firstLogLine;
-    std::string refusedSaveLogLine;
 };
 
 const Fault kFaults[] = {
     {"NotADatabase", "brimola.db", "quib save? no, a shopping list\n", "",
-     sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB), sqliteLogLine("UPDATE 失敗", SQLITE_NOTADB)},
-    {"DirectoryUnderAFile", "plain", "occupied", "plain/quib", "DB OPEN 失敗",
-     sqliteLogLine("UPDATE 失敗", SQLITE_CANTOPEN)},
+     sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB)},
+    {"DirectoryUnderAFile", "plain", "occupied", "plain/quib", "DB OPEN 失敗"},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -86,10 +85,9 @@ TEST_P(UnusableSaveFile, GameStartsPlaysAndLeavesTheFileAsItWas) {
     // goes on to the next screen.
     for (int second = 0; second < 60 && app.screenAs<GameLayer>(); ++second) app.seconds(1);
     EXPECT_TRUE(app.screenAs<SelectLayer>() || app.screenAs<ResultLayer>());
-    // A cleared round tries to open round 2 and is refused.
-    if (app.screenAs<SelectLayer>()) {
-        EXPECT_TRUE(app.logged(fault.refusedSaveLogLine));
-    }
+    // Progress that was never read is never written, not even by a cleared round.
+    EXPECT_FALSE(std::any_of(app.logLines().begin(), app.logLines().end(),
+                             [](const std::string& line) { return line.rfind("UPDATE", 0) == 0; }));
 
     EXPECT_EQ(readBytes(root_ + "/" + fault.file), fault.bytes);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/brimola.db-journal"));

@@ -89,10 +89,8 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
         std::vector<std::string> expectedLog;
     };
     const std::vector<std::string> cannotOpen = {"DB OPEN 失敗",
-                                                 sqliteLogLine("テーブル作成失敗", SQLITE_CANTOPEN),
-                                                 sqliteLogLine("UPDATE 失敗", SQLITE_CANTOPEN)};
-    const std::vector<std::string> notADatabase = {sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB),
-                                                   sqliteLogLine("UPDATE 失敗", SQLITE_NOTADB)};
+                                                 sqliteLogLine("テーブル作成失敗", SQLITE_CANTOPEN)};
+    const std::vector<std::string> notADatabase = {sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB)};
     const Case cases[] = {
         {"a line of text",
          [](const std::string& dir) {
@@ -148,6 +146,8 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
         for (const std::string& line : c.expectedLog) EXPECT_TRUE(logged(line)) << line;
         EXPECT_TRUE(loggedStartingWith("Assert failed: Select UserTable error."));
         EXPECT_FALSE(loggedStartingWith("初期データ"));
+        // Nothing was read, so nothing is written.
+        EXPECT_FALSE(loggedStartingWith("UPDATE"));
         if (*c.untouched) {
             EXPECT_EQ(readBytes(untouchedPath), before);
         }
@@ -186,6 +186,40 @@ TEST_F(SaveFileTest, NothingToReadGivesTheInitialRow) {
         EXPECT_EQ(record->getVisitCnt(), 0);
         EXPECT_EQ(loggedStartingWith("Assert failed: Select UserTable error."), c.assertion);
     }
+}
+
+// Another process holds the file locked while a record is read: the record
+// plays on with the initial values, and its save must not write them over the
+// progress that is still on disk.
+TEST_F(SaveFileTest, RecordThatCouldNotBeReadNeverSaves) {
+    DBWrapper::getInstance()->createTable();
+    UserTable* stored = UserTable::create();
+    stored->setNo(7);
+    stored->setVisitCnt(9);
+    stored->save();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    log_.clear();
+    UserTable* unread = UserTable::create();
+    ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(unread->getNo(), 1);
+    EXPECT_EQ(unread->getVisitCnt(), 0);
+    EXPECT_EQ(log_.size(), 1u);
+    unread->setVisitCnt(unread->getVisitCnt() + 1);
+    unread->save();
+    EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 7);
+    EXPECT_EQ(queryIntDirect("select visit_cnt from user_table where id = 1"), 9);
+    // A record read once the lock is gone saves as ever.
+    UserTable* later = UserTable::create();
+    EXPECT_EQ(later->getNo(), 7);
+    later->setNo(8);
+    later->save();
+    EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 8);
 }
 
 // A child saves the row in a loop and is killed at a random moment, again and

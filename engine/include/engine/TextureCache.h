@@ -18,6 +18,9 @@ class TextureCache final {
     // Whether `fileName` resolved to a real picture the last time it was added.
     bool isPlaceholder(const Texture2D* texture) const { return texture == placeholder_; }
     Texture2D* getPlaceholder();
+    // The file name `texture` was added under; "" for the placeholder and
+    // textures made in code.
+    std::string getFileName(const Texture2D* texture) const;
     void removeAllTextures();
 
   private:
