@@ -1,7 +1,8 @@
-// Draws textured, tinted quads through SDL_RenderGeometry. Corners come in
-// design points (world frame); the renderer maps them to pixels with the
-// view's scale and offset, flipping y. A renderer without an SDL renderer
-// only counts quads (used by benchmarks and logic tests).
+// Draws textured, tinted quads. Corners come in design points (world frame);
+// the renderer maps them to pixels with the view's scale and offset, flipping
+// y, and keeps every quad inside the design area. Pictures are uploaded at the
+// view's scale, so most quads are plain copies. A renderer without an SDL
+// renderer only counts quads (used by benchmarks and logic tests).
 #pragma once
 
 #include <string>
@@ -19,16 +20,20 @@ class Texture2D;
 class Renderer final {
   public:
     explicit Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
-    // Pixels per design point and where the design area's bottom-left lies
-    // in the frame, in pixels from the frame's bottom-left.
-    void setViewport(float scale, const Vec2& offsetPixels, int frameHeightPixels);
-    // Black frame.
+    // Pixels per design point, where the design area's bottom-left lies in
+    // the frame (pixels from the frame's bottom-left) and its size in points.
+    void setViewport(float scale, const Vec2& offsetPixels, const Size& designSize,
+                     int frameHeightPixels);
+    // Black frame; what is drawn after it stays inside the design area.
     void clear();
+    // Every colour drawn is multiplied by brightness / 255 (a fade to black).
+    void setBrightness(uint8_t brightness) { brightness_ = brightness; }
+    uint8_t getBrightness() const { return brightness_; }
     // corners: bottom-left, bottom-right, top-left, top-right in design
     // points. rectPixels: the texture rectangle, origin top-left.
     void drawQuad(Texture2D* texture, const Rect& rectPixels, const Vec2 corners[4],
                   const Color4B& tint);
-    // An untextured quad (the fade's black, placeholders).
+    // An untextured quad.
     void drawSolidQuad(const Vec2 corners[4], const Color4B& color);
     int getQuadCount() const { return quads_; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
@@ -37,15 +42,21 @@ class Renderer final {
 
   private:
     SDL_FPoint toPixels(const Vec2& point) const;
-    // Readies an upload for drawing with `tint`; null when there is none.
-    SDL_Texture* prepare(const Texture2D* texture, SDL_Texture* uploaded, const Color4B& tint);
-    void drawUpright(Texture2D* texture, const Rect& rectPixels, const SDL_FPoint at[4],
-                     const Color4B& tint);
+    Color4B lit(const Color4B& colour) const;
+    // Readies an upload for drawing with `tint`.
+    void prepare(const Texture2D* texture, SDL_Texture* uploaded, const Color4B& tint);
+    // False when the quad is skewed, which only triangles can draw.
+    bool drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
+                  const SDL_FPoint at[4], const Color4B& tint);
+    void drawTriangles(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
+                       const SDL_FPoint at[4], const Color4B& tint);
     SDL_Renderer* sdl_;
     float scale_ = 1;
     Vec2 offset_;
+    Size designSize_;
     int frameHeight_ = 0;
     int quads_ = 0;
+    uint8_t brightness_ = 255;
 };
 
 }  // namespace eng

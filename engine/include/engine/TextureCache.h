@@ -18,6 +18,9 @@ class TextureCache final {
     // Whether `fileName` resolved to a real picture the last time it was added.
     bool isPlaceholder(const Texture2D* texture) const { return texture == placeholder_; }
     Texture2D* getPlaceholder();
+    // Lets go of every picture nothing but the cache holds; the director
+    // calls it when a screen replaces another, once the new one holds its own.
+    void removeUnusedTextures();
     void removeAllTextures();
 
   private:

@@ -224,7 +224,8 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::
 bool Platform::openOffscreen(std::string& error) {
     const int w = options_.widthPixels > 0 ? options_.widthPixels : kDefaultWidthPixels;
     const int h = options_.heightPixels > 0 ? options_.heightPixels : kDefaultHeightPixels;
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // The layout textures are uploaded in, so opaque copies are plain copies.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_ != nullptr) sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (sdlRenderer_ == nullptr) {
         error = std::string("cannot make a ") + std::to_string(w) + "x" + std::to_string(h) +
@@ -309,6 +310,7 @@ bool Platform::runFrame() {
     const float dt = options_.headless ? kHeadlessFrameSeconds : waitForFrame();
     if (View* view = director.getOpenGLView()) {
         renderer_->setViewport(view->getScale(), view->getViewportOffset(),
+                               view->getDesignResolutionSize(),
                                static_cast<int>(view->getFrameSize().height));
     }
     director.mainLoop(dt, *renderer_);

@@ -1,0 +1,17 @@
+// Resizing pictures for drawing: RGBA32 in, ARGB8888 out (the frame's own
+// layout, so drawing it is a plain copy). Shrinking averages each output
+// pixel's footprint; enlarging interpolates linearly. Colours are weighted by
+// their alpha, so transparent pixels leave no dark fringe.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Surface;
+
+namespace eng {
+
+// `out` holds outWide x outHigh pixels, rows of `outPitchPixels`.
+void resampleToArgb(const SDL_Surface* rgba, int outWide, int outHigh, uint32_t* out,
+                    int outPitchPixels);
+
+}  // namespace eng
