@@ -24,7 +24,7 @@ struct Taps {
 Taps tapsFor(int from, int to) {
     Taps taps;
     const double scale = static_cast<double>(to) / from;
-    taps.maxCount = scale < 1 ? static_cast<int>(std::ceil(1 / scale)) + 1 : 2;
+    taps.maxCount = std::min(from, scale < 1 ? static_cast<int>(std::ceil(1 / scale)) + 1 : 2);
     taps.first.resize(to);
     taps.count.resize(to);
     taps.weights.assign(static_cast<size_t>(to) * taps.maxCount, 0);
@@ -57,38 +57,58 @@ Taps tapsFor(int from, int to) {
         float sum = 0;
         for (int k = 0; k < count; ++k) sum += w[k];
         for (int k = 0; k < count; ++k) w[k] /= sum;
+        // Padded to maxCount taps that stay inside the row: at the far edge
+        // the taps start earlier and the weights move along.
+        const int shift = std::max(0, first + taps.maxCount - from);
+        if (shift > 0) {
+            for (int k = count - 1; k >= 0; --k) w[k + shift] = w[k];
+            for (int k = 0; k < shift; ++k) w[k] = 0;
+            first -= shift;
+        }
         taps.first[i] = first;
-        taps.count[i] = count;
+        taps.count[i] = count + shift;
     }
     return taps;
 }
 
-// One source row filtered horizontally: alpha, then colours times alpha.
-void filterRow(const uint8_t* row, const Taps& taps, float* out) {
+// A pixel's four channels in one register, on every compiler we build with.
+typedef float Pixel4 __attribute__((vector_size(16)));
+
+// One source row filtered horizontally: colours times alpha, and alpha.
+// Every output pixel takes maxCount taps (unused ones weigh nothing), so the
+// loops have a fixed shape.
+// An opaque picture's colours need no weighting.
+void filterRow(const uint8_t* row, int sourceWide, bool opaque, const Taps& taps, Pixel4* weighted,
+               Pixel4* out) {
+    for (int x = 0; x < sourceWide; ++x) {
+        const uint8_t* p = row + x * 4;
+        const float a = opaque ? 1 : p[3];
+        weighted[x] = Pixel4{p[0] * a, p[1] * a, p[2] * a, static_cast<float>(p[3])};
+    }
     const int wide = static_cast<int>(taps.first.size());
+    const int count = taps.maxCount;
     for (int i = 0; i < wide; ++i) {
-        const float* w = &taps.weights[static_cast<size_t>(i) * taps.maxCount];
-        const uint8_t* p = row + taps.first[i] * 4;
-        float r = 0, g = 0, b = 0, a = 0;
-        for (int k = 0; k < taps.count[i]; ++k, p += 4) {
-            const float weight = w[k] * p[3];
-            r += weight * p[0];
-            g += weight * p[1];
-            b += weight * p[2];
-            a += w[k] * p[3];
-        }
-        out[i * 4 + 0] = r;
-        out[i * 4 + 1] = g;
-        out[i * 4 + 2] = b;
-        out[i * 4 + 3] = a;
+        const float* w = &taps.weights[static_cast<size_t>(i) * count];
+        const Pixel4* p = weighted + taps.first[i];
+        Pixel4 sum = {0, 0, 0, 0};
+        for (int k = 0; k < count; ++k) sum += w[k] * p[k];
+        out[i] = sum;
     }
 }
 
-uint8_t toByte(float value) { return static_cast<uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)); }
+// RGBA32 bytes read as one little-endian word have red lowest; ARGB8888 has blue.
+static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "the swap below assumes little-endian words");
+uint32_t swapRedAndBlue(uint32_t v) {
+    return (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+}
+
+uint32_t toByte(float value) {
+    return static_cast<uint32_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
+}
 
 }  // namespace
 
-void resampleToArgb(const SDL_Surface* rgba, int outWide, int outHigh, uint32_t* out,
+void resampleToArgb(const SDL_Surface* rgba, bool opaque, int outWide, int outHigh, uint32_t* out,
                     int outPitchPixels) {
     if (outWide == rgba->w && outHigh == rgba->h) {
         for (int y = 0; y < outHigh; ++y) {
@@ -101,39 +121,59 @@ void resampleToArgb(const SDL_Surface* rgba, int outWide, int outHigh, uint32_t*
         }
         return;
     }
+    // An opaque picture has no alpha to weight by, and down to half its size
+    // SDL's linear stretch reads every pixel it covers: it is several times
+    // faster, which counts for the full-screen backgrounds at start-up. It
+    // keeps the byte order, so red and blue are swapped afterwards.
+    if (opaque && outWide * 2 >= rgba->w && outHigh * 2 >= rgba->h) {
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(
+            out, outWide, outHigh, 32, outPitchPixels * 4, SDL_PIXELFORMAT_RGBA32);
+        const bool stretched =
+            target != nullptr &&
+            SDL_SoftStretchLinear(const_cast<SDL_Surface*>(rgba), nullptr, target, nullptr) == 0;
+        SDL_FreeSurface(target);
+        if (stretched) {
+            for (int y = 0; y < outHigh; ++y) {
+                uint32_t* row = out + static_cast<size_t>(y) * outPitchPixels;
+                for (int x = 0; x < outWide; ++x) row[x] = swapRedAndBlue(row[x]);
+            }
+            return;
+        }
+    }
     const Taps across = tapsFor(rgba->w, outWide);
     const Taps down = tapsFor(rgba->h, outHigh);
     // Consecutive output rows share source rows, so each is filtered once.
     const int ringRows = down.maxCount + 1;
-    std::vector<float> ring(static_cast<size_t>(ringRows) * outWide * 4);
+    std::vector<Pixel4> ring(static_cast<size_t>(ringRows) * outWide);
     std::vector<int> held(ringRows, -1);
+    std::vector<Pixel4> weighted(rgba->w);
     auto filtered = [&](int sourceRow) {
         const int slot = sourceRow % ringRows;
-        float* row = &ring[static_cast<size_t>(slot) * outWide * 4];
+        Pixel4* row = &ring[static_cast<size_t>(slot) * outWide];
         if (held[slot] != sourceRow) {
-            filterRow(static_cast<const uint8_t*>(rgba->pixels) + sourceRow * rgba->pitch, across,
-                      row);
+            filterRow(static_cast<const uint8_t*>(rgba->pixels) + sourceRow * rgba->pitch, rgba->w,
+                      opaque, across, weighted.data(), row);
             held[slot] = sourceRow;
         }
         return row;
     };
-    std::vector<float> sum(static_cast<size_t>(outWide) * 4);
+    std::vector<Pixel4> sum(outWide);
     for (int y = 0; y < outHigh; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
+        std::fill(sum.begin(), sum.end(), Pixel4{0, 0, 0, 0});
         const float* w = &down.weights[static_cast<size_t>(y) * down.maxCount];
         for (int k = 0; k < down.count[y]; ++k) {
-            const float* row = filtered(down.first[y] + k);
-            for (int i = 0; i < outWide * 4; ++i) sum[i] += w[k] * row[i];
+            if (w[k] == 0) continue;
+            const Pixel4* row = filtered(down.first[y] + k);
+            for (int i = 0; i < outWide; ++i) sum[i] += w[k] * row[i];
         }
         uint32_t* to = out + static_cast<size_t>(y) * outPitchPixels;
         for (int x = 0; x < outWide; ++x) {
-            const float* p = &sum[static_cast<size_t>(x) * 4];
+            const Pixel4 p = sum[x];
             const float a = p[3];
-            const float unweight = a > 0 ? 1 / a : 0;
-            to[x] = (uint32_t{toByte(a)} << 24) | (uint32_t{toByte(p[0] * unweight)} << 16) |
-                    (uint32_t{toByte(p[1] * unweight)} << 8) | toByte(p[2] * unweight);
+            const Pixel4 colour = opaque ? p : p * (a > 0 ? 1 / a : 0);
+            to[x] = (toByte(a) << 24) | (toByte(colour[0]) << 16) | (toByte(colour[1]) << 8) |
+                    toByte(colour[2]);
         }
     }
 }
-
 }  // namespace eng

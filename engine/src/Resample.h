@@ -10,8 +10,9 @@ struct SDL_Surface;
 
 namespace eng {
 
-// `out` holds outWide x outHigh pixels, rows of `outPitchPixels`.
-void resampleToArgb(const SDL_Surface* rgba, int outWide, int outHigh, uint32_t* out,
+// `out` holds outWide x outHigh pixels, rows of `outPitchPixels`. `opaque`:
+// every pixel of `rgba` is, which saves the weighting.
+void resampleToArgb(const SDL_Surface* rgba, bool opaque, int outWide, int outHigh, uint32_t* out,
                     int outPitchPixels);
 
 }  // namespace eng

@@ -258,6 +258,43 @@ bool Texture2D::ensurePixels() {
     return true;
 }
 
+namespace {
+
+// `pixels` resampled to wide x high and uploaded. A software renderer's
+// texture is memory it lets us write, so the picture is resampled straight
+// into it; others take it from a buffer that goes at once.
+SDL_Texture* upload(SDL_Renderer* renderer, const SDL_Surface* pixels, bool opaque, int wide,
+                    int high) {
+    SDL_RendererInfo info{};
+    const bool software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_Texture* texture = SDL_CreateTexture(
+        renderer, SDL_PIXELFORMAT_ARGB8888,
+        software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, wide, high);
+    if (texture == nullptr) return nullptr;
+    bool done = false;
+    if (software) {
+        void* at = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &at, &pitch) == 0) {
+            resampleToArgb(pixels, opaque, wide, high, static_cast<uint32_t*>(at), pitch / 4);
+            SDL_UnlockTexture(texture);
+            done = true;
+        }
+    } else {
+        std::vector<uint32_t> resampled(static_cast<size_t>(wide) * high);
+        resampleToArgb(pixels, opaque, wide, high, resampled.data(), wide);
+        done = SDL_UpdateTexture(texture, nullptr, resampled.data(), wide * 4) == 0;
+    }
+    if (!done) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+}  // namespace
+
 SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer, float pixelScale) {
     if (renderer == nullptr || pixelScale <= 0) return nullptr;
     if (uploaded_ != nullptr && uploadedFor_ == renderer && uploadedScale_ == pixelScale) {
@@ -269,16 +306,7 @@ SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer, float pixelScale) 
     if (!ensurePixels()) return nullptr;
     const int wide = std::max(1, static_cast<int>(std::lround(pixelsWide_ * pixelScale)));
     const int high = std::max(1, static_cast<int>(std::lround(pixelsHigh_ * pixelScale)));
-    uploaded_ =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, wide, high);
-    std::vector<uint32_t> pixels(static_cast<size_t>(wide) * high);
-    if (uploaded_ != nullptr) {
-        resampleToArgb(surface_, wide, high, pixels.data(), wide);
-        if (SDL_UpdateTexture(uploaded_, nullptr, pixels.data(), wide * 4) != 0) {
-            SDL_DestroyTexture(uploaded_);
-            uploaded_ = nullptr;
-        }
-    }
+    uploaded_ = upload(renderer, surface_, opaque_, wide, high);
     if (uploaded_ == nullptr) {
         log("Texture2D: upload failed: %s", SDL_GetError());
         return nullptr;

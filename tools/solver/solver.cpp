@@ -14,7 +14,8 @@
 // (same segment, nearly the same position and speed) are pruned through a
 // table shared by all the processes. The script found is then played once
 // more by the quib binary beside the solver, in a fresh process, and only
-// counts when that run reaches the goal on the same frame.
+// counts when that run reaches the goal on the same frame (drawn at one
+// pixel: the frame's size does not change the world).
 //
 //   quib_solver --round R [--out FILE] [--segment FRAMES] [--max-nodes N]
 #include <spawn.h>
@@ -327,9 +328,10 @@ bool confirmInFreshProcess(const std::string& path, int& goalFrame) {
     if (!mkdtemp(dataDir)) return false;
     const std::string round = std::to_string(settings.round);
     const std::string frames = std::to_string(goalFrame + 200);
-    const char* argv[] = {quib.c_str(), "--headless", "--round",  round.c_str(),
-                          "--input",    path.c_str(), "--frames", frames.c_str(),
-                          "--data-dir", dataDir,      nullptr};
+    // Drawing is not what the replay confirms, so it draws one pixel.
+    const char* argv[] = {quib.c_str(), "--headless", "--round",  round.c_str(), "--input",
+                          path.c_str(), "--frames",   frames.c_str(), "--data-dir", dataDir,
+                          "--size",     "1x1",        nullptr};
     int out[2];
     if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;

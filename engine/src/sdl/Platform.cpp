@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -217,6 +218,7 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::
     // Video brings the event queue along; headless starts it alone, so the
     // app's background and foreground calls work the same without a display.
     if (options.headless && !platform->startEventQueue(error)) return nullptr;
+    AudioEngine::getInstance().setDeviceWanted(!options.headless);
     platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
     return platform;
 }
