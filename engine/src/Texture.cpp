@@ -315,11 +315,14 @@ SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer, float pixelScale) 
     uploadedFor_ = renderer;
     uploadedScale_ = pixelScale;
     // A picture from a file can be read again; holding it twice is what costs.
-    if (!sourceFile_.empty()) {
-        SDL_FreeSurface(surface_);
-        surface_ = nullptr;
-    }
+    releasePixels();
     return uploaded_;
+}
+
+void Texture2D::releasePixels() {
+    if (sourceFile_.empty()) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
 }
 
 void Texture2D::forgetRenderer(SDL_Renderer* renderer) {

@@ -80,6 +80,10 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+void TextureCache::releasePixels() {
+    for (auto& entry : textures_) entry.second->releasePixels();
+}
+
 void TextureCache::removeAllTextures() {
     for (auto& entry : textures_) entry.second->release();
     textures_.clear();

@@ -1,6 +1,7 @@
 // Sprites drawn by the headless platform: where their pixels land for
 // anchors, turns, mirrors, opacity and tint, and the screenshot of the frame.
 #include <functional>
+#include <string>
 
 #include "engine/Sprite.h"
 #include "render_test_util.h"
@@ -182,6 +183,51 @@ TEST_F(SpriteDrawing, EmptySpriteDrawsNothingUntilGivenAPicture) {
     EXPECT_EQ(sprite->getContentSize(), eng::Size(10, 10));
     frame();
     EXPECT_TRUE(near(pixelAt(100, 100), kBlue));
+}
+
+// Whatever is drawn stays inside the design area: on frames wider and taller
+// than it, the bars beside it keep the clear colour even under a sprite that
+// covers the whole frame.
+TEST_F(SpriteDrawing, DrawingStaysInsideTheDesignArea) {
+    struct Shape {
+        int widthPixels, heightPixels;
+        eng::Vec2 inBars[2];  // design points
+    };
+    const Shape shapes[] = {{800, 568, {{-20, 284}, {340, 284}}},
+                            {320, 800, {{160, -20}, {160, 588}}}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.widthPixels) + "x" + std::to_string(shape.heightPixels));
+        TearDown();
+        boot(shape.widthPixels, shape.heightPixels);
+        eng::Sprite* cover =
+            eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, kWhite)));
+        cover->setPosition(160, 284);
+        scene_->addChild(cover);
+        frame();
+        EXPECT_TRUE(near(pixelAt(1, 1), kWhite));
+        EXPECT_TRUE(near(pixelAt(318, 566), kWhite));
+        for (const eng::Vec2& bar : shape.inBars) {
+            EXPECT_TRUE(near(pixelAt(bar.x, bar.y), kBlack)) << bar.x << ", " << bar.y;
+        }
+    }
+}
+
+// A missing picture's placeholder covers the size its caller expects, so a
+// broken install still shows where the blocks are.
+TEST_F(SpriteDrawing, MissingPictureShowsThePlaceholderOverTheExpectedSize) {
+    eng::Sprite* block = eng::Sprite::create("no_such_block.png", eng::Size(100, 50));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->getContentSize().width, 100);
+    EXPECT_EQ(block->getContentSize().height, 50);
+    block->setAnchorPoint({0, 0});
+    block->setPosition(10, 10);
+    scene_->addChild(block);
+    frame();
+    // The checker's bottom-right cell is magenta, in the block's far corner.
+    EXPECT_TRUE(near(pixelAt(105, 15), {255, 0, 255, 255}));
+
+    eng::Sprite* found = eng::Sprite::create("no_such_block.png");
+    EXPECT_EQ(found->getContentSize().width, 32) << "without a size the placeholder keeps its own";
 }
 
 }  // namespace

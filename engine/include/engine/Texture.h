@@ -66,6 +66,9 @@ class Texture2D final : public Ref {
     // the picture, resampled with an area filter (linear when enlarging);
     // made once per renderer and scale. Null on failure.
     SDL_Texture* getTextureFor(SDL_Renderer* renderer, float pixelScale);
+    // A picture read from a file lets its pixels go until it is drawn (it
+    // reads the file again then); for programs that never draw. Others keep them.
+    void releasePixels();
     // Drops every texture's upload to `renderer`; call before destroying it.
     static void forgetRenderer(SDL_Renderer* renderer);
     // RGBA of one pixel, (0, 0) being the top-left, while the texture holds

@@ -22,6 +22,8 @@ class TextureCache final {
     // calls it when a screen replaces another, once the new one holds its own.
     void removeUnusedTextures();
     void removeAllTextures();
+    // Every cached picture lets its pixels go until drawn (Texture2D::releasePixels).
+    void releasePixels();
 
   private:
     std::unordered_map<std::string, Texture2D*> textures_;
