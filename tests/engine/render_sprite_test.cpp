@@ -230,4 +230,29 @@ TEST_F(SpriteDrawing, MissingPictureShowsThePlaceholderOverTheExpectedSize) {
     EXPECT_EQ(found->getContentSize().width, 32) << "without a size the placeholder keeps its own";
 }
 
+// A fade darkens what is drawn: opaque pictures and pictures blended over
+// them alike, by the brightness the fade has reached.
+TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
+    auto add = [this](const eng::Color4B& colour, float x) {
+        eng::Sprite* sprite =
+            eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, colour)));
+        sprite->setPosition(x, 60);
+        scene_->addChild(sprite);
+    };
+    add(kWhite, 60);
+    add({255, 0, 0, 128}, 60);
+    add(kWhite, 160);
+    frame();
+    EXPECT_TRUE(near(pixelAt(60, 60), {255, 127, 127, 255}));
+    eng::Director::getInstance().replaceScene(eng::Scene::create(), 1.0f);
+    for (int i = 0; i < 12; ++i) frame();
+    const int b = platform_->getRenderer().getBrightness();
+    ASSERT_GT(b, 60);
+    ASSERT_LT(b, 200);
+    auto dim = [b](int channel) { return static_cast<uint8_t>(channel * b / 255); };
+    EXPECT_TRUE(near(pixelAt(160, 60), {dim(255), dim(255), dim(255), 255}));
+    EXPECT_TRUE(near(pixelAt(60, 60), {dim(255), dim(127), dim(127), 255}));
+    EXPECT_TRUE(near(pixelAt(10, 10), kBlack));
+}
+
 }  // namespace

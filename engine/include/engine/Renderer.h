@@ -12,6 +12,8 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_FPoint;
+struct SDL_Rect;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -36,6 +38,9 @@ class Renderer final {
     // An untextured quad.
     void drawSolidQuad(const Vec2 corners[4], const Color4B& color);
     int getQuadCount() const { return quads_; }
+    // The pixels a software renderer draws into, when the caller owns them:
+    // copies during a fade are then darkened here rather than by SDL.
+    void setFrameSurface(SDL_Surface* frame) { frame_ = frame; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // Reads the last drawn frame into a PNG; false on failure.
     bool saveScreenshot(const std::string& path) const;
@@ -48,6 +53,10 @@ class Renderer final {
     // False when the quad is skewed, which only triangles can draw.
     bool drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
                   const SDL_FPoint at[4], const Color4B& tint);
+    // A 1:1 copy darkened by the fade straight into frame_; false when the
+    // tint is coloured, which SDL's modulation handles.
+    bool drawDimmedCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
+                        const Color4B& tint, bool blend);
     void drawTriangles(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
                        const SDL_FPoint at[4], const Color4B& tint);
     SDL_Renderer* sdl_;
@@ -57,6 +66,7 @@ class Renderer final {
     int frameHeight_ = 0;
     int quads_ = 0;
     uint8_t brightness_ = 255;
+    SDL_Surface* frame_ = nullptr;
 };
 
 }  // namespace eng

@@ -220,6 +220,7 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::
     if (options.headless && !platform->startEventQueue(error)) return nullptr;
     AudioEngine::getInstance().setDeviceWanted(!options.headless);
     platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
+    platform->renderer_->setFrameSurface(platform->surface_);
     return platform;
 }
 

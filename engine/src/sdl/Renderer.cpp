@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "DimmedCopy.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
 
@@ -143,9 +144,10 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const R
     if (std::fabs(wide - source.w) <= kWholePixel && std::fabs(high - source.h) <= kWholePixel) {
         const SDL_Rect target{roundToInt(centreX - source.w / 2.0f),
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
+        const bool blend = !(texture->isOpaque() && tint.a == 255);
         if (turned) {
             SDL_RenderCopyEx(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
-        } else {
+        } else if (brightness_ == 255 || !drawDimmedCopy(uploaded, source, target, tint, blend)) {
             SDL_RenderCopy(sdl_, uploaded, &source, &target);
         }
         return true;
@@ -159,6 +161,30 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const R
     } else {
         SDL_RenderCopyF(sdl_, uploaded, &source, &target);
     }
+    return true;
+}
+
+bool Renderer::drawDimmedCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
+                              const Color4B& tint, bool blend) {
+    if (frame_ == nullptr || tint.r != 255 || tint.g != 255 || tint.b != 255) return false;
+    SDL_Rect clip{0, 0, frame_->w, frame_->h};
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_Rect area;
+        SDL_RenderGetClipRect(sdl_, &area);
+        SDL_IntersectRect(&clip, &area, &clip);
+    }
+    SDL_Rect to;
+    if (!SDL_IntersectRect(&target, &clip, &to)) return true;
+    const SDL_Rect from{source.x + to.x - target.x, source.y + to.y - target.y, to.w, to.h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(uploaded, &from, &pixels, &pitch) != 0) return false;
+    // What SDL still has queued lands first, so the order of drawing holds.
+    SDL_RenderFlush(sdl_);
+    auto* frame = static_cast<uint32_t*>(frame_->pixels) + to.y * (frame_->pitch / 4) + to.x;
+    dimmedCopy(static_cast<const uint32_t*>(pixels), pitch / 4, frame, frame_->pitch / 4, to.w,
+               to.h, brightness_, tint.a, blend);
+    SDL_UnlockTexture(uploaded);
     return true;
 }
 
