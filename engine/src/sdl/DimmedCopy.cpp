@@ -1,6 +1,7 @@
-// Four pixels at a time through the compiler's vector types, the rest one by
-// one through the same expressions. Red and blue share one multiply, as they
-// sit 16 bits apart with room for the carry.
+// Four pixels at a time through the compiler's vector types, as sixteen-bit
+// lanes: each pixel's blue and red in one pair of lanes, green and alpha in
+// another, so every product of a channel and a weight fits its lane. A row's
+// last few pixels go through a padded block of four.
 #include "DimmedCopy.h"
 
 #include <cstring>
@@ -10,55 +11,75 @@ namespace eng {
 namespace {
 
 typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+typedef uint16_t Lanes8 __attribute__((vector_size(16)));
 
-template <typename T>
-T dimmed(T s, uint32_t brightness) {
-    const T redBlue = (((s & 0xff00ffu) * brightness) >> 8) & 0xff00ffu;
-    const T green = (((s & 0xff00u) * brightness) >> 8) & 0xff00u;
-    return redBlue | green;
+// Blue and red, or (shifted down) green and alpha, of four pixels.
+inline Lanes8 lowBytes(Pixels4 p) { return reinterpret_cast<Lanes8>(p) & 0xff; }
+inline Lanes8 highBytes(Pixels4 p) { return reinterpret_cast<Lanes8>(p) >> 8; }
+inline Pixels4 joined(Lanes8 low, Lanes8 high) {
+    return reinterpret_cast<Pixels4>(low | (high << 8));
 }
 
-template <typename T>
-T opaquePixels(T s, uint32_t brightness) {
-    return dimmed(s, brightness) | 0xff000000u;
+// Inlined into the row loop, which calls them once per four pixels.
+#define DIMMED_INLINE inline __attribute__((always_inline))
+
+// brightness and opacity are 1..256.
+DIMMED_INLINE Pixels4 opaquePixels(Pixels4 s, Pixels4, uint16_t brightness, uint16_t) {
+    const Lanes8 blueRed = (lowBytes(s) * brightness) >> 8;
+    const Lanes8 green = (highBytes(s) * brightness) >> 8;
+    return joined(blueRed, green) | 0xff000000u;
 }
 
-template <typename T>
-T blendedPixels(T s, T d, uint32_t brightness, uint32_t opacity) {
-    const T alpha255 = ((s >> 24) * opacity) >> 8;
-    const T alpha = alpha255 + (alpha255 >> 7);  // 0..256: opaque pixels replace exactly
-    const T colour = dimmed(s, brightness);
-    const T redBlue = d & 0xff00ffu, green = d & 0xff00u;
-    const T outRedBlue = (redBlue + ((((colour & 0xff00ffu) - redBlue) * alpha) >> 8)) & 0xff00ffu;
-    const T outGreen = (green + ((((colour & 0xff00u) - green) * alpha) >> 8)) & 0xff00u;
-    // alpha + destination alpha x (255 - alpha) / 255, rounded exactly.
-    const T rest = (d >> 24) * (255 - alpha255) + 128;
-    const T outAlpha = alpha255 + ((rest + (rest >> 8)) >> 8);
-    return (outAlpha << 24) | outRedBlue | outGreen;
+DIMMED_INLINE Pixels4 blendedPixels(Pixels4 s, Pixels4 d, uint16_t brightness, uint16_t opacity) {
+    // Each pixel's alpha, times the opacity, in both of its pairs of lanes.
+    Pixels4 alpha = ((s >> 24) * opacity) >> 8;
+    alpha += alpha >> 7;  // 0..256: opaque pixels replace exactly
+    const Lanes8 weight = reinterpret_cast<Lanes8>(alpha | (alpha << 16));
+    const Lanes8 rest = 256 - weight;
+    const Lanes8 blueRed = (lowBytes(s) * brightness) >> 8;
+    // The source's alpha lane counts as opaque: what is drawn over an
+    // opaque frame leaves it opaque.
+    const Lanes8 greenAlpha =
+        ((highBytes(s) * brightness) >> 8 & reinterpret_cast<Lanes8>(Pixels4{} + 0xffu)) |
+        reinterpret_cast<Lanes8>(Pixels4{} + 0xff0000u);
+    const Lanes8 outBlueRed = (blueRed * weight + lowBytes(d) * rest) >> 8;
+    const Lanes8 outGreenAlpha = (greenAlpha * weight + highBytes(d) * rest) >> 8;
+    return joined(outBlueRed, outGreenAlpha);
+}
+
+template <Pixels4 (*pixels)(Pixels4, Pixels4, uint16_t, uint16_t)>
+void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int wide, int high,
+              uint16_t brightness, uint16_t opacity) {
+    for (int y = 0; y < high; ++y) {
+        const uint32_t* s = from + static_cast<long>(y) * fromPitch;
+        uint32_t* d = to + static_cast<long>(y) * toPitch;
+        int x = 0;
+        for (; x + 4 <= wide; x += 4) {
+            Pixels4 source, target;
+            std::memcpy(&source, s + x, sizeof source);
+            std::memcpy(&target, d + x, sizeof target);
+            target = pixels(source, target, brightness, opacity);
+            std::memcpy(d + x, &target, sizeof target);
+        }
+        if (x == wide) continue;
+        Pixels4 source{}, target{};
+        const size_t tail = static_cast<size_t>(wide - x) * 4;
+        std::memcpy(&source, s + x, tail);
+        std::memcpy(&target, d + x, tail);
+        target = pixels(source, target, brightness, opacity);
+        std::memcpy(d + x, &target, tail);
+    }
 }
 
 }  // namespace
 
 void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toPitchPixels,
                 int wide, int high, uint8_t brightness, uint8_t opacity, bool blend) {
-    const uint32_t b = brightness + 1u, o = opacity + 1u;
-    for (int y = 0; y < high; ++y) {
-        const uint32_t* s = from + static_cast<long>(y) * fromPitchPixels;
-        uint32_t* d = to + static_cast<long>(y) * toPitchPixels;
-        int x = 0;
-        for (; x + 4 <= wide; x += 4) {
-            Pixels4 source, target;
-            std::memcpy(&source, s + x, sizeof source);
-            if (blend) {
-                std::memcpy(&target, d + x, sizeof target);
-                target = blendedPixels(source, target, b, o);
-            } else {
-                target = opaquePixels(source, b);
-            }
-            std::memcpy(d + x, &target, sizeof target);
-        }
-        for (; x < wide; ++x)
-            d[x] = blend ? blendedPixels(s[x], d[x], b, o) : opaquePixels(s[x], b);
+    const uint16_t b = brightness + 1, o = opacity + 1;
+    if (blend) {
+        copyRows<blendedPixels>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o);
+    } else {
+        copyRows<opaquePixels>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o);
     }
 }
 
