@@ -47,7 +47,7 @@ DIMMED_INLINE Pixels4 blendedPixels(Pixels4 s, Pixels4 d, uint16_t brightness, u
     return joined(outBlueRed, outGreenAlpha);
 }
 
-template <Pixels4 (*pixels)(Pixels4, Pixels4, uint16_t, uint16_t)>
+template <Pixels4 (*pixels)(Pixels4, Pixels4, uint16_t, uint16_t), bool blend>
 void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int wide, int high,
               uint16_t brightness, uint16_t opacity) {
     for (int y = 0; y < high; ++y) {
@@ -55,9 +55,13 @@ void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, in
         uint32_t* d = to + static_cast<long>(y) * toPitch;
         int x = 0;
         for (; x + 4 <= wide; x += 4) {
-            Pixels4 source, target;
+            Pixels4 source, target{};
             std::memcpy(&source, s + x, sizeof source);
-            std::memcpy(&target, d + x, sizeof target);
+            if (blend) {
+                // Clear margins around a sprite change nothing.
+                if (((source[0] | source[1] | source[2] | source[3]) >> 24) == 0) continue;
+                std::memcpy(&target, d + x, sizeof target);
+            }
             target = pixels(source, target, brightness, opacity);
             std::memcpy(d + x, &target, sizeof target);
         }
@@ -77,9 +81,9 @@ void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toP
                 int wide, int high, uint8_t brightness, uint8_t opacity, bool blend) {
     const uint16_t b = brightness + 1, o = opacity + 1;
     if (blend) {
-        copyRows<blendedPixels>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o);
+        copyRows<blendedPixels, true>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o);
     } else {
-        copyRows<opaquePixels>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o);
+        copyRows<opaquePixels, false>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o);
     }
 }
 
