@@ -39,7 +39,8 @@ class Renderer final {
     void drawSolidQuad(const Vec2 corners[4], const Color4B& color);
     int getQuadCount() const { return quads_; }
     // The pixels a software renderer draws into, when the caller owns them:
-    // copies during a fade are then darkened here rather than by SDL.
+    // copies that are darkened by a fade or mirrored are then made here
+    // rather than by SDL, whose blitters are slow at both.
     void setFrameSurface(SDL_Surface* frame) { frame_ = frame; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // Reads the last drawn frame into a PNG; false on failure.
@@ -53,10 +54,10 @@ class Renderer final {
     // False when the quad is skewed, which only triangles can draw.
     bool drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
                   const SDL_FPoint at[4], const Color4B& tint);
-    // A 1:1 copy darkened by the fade straight into frame_; false when the
-    // tint is coloured, which SDL's modulation handles.
-    bool drawDimmedCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
-                        const Color4B& tint, bool blend);
+    // A 1:1 copy, darkened by the fade and perhaps mirrored, straight into
+    // frame_; false without frame_ or with a coloured tint (SDL's then).
+    bool drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
+                     const Color4B& tint, bool blend, bool mirrored);
     void drawTriangles(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
                        const SDL_FPoint at[4], const Color4B& tint);
     SDL_Renderer* sdl_;

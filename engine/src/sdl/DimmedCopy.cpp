@@ -47,7 +47,7 @@ DIMMED_INLINE Pixels4 blendedPixels(Pixels4 s, Pixels4 d, uint16_t brightness, u
     return joined(outBlueRed, outGreenAlpha);
 }
 
-template <Pixels4 (*pixels)(Pixels4, Pixels4, uint16_t, uint16_t), bool blend>
+template <Pixels4 (*pixels)(Pixels4, Pixels4, uint16_t, uint16_t), bool blend, bool mirrored>
 void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int wide, int high,
               uint16_t brightness, uint16_t opacity) {
     for (int y = 0; y < high; ++y) {
@@ -56,7 +56,8 @@ void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, in
         int x = 0;
         for (; x + 4 <= wide; x += 4) {
             Pixels4 source, target{};
-            std::memcpy(&source, s + x, sizeof source);
+            std::memcpy(&source, s + (mirrored ? wide - x - 4 : x), sizeof source);
+            if (mirrored) source = __builtin_shufflevector(source, source, 3, 2, 1, 0);
             if (blend) {
                 // Clear margins around a sprite change nothing.
                 if (((source[0] | source[1] | source[2] | source[3]) >> 24) == 0) continue;
@@ -67,23 +68,39 @@ void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, in
         }
         if (x == wide) continue;
         Pixels4 source{}, target{};
-        const size_t tail = static_cast<size_t>(wide - x) * 4;
-        std::memcpy(&source, s + x, tail);
-        std::memcpy(&target, d + x, tail);
+        for (int k = 0; x + k < wide; ++k) {
+            source[k] = s[mirrored ? wide - 1 - x - k : x + k];
+            target[k] = d[x + k];
+        }
         target = pixels(source, target, brightness, opacity);
-        std::memcpy(d + x, &target, tail);
+        for (int k = 0; x + k < wide; ++k) d[x + k] = target[k];
+    }
+}
+
+template <Pixels4 (*pixels)(Pixels4, Pixels4, uint16_t, uint16_t), bool blend>
+void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int wide, int high,
+              uint16_t brightness, uint16_t opacity, bool mirrored) {
+    if (mirrored) {
+        copyRows<pixels, blend, true>(from, fromPitch, to, toPitch, wide, high, brightness,
+                                      opacity);
+    } else {
+        copyRows<pixels, blend, false>(from, fromPitch, to, toPitch, wide, high, brightness,
+                                       opacity);
     }
 }
 
 }  // namespace
 
 void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toPitchPixels,
-                int wide, int high, uint8_t brightness, uint8_t opacity, bool blend) {
+                int wide, int high, uint8_t brightness, uint8_t opacity, bool blend,
+                bool mirrored) {
     const uint16_t b = brightness + 1, o = opacity + 1;
     if (blend) {
-        copyRows<blendedPixels, true>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o);
+        copyRows<blendedPixels, true>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o,
+                                      mirrored);
     } else {
-        copyRows<opaquePixels, false>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o);
+        copyRows<opaquePixels, false>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o,
+                                      mirrored);
     }
 }
 

@@ -1,7 +1,8 @@
 // The renderer: textured, tinted quads mapped from design points to frame
 // pixels, and PNG screenshots of the frame. Pictures are uploaded at the
 // scale they are drawn at, so a quad that is not skewed is a copy: upright
-// ones a plain 1:1 copy, turned or mirrored ones SDL's rotated copy; only
+// ones a plain 1:1 copy (mirrored or darkened ones by our own loop on a
+// software frame), turned ones SDL's rotated copy; only
 // skewed quads take SDL's triangle filler. Needs an SDL renderer; without
 // one it only counts quads.
 #include "engine/Renderer.h"
@@ -145,9 +146,14 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const R
         const SDL_Rect target{roundToInt(centreX - source.w / 2.0f),
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
         const bool blend = !(texture->isOpaque() && tint.a == 255);
+        // SDL's own blitters are fastest for plain copies; darkened or
+        // mirrored ones are copied here when the frame's pixels are at hand.
+        const bool ours = degrees == 0 && (mirrored || brightness_ < 255) &&
+                          drawOwnCopy(uploaded, source, target, tint, blend, mirrored);
+        if (ours) return true;
         if (turned) {
             SDL_RenderCopyEx(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
-        } else if (brightness_ == 255 || !drawDimmedCopy(uploaded, source, target, tint, blend)) {
+        } else {
             SDL_RenderCopy(sdl_, uploaded, &source, &target);
         }
         return true;
@@ -164,8 +170,8 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const R
     return true;
 }
 
-bool Renderer::drawDimmedCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
-                              const Color4B& tint, bool blend) {
+bool Renderer::drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
+                           const Color4B& tint, bool blend, bool mirrored) {
     if (frame_ == nullptr || tint.r != 255 || tint.g != 255 || tint.b != 255) return false;
     SDL_Rect clip{0, 0, frame_->w, frame_->h};
     if (SDL_RenderIsClipEnabled(sdl_)) {
@@ -175,7 +181,10 @@ bool Renderer::drawDimmedCopy(SDL_Texture* uploaded, const SDL_Rect& source, con
     }
     SDL_Rect to;
     if (!SDL_IntersectRect(&target, &clip, &to)) return true;
-    const SDL_Rect from{source.x + to.x - target.x, source.y + to.y - target.y, to.w, to.h};
+    // Mirrored, the target's left edge shows the source's right edge.
+    const int skipped = to.x - target.x;
+    const int fromX = mirrored ? source.x + source.w - skipped - to.w : source.x + skipped;
+    const SDL_Rect from{fromX, source.y + to.y - target.y, to.w, to.h};
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(uploaded, &from, &pixels, &pitch) != 0) return false;
@@ -183,7 +192,7 @@ bool Renderer::drawDimmedCopy(SDL_Texture* uploaded, const SDL_Rect& source, con
     SDL_RenderFlush(sdl_);
     auto* frame = static_cast<uint32_t*>(frame_->pixels) + to.y * (frame_->pitch / 4) + to.x;
     dimmedCopy(static_cast<const uint32_t*>(pixels), pitch / 4, frame, frame_->pitch / 4, to.w,
-               to.h, brightness_, tint.a, blend);
+               to.h, brightness_, tint.a, blend, mirrored);
     SDL_UnlockTexture(uploaded);
     return true;
 }
