@@ -259,4 +259,28 @@ TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
     EXPECT_TRUE(near(pixelAt(10, 10), kBlack));
 }
 
+// Pictures are resampled once to the view's scale. Shrinking weighs colours
+// by their alpha, so the colour of clear pixels (green here) does not leak
+// into the edge of what is drawn.
+TEST_F(SpriteDrawing, ShrunkPictureKeepsItsColourAtAClearEdge) {
+    TearDown();
+    boot(160, 284);  // half a pixel per point
+    SDL_Surface* picture = solidSurface(30, 30, {0, 255, 0, 0});
+    const SDL_Rect left{0, 0, 15, 30};
+    SDL_FillRect(picture, &left, SDL_MapRGBA(picture->format, 255, 0, 0, 255));
+    eng::Sprite* under = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kWhite)));
+    under->setAnchorPoint({0, 0});
+    under->setPosition(95, 95);
+    scene_->addChild(under);
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(textureOf(picture));
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(100, 100);
+    scene_->addChild(sprite);
+    frame();
+    EXPECT_TRUE(near(pixelAt(105, 115), kRed));
+    // The frame pixel covering the red column 14 and the clear column 15.
+    EXPECT_TRUE(near(pixelAt(115, 115), {255, 128, 128, 255}));
+    EXPECT_TRUE(near(pixelAt(125, 115), kWhite));
+}
+
 }  // namespace
