@@ -8,7 +8,7 @@
 //      is still down when the fade is over begins then, where it is now);
 //   2. scheduled updates, then one-shot callbacks that fall due;
 //   3. actions;
-//   4. drawing (the fade's black on top);
+//   4. drawing (darkened while a fade runs);
 //   5. the autorelease pool drain.
 // Steps 2 and 3 are skipped while paused. A stopped director does nothing,
 // not even count the frame.
@@ -19,6 +19,7 @@
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 
 namespace eng {
 
@@ -126,6 +127,8 @@ void Director::setRunningScene(Scene* scene) {
     touches_.clear();
     runningScene_ = scene;
     if (runningScene_ != nullptr) runningScene_->onEnter();
+    // The old screen's pictures go with it; the new one's are held by its nodes.
+    TextureCache::getInstance().removeUnusedTextures();
 }
 
 void Director::advanceFade(float dt) {
@@ -239,16 +242,18 @@ void Director::mainLoop(float dt, Renderer& renderer) {
 
 void Director::draw(Renderer& renderer) {
     renderer.clear();
+    // A fade darkens what is drawn rather than covering it with black: no
+    // extra pass over the frame.
+    uint8_t brightness = 255;
+    if (isInTransition()) {
+        const float half = fadeTotal_ / 2;
+        float darkness =
+            fadeElapsed_ < half ? fadeElapsed_ / half : (fadeTotal_ - fadeElapsed_) / half;
+        darkness = std::min(1.0f, std::max(0.0f, darkness));
+        brightness = static_cast<uint8_t>(255 - static_cast<int>(darkness * 255 + 0.5f));
+    }
+    renderer.setBrightness(brightness);
     if (runningScene_ != nullptr) runningScene_->visit(renderer, AffineTransform(), 255);
-    if (!isInTransition()) return;
-    const float half = fadeTotal_ / 2;
-    float darkness = fadeElapsed_ < half ? fadeElapsed_ / half : (fadeTotal_ - fadeElapsed_) / half;
-    darkness = std::min(1.0f, std::max(0.0f, darkness));
-    const Size size = getVisibleSize();
-    const Vec2 corners[4] = {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height),
-                             Vec2(size.width, size.height)};
-    Color4B black{0, 0, 0, static_cast<uint8_t>(darkness * 255 + 0.5f)};
-    renderer.drawSolidQuad(corners, black);
 }
 
 void Director::purge() {

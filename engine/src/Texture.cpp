@@ -1,16 +1,19 @@
 // Decoded images and textures. Provides Image (files through SDL_image,
-// bytes from outside through the PNG decoder alone) and Texture2D (RGBA pixels kept in memory,
-// uploaded to an SDL renderer on first use). Needs SDL_image and the director's content scale
-// factor.
+// bytes from outside through the PNG decoder alone) and Texture2D (pixels
+// uploaded to an SDL renderer on first use, resampled to the scale they are
+// drawn at). Needs SDL_image and the director's content scale factor.
 #include "engine/Texture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
+#include "Resample.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/PngDecoder.h"
@@ -36,6 +39,8 @@ void copyRows(const uint8_t* rgba, int width, int height, SDL_Surface* to) {
                     rgba + y * rowBytes, rowBytes);
     }
 }
+
+SDL_Surface* decodeFile(const std::string& fullPath) { return toRgba(IMG_Load(fullPath.c_str())); }
 
 bool everyPixelOpaque(const SDL_Surface* rgba) {
     for (int y = 0; y < rgba->h; ++y) {
@@ -78,7 +83,7 @@ bool Image::initWithImageData(const uint8_t* data, size_t length, int maxDimensi
 }
 
 bool Image::initWithImageFile(const std::string& fullPath) {
-    SDL_Surface* decoded = toRgba(IMG_Load(fullPath.c_str()));
+    SDL_Surface* decoded = decodeFile(fullPath);
     if (decoded == nullptr) return false;
     adoptSurface(decoded);
     return true;
@@ -93,19 +98,43 @@ void Image::adoptSurface(SDL_Surface* surface) {
     surface_ = toRgba(surface);
 }
 
+SDL_Surface* Image::releaseSurface() {
+    SDL_Surface* surface = surface_;
+    surface_ = nullptr;
+    return surface;
+}
+
 // --- Texture2D ---
 
 Texture2D* Texture2D::createWithImage(Image* image) {
     if (image == nullptr || image->getSurface() == nullptr) return nullptr;
-    SDL_Surface* source = image->getSurface();
-    if (source->w <= 0 || source->h <= 0) return nullptr;
-    // A copy of its own: the image may be changed or freed after this.
-    SDL_Surface* copy = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
-    if (copy == nullptr) {
-        log("Texture2D: cannot copy a %dx%d picture: %s", source->w, source->h, SDL_GetError());
+    return createWithSurface(image->releaseSurface());
+}
+
+Texture2D* Texture2D::createWithImageFile(const std::string& fullPath) {
+    SDL_Surface* decoded = decodeFile(fullPath);
+    if (decoded == nullptr) return nullptr;
+    Texture2D* texture = createWithSurface(decoded);
+    if (texture != nullptr) texture->sourceFile_ = fullPath;
+    return texture;
+}
+
+// Takes `surface` (RGBA32), freeing it on failure.
+Texture2D* Texture2D::createWithSurface(SDL_Surface* surface) {
+    if (surface->w <= 0 || surface->h <= 0) {
+        SDL_FreeSurface(surface);
         return nullptr;
     }
-    return adopt(copy);
+    auto* texture = new Texture2D();
+    texture->surface_ = surface;
+    texture->pixelsWide_ = surface->w;
+    texture->pixelsHigh_ = surface->h;
+    texture->opaque_ = everyPixelOpaque(surface);
+    const float scale = Director::getInstance().getContentScaleFactor();
+    texture->contentScale_ = scale > 0 ? scale : 1;
+    liveTextures().insert(texture);
+    texture->autorelease();
+    return texture;
 }
 
 Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgba) {
@@ -117,26 +146,13 @@ Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgb
         return nullptr;
     }
     copyRows(rgba, width, height, copy);
-    return adopt(copy);
+    return createWithSurface(copy);
 }
 
-Texture2D* Texture2D::adopt(SDL_Surface* rgba) {
-    auto* texture = new Texture2D();
-    texture->surface_ = rgba;
-    texture->pixelsWide_ = rgba->w;
-    texture->pixelsHigh_ = rgba->h;
-    texture->opaque_ = everyPixelOpaque(rgba);
-    const float scale = Director::getInstance().getContentScaleFactor();
-    texture->contentScale_ = scale > 0 ? scale : 1;
-    liveTextures().insert(texture);
-    texture->autorelease();
-    return texture;
-}
 
 Texture2D::~Texture2D() {
     liveTextures().erase(this);
     if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
-    if (mirrored_ != nullptr) SDL_DestroyTexture(mirrored_);
     SDL_FreeSurface(surface_);
 }
 
@@ -144,52 +160,86 @@ Size Texture2D::getContentSize() const {
     return Size(pixelsWide_ / contentScale_, pixelsHigh_ / contentScale_);
 }
 
-namespace {
-
-// One upload of `pixels` kept for one renderer, replaced when asked for by another.
-SDL_Texture* uploadFor(SDL_Renderer* renderer, SDL_Surface* pixels, SDL_Texture*& uploaded,
-                       SDL_Renderer*& uploadedFor) {
-    if (uploaded != nullptr && uploadedFor == renderer) return uploaded;
-    if (uploaded != nullptr) SDL_DestroyTexture(uploaded);
-    uploaded = pixels != nullptr ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
-    uploadedFor = uploaded != nullptr ? renderer : nullptr;
-    if (uploaded == nullptr) {
-        log("Texture2D: upload failed: %s", SDL_GetError());
-        return nullptr;
+bool Texture2D::ensurePixels() {
+    if (surface_ != nullptr) return true;
+    SDL_Surface* decoded = sourceFile_.empty() ? nullptr : decodeFile(sourceFile_);
+    if (decoded != nullptr && (decoded->w != pixelsWide_ || decoded->h != pixelsHigh_)) {
+        SDL_FreeSurface(decoded);
+        decoded = nullptr;
     }
-    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
-    return uploaded;
+    if (decoded == nullptr) {
+        log("Texture2D: cannot read %s again", sourceFile_.c_str());
+        return false;
+    }
+    surface_ = decoded;
+    return true;
 }
 
-// A copy with every row reversed; null on failure.
-SDL_Surface* mirrorLeftToRight(const SDL_Surface* source) {
-    SDL_Surface* mirrored =
-        SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (mirrored == nullptr) return nullptr;
-    for (int y = 0; y < source->h; ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(source->pixels) + y * source->pitch);
-        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mirrored->pixels) +
-                                               y * mirrored->pitch);
-        std::reverse_copy(from, from + source->w, to);
+namespace {
+
+// `pixels` resampled to wide x high and uploaded. A software renderer's
+// texture is memory it lets us write, so the picture is resampled straight
+// into it; others take it from a buffer that goes at once.
+SDL_Texture* upload(SDL_Renderer* renderer, const SDL_Surface* pixels, bool opaque, int wide,
+                    int high) {
+    SDL_RendererInfo info{};
+    const bool software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_Texture* texture = SDL_CreateTexture(
+        renderer, SDL_PIXELFORMAT_ARGB8888,
+        software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, wide, high);
+    if (texture == nullptr) return nullptr;
+    bool done = false;
+    if (software) {
+        void* at = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &at, &pitch) == 0) {
+            resampleToArgb(pixels, opaque, wide, high, static_cast<uint32_t*>(at), pitch / 4);
+            SDL_UnlockTexture(texture);
+            done = true;
+        }
+    } else {
+        std::vector<uint32_t> resampled(static_cast<size_t>(wide) * high);
+        resampleToArgb(pixels, opaque, wide, high, resampled.data(), wide);
+        done = SDL_UpdateTexture(texture, nullptr, resampled.data(), wide * 4) == 0;
     }
-    return mirrored;
+    if (!done) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
 }
 
 }  // namespace
 
-SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer) {
-    if (renderer == nullptr) return nullptr;
-    return uploadFor(renderer, surface_, uploaded_, uploadedFor_);
+SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer, float pixelScale) {
+    if (renderer == nullptr || pixelScale <= 0) return nullptr;
+    if (uploaded_ != nullptr && uploadedFor_ == renderer && uploadedScale_ == pixelScale) {
+        return uploaded_;
+    }
+    if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
+    uploaded_ = nullptr;
+    uploadedFor_ = nullptr;
+    if (!ensurePixels()) return nullptr;
+    const int wide = std::max(1, static_cast<int>(std::lround(pixelsWide_ * pixelScale)));
+    const int high = std::max(1, static_cast<int>(std::lround(pixelsHigh_ * pixelScale)));
+    uploaded_ = upload(renderer, surface_, opaque_, wide, high);
+    if (uploaded_ == nullptr) {
+        log("Texture2D: upload failed: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(uploaded_, SDL_BLENDMODE_BLEND);
+    uploadedFor_ = renderer;
+    uploadedScale_ = pixelScale;
+    // A picture from a file can be read again; holding it twice is what costs.
+    releasePixels();
+    return uploaded_;
 }
 
-SDL_Texture* Texture2D::getMirroredTextureFor(SDL_Renderer* renderer) {
-    if (renderer == nullptr || surface_ == nullptr) return nullptr;
-    if (mirrored_ != nullptr && mirroredFor_ == renderer) return mirrored_;
-    SDL_Surface* pixels = mirrorLeftToRight(surface_);
-    SDL_Texture* made = uploadFor(renderer, pixels, mirrored_, mirroredFor_);
-    SDL_FreeSurface(pixels);
-    return made;
+void Texture2D::releasePixels() {
+    if (sourceFile_.empty()) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
 }
 
 void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
@@ -198,11 +248,6 @@ void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
             SDL_DestroyTexture(texture->uploaded_);
             texture->uploaded_ = nullptr;
             texture->uploadedFor_ = nullptr;
-        }
-        if (texture->mirroredFor_ == renderer) {
-            SDL_DestroyTexture(texture->mirrored_);
-            texture->mirrored_ = nullptr;
-            texture->mirroredFor_ = nullptr;
         }
     }
 }

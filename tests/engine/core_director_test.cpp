@@ -45,8 +45,8 @@ TEST_F(CoreDirectorTest, FadeSwapsScenesHalfwayAndShutsOutInputUntilItEnds) {
         heard.clear();
         frames(1);
         heardOn[frame] = heard.empty() ? "" : heard.front();
-        // The scenes draw nothing themselves: a quad is the black overlay.
-        EXPECT_EQ(renderer.getQuadCount(), frame < 30 ? 1 : 0) << frame;
+        // The fade darkens the frame while it runs.
+        EXPECT_EQ(renderer.getBrightness() < 255, frame < 30) << frame;
         if (frame == 14) {
             EXPECT_EQ(director().getRunningScene(), old);
             EXPECT_TRUE(oldContent->isRunning());

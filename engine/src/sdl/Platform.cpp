@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -287,14 +288,17 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::
     // Video brings the event queue along; headless starts it alone, so the
     // app's background and foreground calls work the same without a display.
     if (options.headless && !platform->startEventQueue(error)) return nullptr;
+    AudioEngine::getInstance().setDeviceWanted(!options.headless);
     platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
+    platform->renderer_->setFrameSurface(platform->surface_);
     return platform;
 }
 
 bool Platform::openOffscreen(std::string& error) {
     const int w = options_.widthPixels > 0 ? options_.widthPixels : kDefaultWidthPixels;
     const int h = options_.heightPixels > 0 ? options_.heightPixels : kDefaultHeightPixels;
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // The layout textures are uploaded in, so opaque copies are plain copies.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_ != nullptr) sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (sdlRenderer_ == nullptr) {
         error = std::string("cannot make a ") + std::to_string(w) + "x" + std::to_string(h) +
@@ -385,6 +389,7 @@ bool Platform::runFrame() {
     const float dt = options_.headless ? kHeadlessFrameSeconds : waitForFrame();
     if (View* view = director.getOpenGLView()) {
         renderer_->setViewport(view->getScale(), view->getViewportOffset(),
+                               view->getDesignResolutionSize(),
                                static_cast<int>(view->getFrameSize().height));
     }
     director.mainLoop(dt, *renderer_);
