@@ -12,7 +12,7 @@
 #include <SDL_ttf.h>
 #ifdef __ANDROID__
 #include <unistd.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -68,6 +68,16 @@ bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile
     static const std::string found = firstSystemFont();
     if (found.empty()) return false;
     out.path = found;
+    out.index = 0;
+    return true;
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+// A browser has no font files to look in: the web build packs one subset of
+// a Japanese face at this path, covering every text the game can show.
+bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile& out) {
+    out.path = "/fonts/labels.otf";
     out.index = 0;
     return true;
 }
@@ -188,7 +198,7 @@ bool findFont(const std::string& name, const std::string& text, FontFile& out) {
     return fallbackFont(name, needed.get(), out) || (match && fileOf(match.get(), out));
 }
 
-#endif  // __ANDROID__
+#endif  // __ANDROID__, __EMSCRIPTEN__
 
 // --- SDL_ttf ---
 
