@@ -7,7 +7,7 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 JOBS ?= 2
 
-.PHONY: deps configure build run test test-sanitize bench contact-sheet fuzz web serve-web clean
+.PHONY: deps configure build run test test-web test-sanitize bench contact-sheet fuzz web serve-web clean
 
 deps:
 	./scripts/install-deps.sh
@@ -21,8 +21,13 @@ build: configure
 run: build
 	$(BUILD)/quib
 
-test: build
+test: build web
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs
+
+# The web build in headless chromium alone.
+test-web: web
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON

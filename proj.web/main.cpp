@@ -7,9 +7,9 @@
 //   --fast        steps back to back, unpaced by the display
 //   --frames N    stop after N frames
 //   --promo-url U address the promotion list is fetched from
-// With --round, every end of a round prints a `result:` line on the console
-// and leaving the play screen ends the loop, as on the desktop; frames
-// running out first print `result: none`.
+// With --round, every end of a round prints a `result:` line on the console,
+// as on the desktop, and the page plays on to the screen that follows;
+// frames running out first print `result: none`.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -79,15 +79,6 @@ bool loadScript(const std::string& path, eng::InputScript& script) {
     return true;
 }
 
-bool onPlayScreen() {
-    eng::Scene* scene = eng::Director::getInstance().getRunningScene();
-    if (scene == nullptr) return false;
-    for (eng::Node* child : scene->getChildren()) {
-        if (dynamic_cast<GameLayer*>(child) != nullptr) return true;
-    }
-    return false;
-}
-
 // Everything the loop needs after main has returned.
 struct Game {
     Options options;
@@ -113,7 +104,6 @@ void markFirstFrame() {
 bool beforeStep(unsigned long step) {
     Game& g = game();
     if (step == 2) markFirstFrame();
-    if (g.options.round != 0 && g.outcome && !onPlayScreen()) return false;
     if (g.options.frames != 0 && step > g.options.frames) {
         if (g.options.round != 0 && !g.outcome) {
             std::printf("result: none frames=%lu round=%d\n", step - 1, g.options.round);

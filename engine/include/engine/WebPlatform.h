@@ -17,6 +17,7 @@ struct SDL_Renderer;
 namespace eng {
 
 class Application;
+class View;
 
 struct WebPlatformOptions {
     // Steps back to back, unpaced by the display, for replays and tests.
@@ -52,6 +53,7 @@ class WebPlatform final {
     static void onDisplayFrame(void* self);
     void displayFrame();
     void step();
+    void clipToDesignArea(const View& view);
     void takeSdlEvents();
     WebPlatformOptions options_;
     SDL_Window* window_ = nullptr;

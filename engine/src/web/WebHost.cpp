@@ -8,13 +8,15 @@ namespace eng {
 
 namespace {
 
+// clang-format off
 EM_JS(void, callHost, (const char* method, const char* first, const char* second), {
     const host = Module['quibHost'];
     const name = UTF8ToString(method);
-    if (host && typeof host[name] == = 'function') {
+    if (host && typeof host[name] === 'function') {
         host[name](first ? UTF8ToString(first) : "", second ? UTF8ToString(second) : "");
     }
 });
+// clang-format on
 
 }  // namespace
 

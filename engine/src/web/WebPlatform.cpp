@@ -10,6 +10,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -62,12 +63,14 @@ Vec2 canvasToDesign(double cssX, double cssY) {
 // Browsers keep audio locked until the player touches or types; SDL's audio
 // context is resumed from inside that first event's handler.
 void unlockAudio() {
+    // clang-format off
     EM_ASM({
         const sdl = Module['SDL2'];
-        if (sdl&& sdl.audioContext&& sdl.audioContext.state != = 'running') {
+        if (sdl && sdl.audioContext && sdl.audioContext.state !== 'running') {
             sdl.audioContext.resume();
         }
     });
+    // clang-format on
 }
 
 // Browser touch identifiers to small ids for as long as the finger is down.
@@ -274,6 +277,19 @@ void WebPlatform::displayFrame() {
     }
 }
 
+// A phone's screen is rarely the design area's shape; what the scenes draw
+// beyond the design area stays out of the bars around it.
+void WebPlatform::clipToDesignArea(const View& view) {
+    const float scale = view.getScale();
+    const Size& design = view.getDesignResolutionSize();
+    const Vec2 offset = view.getViewportOffset();
+    const float top = view.getFrameSize().height - offset.y - design.height * scale;
+    const SDL_Rect area{static_cast<int>(std::lround(offset.x)), static_cast<int>(std::lround(top)),
+                        static_cast<int>(std::lround(design.width * scale)),
+                        static_cast<int>(std::lround(design.height * scale))};
+    SDL_RenderSetClipRect(sdlRenderer_, &area);
+}
+
 void WebPlatform::step() {
     Director& director = Director::getInstance();
     if (beforeStep_ && !beforeStep_(steps_ + 1)) {
@@ -284,6 +300,7 @@ void WebPlatform::step() {
     if (View* view = director.getOpenGLView()) {
         renderer_->setViewport(view->getScale(), view->getViewportOffset(),
                                static_cast<int>(view->getFrameSize().height));
+        clipToDesignArea(*view);
     }
     director.mainLoop(static_cast<float>(kStepSeconds), *renderer_);
     if (director.isAnimating()) SDL_RenderPresent(sdlRenderer_);
