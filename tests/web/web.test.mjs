@@ -42,7 +42,10 @@ before(async () => {
   const match = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', webBuild, '--port', '0'],
     /(http:\/\/127\.0\.0\.1:\d+)\//);
   base = match[1];
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  // No sandbox and no /dev/shm: the tests also run as root in bare containers.
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-dev-shm-usage'],
+  });
 });
 
 after(async () => {
