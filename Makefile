@@ -7,7 +7,7 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 JOBS ?= 2
 
-.PHONY: deps configure build run test test-web test-sanitize bench contact-sheet fuzz web serve-web clean
+.PHONY: deps configure build run test test-web test-sanitize bench bench-web contact-sheet fuzz web serve-web clean
 
 deps:
 	./scripts/install-deps.sh
@@ -36,6 +36,10 @@ test-sanitize: deps
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
+
+# The web build's figures in headless chromium: load time, download size, frame time.
+bench-web: web
+	node bench/web/figures.mjs $(WEB_BUILD)
 
 # One picture of every generated picture with its name, at 1x and at 2x.
 contact-sheet: build
