@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -321,21 +321,43 @@ describe('screens', () => {
     }
   });
 
-  test('with no promotion server the strip shows the four local icons', async () => {
-    const { context, page } = await openPhone('?promo=http://127.0.0.1:9');
-    try {
-      await page.goto(`${base}/index.html?promo=http://127.0.0.1:9`);
-      await waitForScene(page);
-      await waitForLayer(page, 'TitleLayer');
-      await page.waitForTimeout(1500);
-      const icons = nodes(await scene(page), (n) => n.type === 'MenuItemSprite' &&
-        ['plimber.png', 'vortan.png', 'quessa.png', 'drobble.png'].includes(n.image));
-      assert.equal(icons.length, 4);
-      await shoot(page, 'title-local-icons');
-    } finally {
-      await context.close();
-    }
-  });
+  // The strip falls back to its four local icons whenever the list does not arrive whole.
+  const fallbacks = [
+    { name: 'no promotion server', promo: async () => 'http://127.0.0.1:9' },
+    {
+      name: 'a list over 256 KiB',
+      promo: async () => {
+        const served = mkdtempSync(path.join(tmpdir(), 'quib-web-list-'));
+        mkdirSync(path.join(served, 'icon/txt'), { recursive: true });
+        const line = 'app com.quibstudio.app icon.png icon.png https://127.0.0.1/ 1\n';
+        writeFileSync(path.join(served, 'icon/txt/list_android.txt'), line.repeat(Math.ceil(300 * 1024 / line.length)));
+        const [, port] = await startServer([path.join(root, 'tools/promo-server/promo_server.py'), '--port', '0',
+          '--dir', mkdtempSync(path.join(tmpdir(), 'quib-web-cert-')), '--root', served], /port (\d+)/);
+        return `https://127.0.0.1:${port}`;
+      },
+    },
+  ];
+  for (const { name, promo } of fallbacks) {
+    test(`with ${name} the strip shows the four local icons`, async () => {
+      const url = await promo();
+      const { context, page, logs } = await openPhone(`?promo=${url}`, { ignoreHTTPSErrors: true });
+      try {
+        await page.goto(`${base}/index.html?promo=${url}`);  // the second launch opens on the title
+        await waitForScene(page);
+        await waitForLayer(page, 'TitleLayer');
+        for (const start = Date.now(); !logs.includes('IconAd: 通信エラー') && Date.now() - start < 10000;) {
+          await page.waitForTimeout(100);
+        }
+        assert.ok(logs.includes('IconAd: 通信エラー'), 'the request failed');
+        const icons = nodes(await scene(page), (n) => n.type === 'MenuItemSprite' &&
+          ['plimber.png', 'vortan.png', 'quessa.png', 'drobble.png'].includes(n.image));
+        assert.equal(icons.length, 4);
+        if (name === 'no promotion server') await shoot(page, 'title-local-icons');
+      } finally {
+        await context.close();
+      }
+    });
+  }
 
   test('with the promotion server the strip shows downloaded tiles', async () => {
     const dir = mkdtempSync(path.join(tmpdir(), 'quib-web-promo-'));
