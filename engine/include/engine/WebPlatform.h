@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/FixedStep.h"
 #include "engine/Renderer.h"
 
 struct SDL_Window;
@@ -62,8 +63,8 @@ class WebPlatform final {
     Application* app_ = nullptr;
     StepHook beforeStep_;
     unsigned long steps_ = 0;
+    FixedStep clock_;
     double lastFrameMs_ = 0;
-    double pendingSeconds_ = 0;
     bool stopped_ = false;
 };
 

@@ -16,6 +16,7 @@
 
 #include "engine/Application.h"
 #include "engine/Director.h"
+#include "engine/FixedStep.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
 
@@ -24,15 +25,6 @@ namespace eng {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-constexpr double kStepSeconds = 1.0 / 60;
-// A display frame this much short of a whole step still runs it, so 60 Hz
-// frames that jitter around 16.7 ms give one step each rather than 0 and 2;
-// the debt is paid back by later frames, so game time never drifts.
-constexpr double kStepSlackSeconds = 0.002;
-// A tab back from the background (or a long stall) catches up this many
-// steps at most; the rest of the lost time is dropped.
-constexpr int kMostStepsPerFrame = 4;
-
 // The mouse is finger 0 and browser fingers take small ids from 1, as on
 // the desktop; the arrow keys hold their own fingers on the steering band.
 constexpr int kMouseTouchId = 0;
@@ -255,26 +247,11 @@ void WebPlatform::onDisplayFrame(void* self) { static_cast<WebPlatform*>(self)->
 
 void WebPlatform::displayFrame() {
     takeSdlEvents();
-    if (options_.unpaced) {
-        step();
-    } else {
-        const double now = emscripten_get_now();
-        pendingSeconds_ += (now - lastFrameMs_) / 1000;
-        lastFrameMs_ = now;
-        int steps = 0;
-        while (!stopped_ && pendingSeconds_ >= kStepSeconds - kStepSlackSeconds &&
-               steps < kMostStepsPerFrame) {
-            step();
-            pendingSeconds_ -= kStepSeconds;
-            ++steps;
-        }
-        if (steps == kMostStepsPerFrame) pendingSeconds_ = std::min(pendingSeconds_, 0.0);
-    }
-    Director& director = Director::getInstance();
-    if (stopped_ || director.isEndRequested()) {
-        emscripten_cancel_main_loop();
-        return;
-    }
+    const double now = emscripten_get_now();
+    const int steps = options_.unpaced ? 1 : clock_.stepsFor((now - lastFrameMs_) / 1000);
+    lastFrameMs_ = now;
+    for (int i = 0; i < steps && !stopped_; ++i) step();
+    if (stopped_ || Director::getInstance().isEndRequested()) emscripten_cancel_main_loop();
 }
 
 // A phone's screen is rarely the design area's shape; what the scenes draw
@@ -302,7 +279,7 @@ void WebPlatform::step() {
                                static_cast<int>(view->getFrameSize().height));
         clipToDesignArea(*view);
     }
-    director.mainLoop(static_cast<float>(kStepSeconds), *renderer_);
+    director.mainLoop(static_cast<float>(FixedStep::kStepSeconds), *renderer_);
     if (director.isAnimating()) SDL_RenderPresent(sdlRenderer_);
 }
 
