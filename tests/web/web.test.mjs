@@ -274,11 +274,12 @@ describe('screens', () => {
   });
 
   // Drawn at devicePixelRatio 1 so the round plays out in seconds.
+  // The failed round's screen shows the host's views (the banner slot under the canvas).
   const endings = [
-    { name: 'clear', query: '?round=20&input=replays/round_20.txt', layer: 'ClearLayer' },
-    { name: 'result-miss', query: '?round=1', layer: 'ResultLayer' },
+    { name: 'clear', query: '?round=20&input=replays/round_20.txt', layer: 'ClearLayer', hostViews: false },
+    { name: 'result-miss', query: '?round=1', layer: 'ResultLayer', hostViews: true },
   ];
-  for (const { name, query, layer } of endings) {
+  for (const { name, query, layer, hostViews } of endings) {
     test(`${name}: the round's end leads to ${layer}`, async () => {
       const { context, page, logs } =
         await openPhone(`${query}&fast=1&frames=4000`, { deviceScaleFactor: 1 });
@@ -287,6 +288,7 @@ describe('screens', () => {
         await waitForLayer(page, layer);
         await page.waitForTimeout(800);
         await shoot(page, name);
+        assert.equal(await page.evaluate(() => !document.getElementById('host-views').hidden), hostViews);
       } finally {
         await context.close();
       }
@@ -302,6 +304,44 @@ describe('screens', () => {
       await page.waitForTimeout(500);
       assert.deepEqual(await backing(), [844 * 3, 390 * 3]);
       await shoot(page, 'help-landscape');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the title\'s other-apps button opens the store in a new tab the game cannot reach', async () => {
+    const { context, page } = await openPhone();
+    try {
+      await page.goto(`${base}/index.html`);
+      await waitForScene(page);
+      await waitForLayer(page, 'TitleLayer');
+      await context.route(/^https:/, (route) => route.fulfill({ body: 'store page' }));
+      const opened = context.waitForEvent('page');
+      await tapButton(page, 'title_btn_other.png');
+      const tab = await opened;
+      await tab.waitForLoadState();
+      assert.match(tab.url(), /^https:\/\//);
+      assert.equal(await tab.evaluate(() => window.opener), null);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the title\'s share button, with no share sheet, copies the post text', async () => {
+    const { context, page } = await openPhone();
+    try {
+      await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base });
+      await context.addInitScript(() => { delete Navigator.prototype.share; });
+      await page.goto(`${base}/index.html`);
+      await waitForScene(page);
+      await waitForLayer(page, 'TitleLayer');
+      await tapButton(page, 'title_btn_tweete.png');
+      let text = '';
+      for (const start = Date.now(); !text && Date.now() - start < 5000;) {
+        await page.waitForTimeout(100);
+        text = await page.evaluate(() => navigator.clipboard.readText());
+      }
+      assert.match(text, /https?:\/\//, 'the post text with the game\'s address');
     } finally {
       await context.close();
     }
