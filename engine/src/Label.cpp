@@ -4,8 +4,9 @@
 // for the name, switching to another font when that one lacks glyphs of the
 // text (the font names the game asks for are phone fonts that Linux lacks,
 // and the text can be Japanese); the phone has no fontconfig, so one of its
-// own system fonts that covers Japanese is taken. Needs SDL_ttf, fontconfig
-// on the desktop, and the texture cache.
+// own system fonts that covers Japanese is taken; a browser has neither, so
+// the web build packs one font. Needs SDL_ttf, fontconfig on the desktop,
+// and the texture cache.
 #include "engine/Label.h"
 
 #include <SDL.h>
