@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes every character the web build's label font must carry: printable
 ASCII, every character in the game's sources (so every text it can show),
-and the non-kanji rows and level-1 kanji of JIS X 0208, so the names of
-downloaded apps come out too.
+the non-kanji rows and level-1 kanji of JIS X 0208 and the half-width kana,
+so the names of downloaded apps come out too.
 
 usage: font-text.py OUT SOURCE...
 """
@@ -26,6 +26,7 @@ def main():
     out, sources = sys.argv[1], sys.argv[2:]
     wanted = {chr(c) for c in range(0x20, 0x7F)}
     wanted.update(jis_level1())
+    wanted.update(chr(c) for c in range(0xFF61, 0xFFA0))  # half-width kana
     for path in sources:
         with open(path, encoding="utf-8") as f:
             wanted.update(c for c in f.read() if ord(c) >= 0x80)
