@@ -103,7 +103,7 @@ void markFirstFrame() {
 
 bool beforeStep(unsigned long step) {
     Game& g = game();
-    if (step == 2) markFirstFrame();
+    if (step == 2) markFirstFrame();  // step 1 has drawn and presented its frame
     if (g.options.frames != 0 && step > g.options.frames) {
         if (g.options.round != 0 && !g.outcome) {
             std::printf("result: none frames=%lu round=%d\n", step - 1, g.options.round);
