@@ -7,13 +7,15 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 JOBS ?= 2
 
-.PHONY: deps configure build run test test-web test-sanitize bench bench-web contact-sheet fuzz web serve-web clean
+.PHONY: deps configure build run test test-web test-sanitize bench bench-web contact-sheet fuzz-build fuzz web serve-web clean
 
 deps:
 	./scripts/install-deps.sh
 
+# The main build runs the fuzz targets (built apart, with clang) over their
+# seeds once, as tests of its own.
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIB_FUZZ_BUILD_DIR=$(abspath $(FUZZ_BUILD))
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -21,7 +23,7 @@ build: configure
 run: build
 	$(BUILD)/quib
 
-test: build web
+test: build fuzz-build web
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs
 
@@ -45,13 +47,16 @@ bench-web: web
 contact-sheet: build
 	cmake --build $(BUILD) --target contact-sheet
 
-# The libFuzzer targets (clang), 60 s each, seeded from the test cases.
-fuzz: deps
+# The libFuzzer targets (clang), in a build of their own.
+fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUIB_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_list fuzz_image
+
+# The libFuzzer targets, 60 s each, seeded from the test cases.
+fuzz: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/corpus/list $(FUZZ_BUILD)/corpus/image
-	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_list -max_total_time=60 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/list fuzz/corpus/list
-	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
+	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_list -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/list fuzz/corpus/list
+	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
 
 # The web build into $(WEB_BUILD): index.html, .js, .wasm and .data. The
 # libraries are built once per source version into $(WEB_BUILD)/deps; the art

@@ -12,6 +12,9 @@
 namespace {
 constexpr const char* kFileName = "brimola.db";
 constexpr const char* kSchemaFile = "res/createTable.sql";
+// Another process holding the file (a second copy of the game, a backup)
+// usually lets go within this long; waiting longer would hold up a frame.
+constexpr int kBusyTimeoutMs = 300;
 }  // namespace
 
 DBWrapper* DBWrapper::getInstance() {
@@ -29,6 +32,7 @@ sqlite3* DBWrapper::openDB() {
         sqlite3_close(db);
         return nullptr;
     }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return db;
 }
 

@@ -40,8 +40,9 @@ eng::Scene* GameLayer::scene(int round) {
     if (!scene) return nullptr;
     GameLayer* layer = create(round);
     if (!layer) {
+        // Null keeps the screen the player came from, which still listens.
         eng::log("GameLayer: cannot build round %d", round);
-        return scene;
+        return nullptr;
     }
     currentLayer = layer;
     scene->addChild(layer);
@@ -60,6 +61,8 @@ GameLayer::~GameLayer() {
 }
 
 bool GameLayer::initWithRound(int round) {
+    // A round without a course has no goal: its play screen could never end.
+    if (Haikei1::placementCount(round) == 0) return false;
     if (!eng::Layer::init()) return false;
     isPause = false;
     this->round = round;

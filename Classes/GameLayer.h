@@ -18,7 +18,8 @@ class GameLayer final : public eng::Layer {
     static constexpr float kBandSplit = 160;
     static constexpr int kPauseDialogTag = 2;
 
-    // A new scene holding a new play screen for `round`, which becomes the current one.
+    // A new scene holding a new play screen for `round`, which becomes the
+    // current one; null (logged) when the screen cannot be built.
     static eng::Scene* scene(int round);
     // An autoreleased play screen, or null when the layer cannot be set up.
     static GameLayer* create(int round);

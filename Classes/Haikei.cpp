@@ -426,7 +426,7 @@ std::string blockImage(int w, int h) {
 }  // namespace
 
 void Haikei::createBlock(float x, float y, int w, int h) {
-    eng::Sprite* block = eng::Sprite::create(blockImage(w, h));
+    eng::Sprite* block = eng::Sprite::create(blockImage(w, h), eng::Size(w, h));
     if (!block) return;
     block->setAnchorPoint({0, 0});
     block->setPosition(x, y);

@@ -13,8 +13,9 @@ constexpr float kFadeInSeconds = 0.5f;
 HideBlock* HideBlock::create(int w, int h, int kyori) {
     char name[64];
     std::snprintf(name, sizeof name, "block_%d_%d.png", w, h);
-    HideBlock* block = eng::finishCreate(new HideBlock(kyori),
-                                         [&](HideBlock* made) { return made->initWithFile(name); });
+    HideBlock* block = eng::finishCreate(new HideBlock(kyori), [&](HideBlock* made) {
+        return made->initWithFile(name, eng::Size(w, h));
+    });
     if (block) block->onLoad();
     return block;
 }

@@ -24,7 +24,6 @@ constexpr long kSecondEntryMask = 0x3;
 constexpr int kMaxRedraws = 16;
 
 constexpr float kMenuX = 160, kMenuY = 43;
-constexpr float kFallbackPadding = 20;
 
 struct FallbackApp {
     const char* key;
@@ -49,6 +48,15 @@ int64_t readWeight(const std::string& field) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return value;
+}
+
+// A uniform draw from 0 to total - 1. lrand48 gives 31 bits, which a sum of
+// capped weights soon passes; only such a total takes a second draw.
+int64_t drawBelow(int64_t total) {
+    constexpr int64_t kOneDrawRange = int64_t{1} << 31;
+    if (total <= kOneDrawRange) return lrand48() % total;
+    const int64_t wide = (static_cast<int64_t>(lrand48()) << 31) | lrand48();
+    return wide % total;
 }
 
 float slotX(int slot) { return IconAdOne::kFirstSlotX + IconAdOne::kSlotSpacing * slot; }
@@ -131,7 +139,7 @@ void IconAd::randomIcon(Pool pool) {
     if (unshownTotal == 0) return;
 
     for (int attempt = 0; attempt < kMaxRedraws; ++attempt) {
-        const PoolEntry& candidate = entryAt(pool, lrand48() % total);
+        const PoolEntry& candidate = entryAt(pool, drawBelow(total));
         std::vector<std::string> fields = Util::split(candidate.line, ' ');
         bool repeated = false;
         for (const std::string& placed : placedKeys_) {
@@ -148,7 +156,7 @@ void IconAd::randomIcon(Pool pool) {
         }
     }
     // Redrawing until an unshown key comes up reaches exactly this draw.
-    placeTile(Util::split(entryAt(unshown, lrand48() % unshownTotal).line, ' '));
+    placeTile(Util::split(entryAt(unshown, drawBelow(unshownTotal)).line, ' '));
 }
 
 const IconAd::PoolEntry& IconAd::entryAt(const Pool& pool, int64_t index) {
@@ -174,7 +182,8 @@ void IconAd::placeTile(const std::vector<std::string>& fields) {
 
 void IconAd::localIcon() {
     std::vector<eng::MenuItem*> items;
-    for (const FallbackApp& app : kFallbackApps) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const FallbackApp& app = kFallbackApps[slot];
         std::string image = std::string(app.key) + ".png";
         std::string storePage =
             std::string(BuildSettings::kStoreDetailsUrl) + BuildSettings::kPackagePrefix + app.key;
@@ -182,11 +191,14 @@ void IconAd::localIcon() {
             Util::sound(kSoundClick);
             NativeBridge::showBrowser(storePage.c_str());
         });
-        if (item != nullptr) items.push_back(item);
+        if (item == nullptr) continue;
+        // Each button over its own name: one that could not be made, or a
+        // picture of another width, moves none of the others.
+        item->setPosition(slotX(slot) - kMenuX, 0);
+        items.push_back(item);
     }
     eng::Menu* menu = eng::Menu::createWithArray(items);
     if (menu == nullptr) return;
-    menu->alignItemsHorizontallyWithPadding(kFallbackPadding);
     menu->setPosition(kMenuX, kMenuY);
     addChild(menu);
     for (int slot = 0; slot < kSlots; ++slot) {

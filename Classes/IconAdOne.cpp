@@ -1,9 +1,14 @@
 #include "IconAdOne.h"
 
+#include <algorithm>
+#include <any>
+#include <memory>
+
 #include "NativeBridge.h"
 #include "Util.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/PngDecoder.h"
 #include "engine/Texture.h"
 
 namespace {
@@ -12,6 +17,38 @@ constexpr float kIconY = 43;
 constexpr float kBadgeOffsetX = 19, kBadgeY = 63;
 constexpr uint8_t kPressedOpacity = 150;
 constexpr size_t kMinFields = 5;
+// No name needs more characters than this to fill its tile, even in the
+// narrowest glyphs; cutting there first keeps a huge name from costing a
+// huge label.
+constexpr size_t kMaxNameCharacters = 24;
+
+using Pixels = std::shared_ptr<const eng::PixelBuffer>;
+
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) != 0x80; }
+
+// The first `count` characters of UTF-8 `text` (whole sequences only).
+std::string firstCharacters(const std::string& text, size_t count) {
+    size_t at = 0;
+    for (size_t seen = 0; at < text.size(); ++at) {
+        if (startsCharacter(text[at]) && seen++ == count) break;
+    }
+    return text.substr(0, at);
+}
+
+size_t characterCount(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
+}
+
+// The icon, decoded on the HTTP worker: a picture that is not a PNG within
+// the cap gives nothing, and the slot stays empty.
+std::any decodeIcon(const std::string& body) {
+    auto pixels = std::make_shared<eng::PixelBuffer>();
+    if (!eng::decodePng(reinterpret_cast<const uint8_t*>(body.data()), body.size(),
+                        eng::Image::kMaxDecodedDimension, *pixels)) {
+        return {};
+    }
+    return Pixels(std::move(pixels));
+}
 
 // The list names the high-resolution icon; a normal screen fetches the one
 // without the first "-hd". An address without it is fetched as it is.
@@ -42,6 +79,7 @@ void IconAdOne::download(const std::string& imageUrl) {
     eng::HttpRequest request;
     request.url = iconAddress(imageUrl, Util::isRetina());
     request.maxBodyBytes = kMaxImageBytes;
+    request.processOnWorker = &decodeIcon;
     request.owner = this;
     request.onComplete = [this](const eng::HttpResponse& response) {
         onGetPng(&eng::HttpClient::getInstance(), response);
@@ -50,14 +88,13 @@ void IconAdOne::download(const std::string& imageUrl) {
 }
 
 void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& response) {
-    // A failed request leaves the body empty, which does not decode: one path
-    // covers errors, error pages and garbage alike, and logs nothing.
-    eng::Image* image = eng::Image::create();
-    if (image == nullptr) return;
-    const auto* data = reinterpret_cast<const uint8_t*>(response.body.data());
-    if (!image->initWithImageData(data, response.body.size()) || image->getWidth() == 0) return;
+    // A failed request, an error page and garbage all arrive without
+    // pixels: one path covers them, and logs nothing.
+    const Pixels* pixels = std::any_cast<Pixels>(&response.processed);
+    if (pixels == nullptr || *pixels == nullptr) return;
     // Each icon is drawn by this tile alone, so it stays out of the shared cache.
-    eng::Texture2D* texture = eng::Texture2D::createWithImage(image);
+    eng::Texture2D* texture = eng::Texture2D::createWithPixels((*pixels)->width, (*pixels)->height,
+                                                               (*pixels)->rgba.data());
     if (texture == nullptr) return;
     eng::Sprite* normal = eng::Sprite::createWithTexture(texture);
     eng::Sprite* pressed = eng::Sprite::createWithTexture(texture);
@@ -72,7 +109,7 @@ void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& r
     menu->setPosition(slotX(), kIconY);
     addChild(menu);
 
-    if (eng::Label* label = eng::Label::createWithSystemFont(name_, kLabelFont, kNameFontSize)) {
+    if (eng::Label* label = nameLabel()) {
         label->setPosition(slotX(), kNameY);
         addChild(label);
     }
@@ -82,6 +119,23 @@ void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& r
         badge->setPosition(slotX() + kBadgeOffsetX, kBadgeY);
         addChild(badge);
     }
+}
+
+eng::Label* IconAdOne::nameLabel() const {
+    const std::string name = firstCharacters(name_, kMaxNameCharacters);
+    eng::Label* label = eng::Label::createWithSystemFont(name, kLabelFont, kNameFontSize);
+    auto fits = [label] { return label->getContentSize().width <= kSlotSpacing; };
+    if (label == nullptr || fits()) return label;
+    // Wider than its tile, it would run into the next one: keep the most
+    // characters that fit, found by halving.
+    size_t fitting = 0, tooMany = characterCount(name);
+    while (tooMany - fitting > 1) {
+        const size_t tried = (fitting + tooMany) / 2;
+        label->setString(firstCharacters(name, tried));
+        (fits() ? fitting : tooMany) = tried;
+    }
+    label->setString(firstCharacters(name, fitting));
+    return label;
 }
 
 void IconAdOne::clickIcon(std::string link) {

@@ -1,12 +1,14 @@
 // One promoted app in the strip: its downloaded icon as a button that opens
 // the app's store page, its name underneath and a "new" badge when the list
-// marks it. It stays empty until its icon has arrived and decoded.
+// marks it. It stays empty until its icon has arrived and decoded (as a PNG,
+// on the HTTP worker, within the decoder's size cap).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/Http.h"
+#include "engine/Label.h"
 #include "engine/Sprite.h"
 
 class IconAdOne final : public eng::Sprite {
@@ -32,6 +34,8 @@ class IconAdOne final : public eng::Sprite {
     IconAdOne(std::string imageUrl, std::string link, std::string name, std::string newMark,
               int slot);
     void download(const std::string& imageUrl);
+    // The name, cut to what fits the tile's width.
+    eng::Label* nameLabel() const;
     float slotX() const { return kFirstSlotX + kSlotSpacing * slot_; }
 
     std::string link_, name_, newMark_;

@@ -15,8 +15,9 @@ Move::Move(int type, float org, int w, int h, int kyori, float speed)
 Move* Move::create(int type, float org, int w, int h, int kyori, float speed) {
     char name[64];
     std::snprintf(name, sizeof name, "block_%d_%d.png", w, h);
-    Move* block = eng::finishCreate(new Move(type, org, w, h, kyori, speed),
-                                    [&](Move* made) { return made->initWithFile(name); });
+    Move* block = eng::finishCreate(new Move(type, org, w, h, kyori, speed), [&](Move* made) {
+        return made->initWithFile(name, eng::Size(w, h));
+    });
     if (block) block->onLoad();
     return block;
 }

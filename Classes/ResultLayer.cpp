@@ -72,8 +72,10 @@ void ResultLayer::goGame() { goScene(kGame); }
 
 void ResultLayer::goScene(int code) {
     Util::sound(kSoundClick);
-    NativeBridge::hideAll();
     eng::Scene* next = code == kGame ? GameLayer::scene(round_) : TitleLayer::scene();
+    // Staying, the screen keeps its host views.
+    if (!next) return;
+    NativeBridge::hideAll();
     eng::Director::getInstance().replaceScene(next, kFadeSeconds);
 }
 

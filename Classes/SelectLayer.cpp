@@ -97,7 +97,9 @@ void SelectLayer::addRound(int index, int no) {
 }
 
 void SelectLayer::goGame(int round) {
-    eng::Director::getInstance().replaceScene(GameLayer::scene(round), kFadeSeconds);
+    if (eng::Scene* next = GameLayer::scene(round)) {
+        eng::Director::getInstance().replaceScene(next, kFadeSeconds);
+    }
 }
 
 void SelectLayer::goTitle() {

@@ -14,7 +14,7 @@ class UserTable final : public eng::Sprite {
     // Reads no and visit_cnt of row 1 into the record.
     void select();
     // Writes the record into row 1 in one transaction; the file keeps its old
-    // values if that fails.
+    // values if that fails. A record that could not be read writes nothing.
     void save();
 
     // The highest round open for play: 1 on a fresh install, 21 once round 20 is cleared.
@@ -31,4 +31,6 @@ class UserTable final : public eng::Sprite {
     // The initial row's values, kept when the file gives nothing.
     int no_ = 1;
     int visitCnt_ = 0;
+    // Whether select() got an answer from the file, a row or none.
+    bool read_ = false;
 };

@@ -1,6 +1,7 @@
 // The launch counter and the store-review prompt.
 #include "VisitUtil.h"
 
+#include <climits>
 #include <new>
 #include <string>
 
@@ -60,7 +61,9 @@ bool VisitUtil::init() {
 void VisitUtil::countUp(int n) {
     UserTable* table = UserTable::create();
     if (!table) return;
-    table->setVisitCnt(table->getVisitCnt() + n);
+    // A count at the int limit stays there instead of wrapping round.
+    const int count = table->getVisitCnt();
+    table->setVisitCnt(count > INT_MAX - n ? INT_MAX : count + n);
     table->save();
 }
 

@@ -2,7 +2,7 @@
 // full-screen background and 200 sprites, a third of them translucent and
 // some faded, drawn through the software renderer. Budget: 4 ms per frame.
 // The argument is the share of sprites, in percent, that are turned or
-// mirrored: those take SDL's triangle filler instead of its blitters.
+// mirrored: those take SDL's rotated copy instead of a plain 1:1 copy.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 

@@ -28,13 +28,21 @@ void HttpClient::send(HttpRequest request) {
     done_.push_back(std::move(job));
 }
 
-void HttpClient::setExtraCaFile(const std::string&) {}
+bool HttpClient::setExtraCaFile(const std::string&) { return true; }
 
 void HttpClient::dispatchCompleted() {
     std::deque<std::unique_ptr<Job>> finished;
     finished.swap(done_);
     for (auto& job : finished) {
         if (job->request.onComplete) job->request.onComplete(job->response);
+        if (job->request.owner != nullptr) job->request.owner->release();
+    }
+}
+
+void HttpClient::abandonAll() {
+    std::deque<std::unique_ptr<Job>> abandoned;
+    abandoned.swap(done_);
+    for (auto& job : abandoned) {
         if (job->request.owner != nullptr) job->request.owner->release();
     }
 }

@@ -3,14 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/PngDecoder.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    eng::Image* image = eng::Image::create();
-    if (image == nullptr) return 0;
-    if (image->initWithImageData(data, size) && image->getWidth() > 0) {
-        eng::Texture2D::createWithImage(image);
+    eng::PixelBuffer pixels;
+    if (eng::decodePng(data, size, eng::Image::kMaxDecodedDimension, pixels)) {
+        eng::Texture2D::createWithPixels(pixels.width, pixels.height, pixels.rgba.data());
     }
     eng::AutoreleasePool::getInstance().drain();
     return 0;

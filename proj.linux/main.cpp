@@ -1,14 +1,14 @@
 // The desktop program: the game in a window, or headless for tests, replays
 // and tools. Exit codes: 0 done, 1 an output file could not be written,
-// 2 bad command line, input script or no display, 3 a --round run whose
-// frames ran out before the play screen was left.
+// 2 bad command line, input script, no display or no memory to start, 3 a
+// --round run whose frames ran out before the round had an outcome.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "AppDelegate.h"
@@ -33,6 +33,10 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNoResult = 3;
 constexpr int kFirstRound = 1;
 constexpr int kLastRound = 20;
+// A larger frame is no screen anyone has, and its pixels alone would need gigabytes.
+constexpr long kMaxFrameSide = 16384;
+// Far beyond any replay or session script.
+constexpr size_t kMaxInputBytes = 16 << 20;
 
 constexpr const char* kUsage =
     "usage: quib [options]\n"
@@ -43,7 +47,10 @@ constexpr const char* kUsage =
     "  --input FILE         input script: FRAME down|move|up ID X Y, FRAME key back\n"
     "  --screenshot FILE    PNG of the last frame\n"
     "  --dump-scene FILE    JSON of the scene graph of the last frame\n"
-    "  --round R            start on the play screen of round R (1..20)\n"
+    "  --round R            start on the play screen of round R (1..20); print a\n"
+    "                       result: line per outcome and stop once the next screen\n"
+    "                       has faded in; exit 3 (result: none) if the frames run\n"
+    "                       out before an outcome\n"
     "  --promo-url URL      address the promotion list is fetched from\n"
     "  --ca-file FILE       extra trusted certificate (PEM) for HTTPS\n"
     "  --help               this text\n";
@@ -81,8 +88,10 @@ void parseSize(const std::string& text, Options& options) {
     std::string::size_type x = text.find('x');
     long width = 0, height = 0;
     if (x == std::string::npos || !parseNumber(text.substr(0, x), width) ||
-        !parseNumber(text.substr(x + 1), height) || width <= 0 || height <= 0) {
-        throw UsageError{"--size needs WIDTHxHEIGHT in pixels, not '" + text + "'"};
+        !parseNumber(text.substr(x + 1), height) || width <= 0 || height <= 0 ||
+        width > kMaxFrameSide || height > kMaxFrameSide) {
+        throw UsageError{"--size needs WIDTHxHEIGHT in pixels, at most " +
+                         std::to_string(kMaxFrameSide) + " a side, not '" + text + "'"};
     }
     options.width = static_cast<int>(width);
     options.height = static_cast<int>(height);
@@ -106,6 +115,8 @@ Options parseOptions(int argc, char** argv) {
             parseSize(value(), options);
         } else if (flag == "--data-dir") {
             options.dataDir = value();
+            // An empty value would quietly mean the real save.
+            if (options.dataDir.empty()) throw UsageError{"--data-dir needs a directory, not ''"};
         } else if (flag == "--input") {
             options.inputFile = value();
         } else if (flag == "--screenshot") {
@@ -140,12 +151,11 @@ std::string defaultDataDir() {
 eng::InputScript loadScript(const std::string& path) {
     eng::InputScript script;
     if (path.empty()) return script;
-    std::ifstream in(path);
-    if (!in) throw UsageError{"--input: cannot read " + path};
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!eng::InputScript::parse(text.str(), script, error)) {
+    std::string text, error;
+    if (!eng::FileUtils::readBoundedFile(path, kMaxInputBytes, text, error)) {
+        throw UsageError{"--input: cannot read " + path + ": " + error};
+    }
+    if (!eng::InputScript::parse(text, script, error)) {
         throw UsageError{"--input " + path + ": " + error};
     }
     return script;
@@ -160,6 +170,10 @@ bool onPlayScreen() {
     return false;
 }
 
+// The screen after the round is fully shown, so the last frame's screenshot
+// and scene dump are of it rather than of the fade's black middle.
+bool shownAfterRound() { return !onPlayScreen() && !eng::Director::getInstance().isInTransition(); }
+
 bool writeOutputs(const Options& options, const eng::Platform& platform) {
     bool ok = true;
     if (!options.screenshot.empty() && !platform.saveScreenshot(options.screenshot)) {
@@ -169,6 +183,8 @@ bool writeOutputs(const Options& options, const eng::Platform& platform) {
     if (!options.dumpScene.empty()) {
         std::ofstream out(options.dumpScene);
         out << eng::dumpSceneJson(eng::Director::getInstance().getRunningScene());
+        // A full disk may show only when the last of the file goes out.
+        out.close();
         if (!out) {
             std::fprintf(stderr, "quib: cannot write the scene dump %s\n",
                          options.dumpScene.c_str());
@@ -185,7 +201,10 @@ int run(const Options& options) {
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setWritablePath(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
     if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
-    if (!options.caFile.empty()) eng::HttpClient::getInstance().setExtraCaFile(options.caFile);
+    if (!eng::HttpClient::getInstance().setExtraCaFile(options.caFile)) {
+        throw UsageError{"--ca-file: cannot read " + options.caFile + " (a PEM file of at most " +
+                         std::to_string(eng::HttpClient::kMaxCaFileBytes) + " bytes)"};
+    }
 
     eng::PlatformOptions platformOptions;
     platformOptions.headless = options.headless;
@@ -194,7 +213,9 @@ int run(const Options& options) {
     std::string error;
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(platformOptions, error);
     if (!platform) {
-        if (error.find("--headless") == std::string::npos) error += " (try --headless)";
+        if (!options.headless && error.find("--headless") == std::string::npos) {
+            error += " (try --headless)";
+        }
         std::fprintf(stderr, "quib: %s\n", error.c_str());
         return kExitUsage;
     }
@@ -217,20 +238,16 @@ int run(const Options& options) {
     platform->launch(app);
 
     unsigned long frame = 0;
-    bool leftPlay = false;
     while (!options.frames || frame < *options.frames) {
         ++frame;
         script.queueFrame(frame);
         if (!platform->runFrame()) break;
-        if (round != 0 && outcome && !onPlayScreen()) {
-            leftPlay = true;
-            break;
-        }
+        if (round != 0 && outcome && shownAfterRound()) break;
     }
 
     int status = writeOutputs(options, *platform) ? kExitOk : kExitOutputFailed;
-    if (round != 0 && !leftPlay && !eng::Director::getInstance().isEndRequested()) {
-        if (!outcome) std::printf("result: none frames=%lu round=%d\n", frame, round);
+    if (round != 0 && !outcome && !eng::Director::getInstance().isEndRequested()) {
+        std::printf("result: none frames=%lu round=%d\n", frame, round);
         status = kExitNoResult;
     }
     eng::Director::getInstance().purge();
@@ -250,6 +267,9 @@ int main(int argc, char** argv) {
         return run(options);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "quib: %s\n%s", error.message.c_str(), kUsage);
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::fputs("quib: out of memory\n", stderr);
         return kExitUsage;
     }
 }

@@ -11,7 +11,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfontconfig-dev fonts-noto-cjk
+  libfontconfig-dev libpng-dev fonts-noto-cjk
   libbox2d-dev libsqlite3-dev libcurl4-openssl-dev
   openjdk-17-jdk-headless
   libcairo2-dev libpango1.0-dev libmp3lame-dev

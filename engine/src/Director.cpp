@@ -4,10 +4,11 @@
 //   0. a pending scene change: a plain replace swaps now; a fade advances,
 //      swapping the scenes when it reaches its darkest point;
 //   1. completed HTTP requests, then the input queued for this frame (all of
-//      it dropped while a fade runs);
+//      it held back while a fade runs; a touch that went down meanwhile and
+//      is still down when the fade is over begins then, where it is now);
 //   2. scheduled updates, then one-shot callbacks that fall due;
 //   3. actions;
-//   4. drawing (the fade's black on top);
+//   4. drawing (darkened while a fade runs);
 //   5. the autorelease pool drain.
 // Steps 2 and 3 are skipped while paused. A stopped director does nothing,
 // not even count the frame.
@@ -18,6 +19,7 @@
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 
 namespace eng {
 
@@ -125,6 +127,8 @@ void Director::setRunningScene(Scene* scene) {
     touches_.clear();
     runningScene_ = scene;
     if (runningScene_ != nullptr) runningScene_->onEnter();
+    // The old screen's pictures go with it; the new one's are held by its nodes.
+    TextureCache::getInstance().removeUnusedTextures();
 }
 
 void Director::advanceFade(float dt) {
@@ -157,11 +161,21 @@ void Director::queueKey(KeyCode key, bool released) {
 }
 
 void Director::dispatchInput() {
+    if (!isInTransition() && runningScene_ != nullptr && !downWhileClosed_.empty()) {
+        std::vector<Touch> opening;
+        opening.swap(downWhileClosed_);
+        for (const Touch& touch : opening) {
+            dispatchTouch(TouchPhase::Began, touch.getId(), touch.getLocation());
+        }
+    }
     // Indexed: a handler may queue more input, which then runs this frame.
     for (size_t i = 0; i < input_.size(); ++i) {
-        // A handler that starts a fade shuts out the rest of the frame's input too.
-        if (isInTransition() || runningScene_ == nullptr) break;
         const QueuedInput event = input_[i];
+        // A handler that starts a fade shuts out the rest of the frame's input too.
+        if (isInTransition() || runningScene_ == nullptr) {
+            if (!event.isKey) holdBack(event);
+            continue;
+        }
         if (event.isKey) {
             eventDispatcher_.dispatchKey(event.key, event.released, runningScene_);
         } else {
@@ -169,6 +183,21 @@ void Director::dispatchInput() {
         }
     }
     input_.clear();
+}
+
+void Director::holdBack(const QueuedInput& event) {
+    auto known = std::find_if(downWhileClosed_.begin(), downWhileClosed_.end(),
+                              [&event](const Touch& touch) { return touch.getId() == event.id; });
+    if (event.phase == TouchPhase::Began) {
+        if (known != downWhileClosed_.end()) downWhileClosed_.erase(known);
+        downWhileClosed_.emplace_back(event.id, event.location);
+    } else if (known != downWhileClosed_.end()) {
+        if (event.phase == TouchPhase::Moved) {
+            known->moveTo(event.location);
+        } else {
+            downWhileClosed_.erase(known);
+        }
+    }
 }
 
 void Director::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
@@ -199,6 +228,7 @@ void Director::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
 void Director::mainLoop(float dt, Renderer& renderer) {
     if (!animating_ || endRequested_) return;
     ++totalFrames_;
+    scheduler_.beginFrame();
     advanceFade(dt);
     HttpClient::getInstance().dispatchCompleted();
     dispatchInput();
@@ -212,16 +242,18 @@ void Director::mainLoop(float dt, Renderer& renderer) {
 
 void Director::draw(Renderer& renderer) {
     renderer.clear();
+    // A fade darkens what is drawn rather than covering it with black: no
+    // extra pass over the frame.
+    uint8_t brightness = 255;
+    if (isInTransition()) {
+        const float half = fadeTotal_ / 2;
+        float darkness =
+            fadeElapsed_ < half ? fadeElapsed_ / half : (fadeTotal_ - fadeElapsed_) / half;
+        darkness = std::min(1.0f, std::max(0.0f, darkness));
+        brightness = static_cast<uint8_t>(255 - static_cast<int>(darkness * 255 + 0.5f));
+    }
+    renderer.setBrightness(brightness);
     if (runningScene_ != nullptr) runningScene_->visit(renderer, AffineTransform(), 255);
-    if (!isInTransition()) return;
-    const float half = fadeTotal_ / 2;
-    float darkness = fadeElapsed_ < half ? fadeElapsed_ / half : (fadeTotal_ - fadeElapsed_) / half;
-    darkness = std::min(1.0f, std::max(0.0f, darkness));
-    const Size size = getVisibleSize();
-    const Vec2 corners[4] = {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height),
-                             Vec2(size.width, size.height)};
-    Color4B black{0, 0, 0, static_cast<uint8_t>(darkness * 255 + 0.5f)};
-    renderer.drawSolidQuad(corners, black);
 }
 
 void Director::purge() {
@@ -234,8 +266,13 @@ void Director::purge() {
     fadeTotal_ = 0;
     fadeElapsed_ = 0;
     input_.clear();
+    downWhileClosed_.clear();
     eventDispatcher_.removeAllEventListeners();
     AutoreleasePool::getInstance().drain();
+    paused_ = false;
+    endRequested_ = false;
+    animating_ = true;
+    contentScaleFactor_ = 1;
 }
 
 }  // namespace eng

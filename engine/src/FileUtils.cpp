@@ -1,9 +1,12 @@
 // File lookup through resource roots, search paths and resolution folders.
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +72,44 @@ bool FileUtils::getContents(const std::string& name, std::string& out) const {
     if (in.bad()) return false;
     out = data.str();
     return true;
+}
+
+bool FileUtils::readBoundedFile(const std::string& path, size_t maxBytes, std::string& out,
+                                std::string& error) {
+    out.clear();
+    // Non-blocking, so that a pipe with no writer cannot hold up the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok) error = "not a regular file";
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    if (ok && static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        ok = false;
+        error = tooLarge;
+    }
+    // The size was only a claim: the file may grow while it is read.
+    char buffer[64 * 1024];
+    while (ok) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ok = false;
+            error = std::strerror(errno);
+        } else if (out.size() + static_cast<size_t>(got) > maxBytes) {
+            ok = false;
+            error = tooLarge;
+        } else {
+            out.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    close(fd);
+    if (!ok) out.clear();
+    return ok;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {

@@ -8,9 +8,11 @@
 
 #include <curl/curl.h>
 
+#include <exception>
 #include <fstream>
 #include <sstream>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
@@ -78,8 +80,10 @@ struct HttpClient::Job {
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // Anything in clear text could be altered on the way, so neither an
+        // address nor a redirect may leave HTTPS.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -104,7 +108,16 @@ struct HttpClient::Job {
         easy = nullptr;
         response.succeeded =
             result == CURLE_OK && response.statusCode >= 200 && response.statusCode <= 299;
-        if (response.succeeded) return;
+        if (response.succeeded) {
+            if (!request.processOnWorker) return;
+            // The worker must outlive a bad body: a throw here would end the game.
+            try {
+                response.processed = request.processOnWorker(response.body);
+            } catch (const std::exception& failure) {
+                response.error = failure.what();
+            }
+            return;
+        }
         response.body.clear();
         if (overCap || result == CURLE_FILESIZE_EXCEEDED) {
             response.error = "body over " + std::to_string(request.maxBodyBytes) + " bytes";
@@ -158,21 +171,22 @@ void HttpClient::send(HttpRequest request) {
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
-void HttpClient::setExtraCaFile(const std::string& path) {
+bool HttpClient::setExtraCaFile(const std::string& path) {
     std::shared_ptr<const std::string> bundle;
     if (!path.empty()) {
         initCurlOnce();
-        std::string extra, system;
-        if (readWholeFile(path, extra)) {
+        std::string extra, system, error;
+        if (FileUtils::readBoundedFile(path, kMaxCaFileBytes, extra, error)) {
             // A missing system bundle just leaves the extra certificate alone.
             readWholeFile(systemCaFile(), system);
             bundle = std::make_shared<const std::string>(system + "\n" + extra);
         } else {
-            log("HttpClient: cannot read the CA file %s", path.c_str());
+            log("HttpClient: cannot read the CA file %s: %s", path.c_str(), error.c_str());
         }
     }
     std::lock_guard<std::mutex> lock(mutex_);
     caBundle_ = std::move(bundle);
+    return path.empty() || caBundle_ != nullptr;
 }
 
 void HttpClient::dispatchCompleted() {

@@ -265,6 +265,19 @@ SDL_Surface* placeInBox(SDL_Surface* text, int boxW, int boxH, TextHAlignment h,
     return box;
 }
 
+// A label larger than the frame is never seen whole, and past the renderer's
+// texture limit it would fail to upload on every frame: it keeps the part
+// the frame can show, from its start. Frees `text` when it makes another.
+SDL_Surface* fitFrame(SDL_Surface* text) {
+    const View* view = Director::getInstance().getOpenGLView();
+    if (view == nullptr) return text;
+    const int frameW = static_cast<int>(view->getFrameSize().width);
+    const int frameH = static_cast<int>(view->getFrameSize().height);
+    if (frameW <= 0 || frameH <= 0 || (text->w <= frameW && text->h <= frameH)) return text;
+    return placeInBox(text, std::min(text->w, frameW), std::min(text->h, frameH),
+                      TextHAlignment::Left, TextVAlignment::Top);
+}
+
 }  // namespace
 
 // --- LabelAtlas ---
@@ -371,6 +384,7 @@ void Label::render() {
                             static_cast<int>(std::lround(boxPoints.height * scale)), hAlignment_,
                             vAlignment_);
     }
+    if (pixels != nullptr) pixels = fitFrame(pixels);
     Texture2D* texture = nullptr;
     if (pixels != nullptr) {
         Image* image = Image::create();

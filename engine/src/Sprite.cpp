@@ -73,6 +73,11 @@ Sprite* Sprite::create(const std::string& fileName) {
     return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithFile(fileName); });
 }
 
+Sprite* Sprite::create(const std::string& fileName, const Size& sizeIfMissing) {
+    return finishCreate(new Sprite(),
+                        [&](Sprite* s) { return s->initWithFile(fileName, sizeIfMissing); });
+}
+
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
 }
@@ -87,6 +92,12 @@ bool Sprite::initWithFile(const std::string& fileName) {
     Texture2D* texture = TextureCache::getInstance().addImage(fileName);
     if (!initWithTexture(texture)) return false;
     imageName_ = fileName;
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& fileName, const Size& sizeIfMissing) {
+    if (!initWithFile(fileName)) return false;
+    if (TextureCache::getInstance().isPlaceholder(texture_)) setContentSize(sizeIfMissing);
     return true;
 }
 
@@ -114,6 +125,8 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 void Sprite::setTexture(Texture2D* texture) {
     const bool hadPicture = texture_ != nullptr;
     replaceRef(texture_, texture);
+    // The dump names the picture shown now, not the one the sprite was made from.
+    imageName_ = TextureCache::getInstance().getFileName(texture);
     // An empty sprite given its first picture shows all of it.
     if (!hadPicture && texture_ != nullptr) setTextureRect(wholeTexture(texture_));
 }

@@ -1,118 +1,26 @@
-// Decoded images and textures. Provides Image (decoding through SDL_image,
-// with the picture's size read from its header before anything is decoded)
-// and Texture2D (RGBA pixels kept in memory, uploaded to an SDL renderer on
-// first use). Needs SDL_image and the director's content scale factor.
+// Decoded images and textures. Provides Image (files through SDL_image,
+// bytes from outside through the PNG decoder alone) and Texture2D (pixels
+// uploaded to an SDL renderer on first use, resampled to the scale they are
+// drawn at). Needs SDL_image and the director's content scale factor.
 #include "engine/Texture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
+#include "Resample.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/PngDecoder.h"
 
 namespace eng {
 
 namespace {
-
-// --- header sniffing: the size a picture claims, read before decoding ---
-
-struct HeaderInfo {
-    const char* type = nullptr;  // SDL_image's name for the format; null when unknown
-    long width = -1, height = -1;
-};
-
-uint32_t bigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-uint16_t bigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
-uint16_t littleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-int32_t littleEndian32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-                                (uint32_t{p[3]} << 24));
-}
-
-bool readPngHeader(const uint8_t* data, size_t length, HeaderInfo& info) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (length < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
-    info.type = "PNG";
-    // The first chunk must be IHDR: length, "IHDR", width, height (big-endian).
-    if (length >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-        info.width = bigEndian32(data + 16);
-        info.height = bigEndian32(data + 20);
-    }
-    return true;
-}
-
-// The frame size is in the first start-of-frame segment; every segment
-// before it is skipped by its stated length.
-bool readJpegHeader(const uint8_t* data, size_t length, HeaderInfo& info) {
-    if (length < 3 || data[0] != 0xff || data[1] != 0xd8 || data[2] != 0xff) return false;
-    info.type = "JPG";
-    size_t at = 2;
-    while (at + 4 <= length) {
-        if (data[at] != 0xff) return true;
-        const uint8_t marker = data[at + 1];
-        if (marker == 0xff) {  // fill byte
-            ++at;
-            continue;
-        }
-        const uint16_t segment = bigEndian16(data + at + 2);
-        const bool startOfFrame =
-            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (startOfFrame) {
-            if (at + 9 > length) return true;
-            info.height = bigEndian16(data + at + 5);
-            info.width = bigEndian16(data + at + 7);
-            return true;
-        }
-        at += 2 + segment;
-    }
-    return true;
-}
-
-bool readGifHeader(const uint8_t* data, size_t length, HeaderInfo& info) {
-    if (length < 6 ||
-        (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0)) {
-        return false;
-    }
-    info.type = "GIF";
-    if (length >= 10) {
-        info.width = littleEndian16(data + 6);
-        info.height = littleEndian16(data + 8);
-    }
-    return true;
-}
-
-bool readBmpHeader(const uint8_t* data, size_t length, HeaderInfo& info) {
-    if (length < 2 || data[0] != 'B' || data[1] != 'M') return false;
-    info.type = "BMP";
-    if (length >= 26) {
-        info.width = std::labs(littleEndian32(data + 18));
-        // Negative heights mark top-down pictures.
-        info.height = std::labs(littleEndian32(data + 22));
-    }
-    return true;
-}
-
-HeaderInfo readHeader(const uint8_t* data, size_t length) {
-    HeaderInfo info;
-    if (readPngHeader(data, length, info) || readJpegHeader(data, length, info) ||
-        readGifHeader(data, length, info) || readBmpHeader(data, length, info)) {
-        return info;
-    }
-    return HeaderInfo{};
-}
-
-bool withinCap(long width, long height, int maxDimension) {
-    return width > 0 && height > 0 && width <= maxDimension && height <= maxDimension;
-}
 
 // RGBA32 whatever the source format; frees `source`. Null on failure.
 SDL_Surface* toRgba(SDL_Surface* source) {
@@ -122,6 +30,17 @@ SDL_Surface* toRgba(SDL_Surface* source) {
     SDL_FreeSurface(source);
     return converted;
 }
+
+// Tightly packed RGBA rows into an RGBA32 surface of the same size, whatever its pitch.
+void copyRows(const uint8_t* rgba, int width, int height, SDL_Surface* to) {
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch,
+                    rgba + y * rowBytes, rowBytes);
+    }
+}
+
+SDL_Surface* decodeFile(const std::string& fullPath) { return toRgba(IMG_Load(fullPath.c_str())); }
 
 bool everyPixelOpaque(const SDL_Surface* rgba) {
     for (int y = 0; y < rgba->h; ++y) {
@@ -153,28 +72,18 @@ Image* Image::create() {
 Image::~Image() { SDL_FreeSurface(surface_); }
 
 bool Image::initWithImageData(const uint8_t* data, size_t length, int maxDimension) {
-    if (data == nullptr || length == 0) return false;
-    const HeaderInfo header = readHeader(data, length);
-    // A format whose size cannot be read up front could be any size, so it is refused.
-    if (header.type == nullptr || !withinCap(header.width, header.height, maxDimension)) {
-        return false;
-    }
-    SDL_RWops* stream =
-        SDL_RWFromConstMem(data, static_cast<int>(std::min<size_t>(length, INT32_MAX)));
-    if (stream == nullptr) return false;
-    SDL_Surface* decoded = toRgba(IMG_LoadTyped_RW(stream, 1, header.type));
-    if (decoded == nullptr) return false;
-    // A header can disagree with the frames that follow (animated GIFs).
-    if (!withinCap(decoded->w, decoded->h, maxDimension)) {
-        SDL_FreeSurface(decoded);
-        return false;
-    }
-    adoptSurface(decoded);
+    PixelBuffer pixels;
+    if (!decodePng(data, length, maxDimension, pixels)) return false;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return false;
+    copyRows(pixels.rgba.data(), pixels.width, pixels.height, surface);
+    adoptSurface(surface);
     return true;
 }
 
 bool Image::initWithImageFile(const std::string& fullPath) {
-    SDL_Surface* decoded = toRgba(IMG_Load(fullPath.c_str()));
+    SDL_Surface* decoded = decodeFile(fullPath);
     if (decoded == nullptr) return false;
     adoptSurface(decoded);
     return true;
@@ -189,23 +98,38 @@ void Image::adoptSurface(SDL_Surface* surface) {
     surface_ = toRgba(surface);
 }
 
+SDL_Surface* Image::releaseSurface() {
+    SDL_Surface* surface = surface_;
+    surface_ = nullptr;
+    return surface;
+}
+
 // --- Texture2D ---
 
 Texture2D* Texture2D::createWithImage(Image* image) {
     if (image == nullptr || image->getSurface() == nullptr) return nullptr;
-    SDL_Surface* source = image->getSurface();
-    if (source->w <= 0 || source->h <= 0) return nullptr;
-    // A copy of its own: the image may be changed or freed after this.
-    SDL_Surface* copy = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
-    if (copy == nullptr) {
-        log("Texture2D: cannot copy a %dx%d picture: %s", source->w, source->h, SDL_GetError());
+    return createWithSurface(image->releaseSurface());
+}
+
+Texture2D* Texture2D::createWithImageFile(const std::string& fullPath) {
+    SDL_Surface* decoded = decodeFile(fullPath);
+    if (decoded == nullptr) return nullptr;
+    Texture2D* texture = createWithSurface(decoded);
+    if (texture != nullptr) texture->sourceFile_ = fullPath;
+    return texture;
+}
+
+// Takes `surface` (RGBA32), freeing it on failure.
+Texture2D* Texture2D::createWithSurface(SDL_Surface* surface) {
+    if (surface->w <= 0 || surface->h <= 0) {
+        SDL_FreeSurface(surface);
         return nullptr;
     }
     auto* texture = new Texture2D();
-    texture->surface_ = copy;
-    texture->pixelsWide_ = copy->w;
-    texture->pixelsHigh_ = copy->h;
-    texture->opaque_ = everyPixelOpaque(copy);
+    texture->surface_ = surface;
+    texture->pixelsWide_ = surface->w;
+    texture->pixelsHigh_ = surface->h;
+    texture->opaque_ = everyPixelOpaque(surface);
     const float scale = Director::getInstance().getContentScaleFactor();
     texture->contentScale_ = scale > 0 ? scale : 1;
     liveTextures().insert(texture);
@@ -213,10 +137,22 @@ Texture2D* Texture2D::createWithImage(Image* image) {
     return texture;
 }
 
+Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgba) {
+    if (rgba == nullptr || width <= 0 || height <= 0) return nullptr;
+    SDL_Surface* copy =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (copy == nullptr) {
+        log("Texture2D: cannot hold a %dx%d picture: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    copyRows(rgba, width, height, copy);
+    return createWithSurface(copy);
+}
+
+
 Texture2D::~Texture2D() {
     liveTextures().erase(this);
     if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
-    if (mirrored_ != nullptr) SDL_DestroyTexture(mirrored_);
     SDL_FreeSurface(surface_);
 }
 
@@ -224,52 +160,86 @@ Size Texture2D::getContentSize() const {
     return Size(pixelsWide_ / contentScale_, pixelsHigh_ / contentScale_);
 }
 
-namespace {
-
-// One upload of `pixels` kept for one renderer, replaced when asked for by another.
-SDL_Texture* uploadFor(SDL_Renderer* renderer, SDL_Surface* pixels, SDL_Texture*& uploaded,
-                       SDL_Renderer*& uploadedFor) {
-    if (uploaded != nullptr && uploadedFor == renderer) return uploaded;
-    if (uploaded != nullptr) SDL_DestroyTexture(uploaded);
-    uploaded = pixels != nullptr ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
-    uploadedFor = uploaded != nullptr ? renderer : nullptr;
-    if (uploaded == nullptr) {
-        log("Texture2D: upload failed: %s", SDL_GetError());
-        return nullptr;
+bool Texture2D::ensurePixels() {
+    if (surface_ != nullptr) return true;
+    SDL_Surface* decoded = sourceFile_.empty() ? nullptr : decodeFile(sourceFile_);
+    if (decoded != nullptr && (decoded->w != pixelsWide_ || decoded->h != pixelsHigh_)) {
+        SDL_FreeSurface(decoded);
+        decoded = nullptr;
     }
-    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
-    return uploaded;
+    if (decoded == nullptr) {
+        log("Texture2D: cannot read %s again", sourceFile_.c_str());
+        return false;
+    }
+    surface_ = decoded;
+    return true;
 }
 
-// A copy with every row reversed; null on failure.
-SDL_Surface* mirrorLeftToRight(const SDL_Surface* source) {
-    SDL_Surface* mirrored =
-        SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (mirrored == nullptr) return nullptr;
-    for (int y = 0; y < source->h; ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(source->pixels) + y * source->pitch);
-        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mirrored->pixels) +
-                                               y * mirrored->pitch);
-        std::reverse_copy(from, from + source->w, to);
+namespace {
+
+// `pixels` resampled to wide x high and uploaded. A software renderer's
+// texture is memory it lets us write, so the picture is resampled straight
+// into it; others take it from a buffer that goes at once.
+SDL_Texture* upload(SDL_Renderer* renderer, const SDL_Surface* pixels, bool opaque, int wide,
+                    int high) {
+    SDL_RendererInfo info{};
+    const bool software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_Texture* texture = SDL_CreateTexture(
+        renderer, SDL_PIXELFORMAT_ARGB8888,
+        software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, wide, high);
+    if (texture == nullptr) return nullptr;
+    bool done = false;
+    if (software) {
+        void* at = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &at, &pitch) == 0) {
+            resampleToArgb(pixels, opaque, wide, high, static_cast<uint32_t*>(at), pitch / 4);
+            SDL_UnlockTexture(texture);
+            done = true;
+        }
+    } else {
+        std::vector<uint32_t> resampled(static_cast<size_t>(wide) * high);
+        resampleToArgb(pixels, opaque, wide, high, resampled.data(), wide);
+        done = SDL_UpdateTexture(texture, nullptr, resampled.data(), wide * 4) == 0;
     }
-    return mirrored;
+    if (!done) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
 }
 
 }  // namespace
 
-SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer) {
-    if (renderer == nullptr) return nullptr;
-    return uploadFor(renderer, surface_, uploaded_, uploadedFor_);
+SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer, float pixelScale) {
+    if (renderer == nullptr || pixelScale <= 0) return nullptr;
+    if (uploaded_ != nullptr && uploadedFor_ == renderer && uploadedScale_ == pixelScale) {
+        return uploaded_;
+    }
+    if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
+    uploaded_ = nullptr;
+    uploadedFor_ = nullptr;
+    if (!ensurePixels()) return nullptr;
+    const int wide = std::max(1, static_cast<int>(std::lround(pixelsWide_ * pixelScale)));
+    const int high = std::max(1, static_cast<int>(std::lround(pixelsHigh_ * pixelScale)));
+    uploaded_ = upload(renderer, surface_, opaque_, wide, high);
+    if (uploaded_ == nullptr) {
+        log("Texture2D: upload failed: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(uploaded_, SDL_BLENDMODE_BLEND);
+    uploadedFor_ = renderer;
+    uploadedScale_ = pixelScale;
+    // A picture from a file can be read again; holding it twice is what costs.
+    releasePixels();
+    return uploaded_;
 }
 
-SDL_Texture* Texture2D::getMirroredTextureFor(SDL_Renderer* renderer) {
-    if (renderer == nullptr || surface_ == nullptr) return nullptr;
-    if (mirrored_ != nullptr && mirroredFor_ == renderer) return mirrored_;
-    SDL_Surface* pixels = mirrorLeftToRight(surface_);
-    SDL_Texture* made = uploadFor(renderer, pixels, mirrored_, mirroredFor_);
-    SDL_FreeSurface(pixels);
-    return made;
+void Texture2D::releasePixels() {
+    if (sourceFile_.empty()) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
 }
 
 void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
@@ -278,11 +248,6 @@ void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
             SDL_DestroyTexture(texture->uploaded_);
             texture->uploaded_ = nullptr;
             texture->uploadedFor_ = nullptr;
-        }
-        if (texture->mirroredFor_ == renderer) {
-            SDL_DestroyTexture(texture->mirrored_);
-            texture->mirrored_ = nullptr;
-            texture->mirroredFor_ = nullptr;
         }
     }
 }

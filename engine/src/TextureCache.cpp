@@ -37,9 +37,7 @@ Texture2D* makePlaceholder() {
 
 Texture2D* loadTexture(const std::string& fullPath) {
     if (fullPath.empty()) return nullptr;
-    Image* image = Image::create();
-    if (!image->initWithImageFile(fullPath)) return nullptr;
-    return Texture2D::createWithImage(image);
+    return Texture2D::createWithImageFile(fullPath);
 }
 
 }  // namespace
@@ -69,6 +67,28 @@ Texture2D* TextureCache::getPlaceholder() {
         if (placeholder_ != nullptr) placeholder_->retain();
     }
     return placeholder_;
+}
+
+std::string TextureCache::getFileName(const Texture2D* texture) const {
+    for (const auto& entry : textures_) {
+        if (entry.second == texture) return entry.first;
+    }
+    return "";
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::releasePixels() {
+    for (auto& entry : textures_) entry.second->releasePixels();
 }
 
 void TextureCache::removeAllTextures() {

@@ -45,8 +45,8 @@ TEST_F(CoreDirectorTest, FadeSwapsScenesHalfwayAndShutsOutInputUntilItEnds) {
         heard.clear();
         frames(1);
         heardOn[frame] = heard.empty() ? "" : heard.front();
-        // The scenes draw nothing themselves: a quad is the black overlay.
-        EXPECT_EQ(renderer.getQuadCount(), frame < 30 ? 1 : 0) << frame;
+        // The fade darkens the frame while it runs.
+        EXPECT_EQ(renderer.getBrightness() < 255, frame < 30) << frame;
         if (frame == 14) {
             EXPECT_EQ(director().getRunningScene(), old);
             EXPECT_TRUE(oldContent->isRunning());
@@ -61,6 +61,77 @@ TEST_F(CoreDirectorTest, FadeSwapsScenesHalfwayAndShutsOutInputUntilItEnds) {
     for (int frame = 30; frame <= 40; ++frame) EXPECT_EQ(heardOn[frame], "new") << frame;
     EXPECT_FALSE(director().isInTransition());
     EXPECT_EQ(oldCallbacks, 0) << "a callback of the old scene ran after the swap";
+}
+
+// What the new scene hears of touches that come while a 0.5 s fade (30
+// frames) runs; input opens on frame 30.
+TEST_F(CoreDirectorTest, TouchStillDownWhenAFadeEndsBeginsThenWhereItIs) {
+    using eng::TouchPhase;
+    struct Step {
+        int frame;
+        TouchPhase phase;
+        int id;
+        eng::Vec2 at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"down in the fade's second half, moved, still down",
+         {{20, TouchPhase::Began, 1, {10, 10}}, {25, TouchPhase::Moved, 1, {30, 10}}},
+         {"began 1 30,10 on 30"}},
+        {"down before the swap, lifted after the fade",
+         {{5, TouchPhase::Began, 2, {10, 10}}, {32, TouchPhase::Ended, 2, {10, 10}}},
+         {"began 2 10,10 on 30", "ended 2 10,10 on 32"}},
+        {"down and up within the fade",
+         {{20, TouchPhase::Began, 1, {10, 10}}, {22, TouchPhase::Ended, 1, {10, 10}}},
+         {}},
+        {"down before the fade, held on the old scene",
+         {{0, TouchPhase::Began, 3, {10, 10}}, {20, TouchPhase::Moved, 3, {40, 40}}},
+         {}},
+        {"down the frame the fade ends",
+         {{30, TouchPhase::Began, 1, {10, 10}}},
+         {"began 1 10,10 on 30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Scene* old = eng::Scene::create();
+        director().replaceScene(old);
+        frames(1);
+        for (const Step& s : c.steps) {
+            if (s.frame == 0) director().queueTouch(s.phase, s.id, s.at);
+        }
+        frames(1);
+        eng::Scene* next = eng::Scene::create();
+        std::vector<std::string> heardHere;
+        int frame = 0;
+        auto* touches = eng::EventListenerTouchOneByOne::create();
+        auto note = [&](const char* what, eng::Touch* t) {
+            heardHere.push_back(std::string(what) + " " + std::to_string(t->getId()) + " " +
+                                std::to_string(static_cast<int>(t->getLocation().x)) + "," +
+                                std::to_string(static_cast<int>(t->getLocation().y)) + " on " +
+                                std::to_string(frame));
+        };
+        touches->onTouchBegan = [&](eng::Touch* t, eng::Event*) {
+            note("began", t);
+            return true;
+        };
+        touches->onTouchEnded = [&](eng::Touch* t, eng::Event*) { note("ended", t); };
+        director().getEventDispatcher().addEventListenerWithSceneGraphPriority(touches, next);
+        director().replaceScene(next, 0.5f);
+        for (frame = 1; frame <= 40; ++frame) {
+            for (const Step& s : c.steps) {
+                if (s.frame == frame) director().queueTouch(s.phase, s.id, s.at);
+            }
+            frames(1);
+        }
+        EXPECT_EQ(heardHere, c.heard);
+        // Nothing is carried into the next change.
+        for (const Step& s : c.steps) director().queueTouch(TouchPhase::Ended, s.id, s.at);
+        frames(1);
+    }
 }
 
 TEST_F(CoreDirectorTest, HandlerThatStartsAFadeShutsOutTheRestOfTheFrame) {

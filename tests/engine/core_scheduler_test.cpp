@@ -1,5 +1,8 @@
 // Per-frame updates and one-shot callbacks: timing, order, pause, and their
 // end with the node they belong to.
+#include <functional>
+#include <utility>
+
 #include "core_test_util.h"
 
 using coretest::CoreTest;
@@ -40,6 +43,60 @@ TEST_F(CoreSchedulerTest, CallbackFiresOnceOnTheFrameItsDelayRunsOut) {
         node->scheduleOnce([&](float) { firedOn.push_back(frame); }, c.delay, "k");
         for (frame = 1; frame <= c.firingFrame + 30; ++frame) frames(1);
         EXPECT_EQ(firedOn, std::vector<int>{c.firingFrame});
+        node->removeFromParent();
+    }
+}
+
+TEST_F(CoreSchedulerTest, CallbackScheduledDuringAFrameCountsFromThatFramesEnd) {
+    // Runs `action` once, from its first update.
+    class OnFirstUpdate final : public eng::Node {
+      public:
+        std::function<void()> action;
+        void update(float) override {
+            if (action) std::exchange(action, nullptr)();
+        }
+    };
+    enum class From { Update, TouchHandler, Action };
+    struct Case {
+        From from;
+        float delay;
+        int framesAfter;
+    };
+    const Case cases[] = {{From::Update, 1.5f, 90},
+                          {From::Update, 1.1f, 66},
+                          {From::TouchHandler, 1.5f, 90},
+                          {From::Action, 1.1f, 66}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.from) << " " << c.delay);
+        auto* node = new OnFirstUpdate();
+        scene->addChild(node);
+        node->release();
+        int frame = 0, firedOn = -1;
+        auto schedule = [&] { node->scheduleOnce([&](float) { firedOn = frame; }, c.delay, "k"); };
+        switch (c.from) {
+            case From::Update:
+                node->action = schedule;
+                node->scheduleUpdate();
+                break;
+            case From::TouchHandler: {
+                auto* listener = eng::EventListenerTouchOneByOne::create();
+                listener->onTouchBegan = [&](eng::Touch*, eng::Event*) {
+                    schedule();
+                    return true;
+                };
+                eng::Director::getInstance()
+                    .getEventDispatcher()
+                    .addEventListenerWithSceneGraphPriority(listener, node);
+                eng::Director::getInstance().queueTouch(eng::TouchPhase::Began, 1, {1, 1});
+                break;
+            }
+            case From::Action:
+                node->runAction(eng::CallFunc::create(schedule));
+                break;
+        }
+        // Scheduled in frame 0 of this count.
+        for (frame = 0; frame <= c.framesAfter + 5; ++frame) frames(1);
+        EXPECT_EQ(firedOn, c.framesAfter);
         node->removeFromParent();
     }
 }

@@ -5,7 +5,8 @@ Serves the files under --root. Its certificate is made with openssl in
 --cert-dir unless cert.pem and key.pem are already there. A query of
 "delay=S" holds the answer back S seconds, so timeouts can be shown; one
 of "nolength=1" leaves out the Content-Length header, so only the bytes
-themselves tell how long the body is.
+themselves tell how long the body is; "redirect=URL" answers 302 to URL.
+With --plain it serves plain HTTP instead, for showing that it is refused.
 Prints "port N" once it listens, then serves until killed.
 """
 import argparse
@@ -38,6 +39,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         query = urllib.parse.parse_qs(parts.query)
         if "delay" in query:
             time.sleep(float(query["delay"][0]))
+        if "redirect" in query:
+            self.send_response(302)
+            self.send_header("Location", query["redirect"][0])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         name = os.path.normpath(urllib.parse.unquote(parts.path)).lstrip("/")
         path = os.path.join(self.root, name)
         if name.startswith("..") or not os.path.isfile(path):
@@ -63,13 +70,15 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--cert-dir", required=True)
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--plain", action="store_true", help="plain HTTP, no TLS")
     args = parser.parse_args()
-    cert, key = make_certificate(args.cert_dir)
     Handler.root = args.root
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if not args.plain:
+        cert, key = make_certificate(args.cert_dir)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print("port", server.server_address[1], flush=True)
     sys.stdout.close()
     server.serve_forever()

@@ -114,6 +114,25 @@ TEST_F(SystemFontLabel, NewTextRendersAgainAndEmptyTextDrawsNothing) {
 }
 
 // A character map of three 10 x 10 glyphs, '0' red, '1' green, '2' blue.
+class FramedLabel : public HeadlessFixture {};
+
+TEST_F(FramedLabel, NoLabelIsLargerThanTheFrame) {
+    const eng::Size frame = eng::Director::getInstance().getOpenGLView()->getFrameSize();
+    const std::string wide(3000, 'W');
+    std::string tall;
+    for (int line = 0; line < 400; ++line) tall += "W\n";
+    for (const std::string& text : {wide, tall}) {
+        eng::Label* label = eng::Label::createWithSystemFont(text, kGameFont, 16);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(label->getTexture(), nullptr);
+        EXPECT_LE(label->getTexture()->getPixelsWide(), frame.width);
+        EXPECT_LE(label->getTexture()->getPixelsHigh(), frame.height);
+    }
+    const eng::Label* fitting = eng::Label::createWithSystemFont("Round 12", kGameFont, 16);
+    EXPECT_LT(fitting->getTexture()->getPixelsWide(), 200) << "a label that fits keeps its size";
+    EXPECT_GT(fitting->getTexture()->getPixelsWide(), 20);
+}
+
 class CharMapLabel : public HeadlessFixture {
   protected:
     void SetUp() override {

@@ -241,6 +241,35 @@ TEST_F(HostInputTest, ArrowKeysHoldAFingerOnEachHalfOfTheSteeringBand) {
     EXPECT_EQ(seen_[3].id, seen_[1].id);
 }
 
+TEST_F(HostInputTest, LiftingOneArrowWhileTheOtherIsHeldPutsTheOthersFingerDownAgain) {
+    const struct {
+        SDL_Keycode held, tapped;
+        eng::Vec2 heldAt, tappedAt;
+    } cases[] = {{SDLK_RIGHT, SDLK_LEFT, {240, 60}, {80, 60}},
+                 {SDLK_LEFT, SDLK_RIGHT, {80, 60}, {240, 60}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        seen_.clear();
+        key(SDL_KEYDOWN, c.held);
+        frame();
+        key(SDL_KEYDOWN, c.tapped);
+        frame();
+        key(SDL_KEYUP, c.tapped);
+        frame();
+        key(SDL_KEYUP, c.held);
+        frame();
+        ASSERT_EQ(seen_.size(), 5u);
+        expectTouch(seen_[0], "began", c.heldAt);
+        expectTouch(seen_[1], "began", c.tappedAt);
+        expectTouch(seen_[2], "ended", c.tappedAt);
+        expectTouch(seen_[3], "began", c.heldAt);
+        EXPECT_EQ(seen_[3].id, seen_[0].id);
+        // Nothing is held once both are up.
+        expectTouch(seen_[4], "ended", c.heldAt);
+        EXPECT_EQ(seen_[4].id, seen_[0].id);
+    }
+}
+
 TEST_F(HostInputTest, EscapeAndBackspaceAreTheBackKeyAndOtherKeysAreOther) {
     const struct {
         SDL_Keycode code;

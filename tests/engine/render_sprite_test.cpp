@@ -1,6 +1,7 @@
 // Sprites drawn by the headless platform: where their pixels land for
 // anchors, turns, mirrors, opacity and tint, and the screenshot of the frame.
 #include <functional>
+#include <string>
 
 #include "engine/Sprite.h"
 #include "render_test_util.h"
@@ -48,6 +49,10 @@ const SpriteCase kSpriteCases[] = {
      {280, 40},
      [](eng::Sprite* s) { s->setFlippedX(true); },
      {{270, 50, kGreen}, {290, 50, kRed}, {270, 30, kWhite}, {290, 30, kBlue}}},
+    {"mirrored across the design area's left edge",
+     {10, 300},
+     [](eng::Sprite* s) { s->setFlippedX(true); },
+     {{5, 310, kGreen}, {5, 290, kWhite}, {20, 310, kRed}, {20, 290, kBlue}, {-5, 300, kBlack}}},
     {"mirrored top to bottom",
      {40, 120},
      [](eng::Sprite* s) { s->setFlippedY(true); },
@@ -182,6 +187,100 @@ TEST_F(SpriteDrawing, EmptySpriteDrawsNothingUntilGivenAPicture) {
     EXPECT_EQ(sprite->getContentSize(), eng::Size(10, 10));
     frame();
     EXPECT_TRUE(near(pixelAt(100, 100), kBlue));
+}
+
+// Whatever is drawn stays inside the design area: on frames wider and taller
+// than it, the bars beside it keep the clear colour even under a sprite that
+// covers the whole frame.
+TEST_F(SpriteDrawing, DrawingStaysInsideTheDesignArea) {
+    struct Shape {
+        int widthPixels, heightPixels;
+        eng::Vec2 inBars[2];  // design points
+    };
+    const Shape shapes[] = {{800, 568, {{-20, 284}, {340, 284}}},
+                            {320, 800, {{160, -20}, {160, 588}}}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.widthPixels) + "x" + std::to_string(shape.heightPixels));
+        TearDown();
+        boot(shape.widthPixels, shape.heightPixels);
+        eng::Sprite* cover =
+            eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, kWhite)));
+        cover->setPosition(160, 284);
+        scene_->addChild(cover);
+        frame();
+        EXPECT_TRUE(near(pixelAt(1, 1), kWhite));
+        EXPECT_TRUE(near(pixelAt(318, 566), kWhite));
+        for (const eng::Vec2& bar : shape.inBars) {
+            EXPECT_TRUE(near(pixelAt(bar.x, bar.y), kBlack)) << bar.x << ", " << bar.y;
+        }
+    }
+}
+
+// A missing picture's placeholder covers the size its caller expects, so a
+// broken install still shows where the blocks are.
+TEST_F(SpriteDrawing, MissingPictureShowsThePlaceholderOverTheExpectedSize) {
+    eng::Sprite* block = eng::Sprite::create("no_such_block.png", eng::Size(100, 50));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->getContentSize().width, 100);
+    EXPECT_EQ(block->getContentSize().height, 50);
+    block->setAnchorPoint({0, 0});
+    block->setPosition(10, 10);
+    scene_->addChild(block);
+    frame();
+    // The checker's bottom-right cell is magenta, in the block's far corner.
+    EXPECT_TRUE(near(pixelAt(105, 15), {255, 0, 255, 255}));
+
+    eng::Sprite* found = eng::Sprite::create("no_such_block.png");
+    EXPECT_EQ(found->getContentSize().width, 32) << "without a size the placeholder keeps its own";
+}
+
+// A fade darkens what is drawn: opaque pictures and pictures blended over
+// them alike, by the brightness the fade has reached.
+TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
+    auto add = [this](const eng::Color4B& colour, float x) {
+        eng::Sprite* sprite =
+            eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, colour)));
+        sprite->setPosition(x, 60);
+        scene_->addChild(sprite);
+    };
+    add(kWhite, 60);
+    add({255, 0, 0, 128}, 60);
+    add(kWhite, 160);
+    frame();
+    EXPECT_TRUE(near(pixelAt(60, 60), {255, 127, 127, 255}));
+    eng::Director::getInstance().replaceScene(eng::Scene::create(), 1.0f);
+    for (int i = 0; i < 12; ++i) frame();
+    const int b = platform_->getRenderer().getBrightness();
+    ASSERT_GT(b, 60);
+    ASSERT_LT(b, 200);
+    auto dim = [b](int channel) { return static_cast<uint8_t>(channel * b / 255); };
+    EXPECT_TRUE(near(pixelAt(160, 60), {dim(255), dim(255), dim(255), 255}));
+    EXPECT_TRUE(near(pixelAt(60, 60), {dim(255), dim(127), dim(127), 255}));
+    EXPECT_TRUE(near(pixelAt(10, 10), kBlack));
+}
+
+// Pictures are resampled once to the view's scale. Shrinking weighs colours
+// by their alpha, so the colour of clear pixels (green here) does not leak
+// into the edge of what is drawn.
+TEST_F(SpriteDrawing, ShrunkPictureKeepsItsColourAtAClearEdge) {
+    TearDown();
+    boot(160, 284);  // half a pixel per point
+    SDL_Surface* picture = solidSurface(30, 30, {0, 255, 0, 0});
+    const SDL_Rect left{0, 0, 15, 30};
+    SDL_FillRect(picture, &left, SDL_MapRGBA(picture->format, 255, 0, 0, 255));
+    eng::Sprite* under = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kWhite)));
+    under->setAnchorPoint({0, 0});
+    under->setPosition(95, 95);
+    scene_->addChild(under);
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(textureOf(picture));
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(100, 100);
+    scene_->addChild(sprite);
+    frame();
+    EXPECT_TRUE(near(pixelAt(105, 115), kRed));
+    // The frame pixel covering the red column 14 and the clear column 15.
+    EXPECT_TRUE(near(pixelAt(115, 115), {255, 128, 128, 255}));
+    EXPECT_TRUE(near(pixelAt(125, 115), kWhite));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "alloc_probe.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/PngDecoder.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "render_test_util.h"
@@ -53,6 +55,12 @@ std::string pngClaiming(uint32_t w, uint32_t h) {
     return bytes;
 }
 
+// One of the hostile pictures kept with the fuzz seeds.
+std::string hostile(const std::string& name) {
+    const std::string here = __FILE__;
+    return readAll(here.substr(0, here.rfind('/')) + "/../../fuzz/corpus/image/" + name);
+}
+
 struct DecodeCase {
     const char* name;
     std::string bytes;
@@ -79,6 +87,20 @@ TEST_F(ImageDecoding, FromMemoryWithinTheSizeCap) {
         {"a PNG cut off after its header", png.substr(0, 40), 1024, false, 0, 0},
         {"a PNG signature alone", png.substr(0, 8), 1024, false, 0, 0},
         {"nothing", "", 1024, false, 0, 0},
+        // Only PNG is ever decoded from memory: other formats are refused by
+        // their first bytes, whatever sizes they claim.
+        {"a GIF", hostile("small.gif"), 1024, false, 0, 0},
+        {"a GIF whose frame is larger than its header", hostile("gif_frame_larger_than_header.gif"),
+         1024, false, 0, 0},
+        {"a JPEG with a fake frame after a restart marker",
+         hostile("jpeg_fake_frame_after_rst.jpg"), 1024, false, 0, 0},
+        {"a PNG whose IDAT claims 2 GiB and ends early", hostile("png_idat_claims_2gib.png"), 1024,
+         false, 0, 0},
+        {"a PNG with a 8 MiB text chunk, which is dropped", hostile("png_ztxt_bomb.png"), 1024,
+         true, 57, 57},
+        {"a PNG whose text chunk made the decoder ask for 1 GiB, which is skipped",
+         hostile("png_ztxt_asks_a_gigabyte.png"), 1024, false, 0, 0},
+        {"an interlaced palette PNG", hostile("palette_interlaced.png"), 1024, true, 4, 4},
     };
     for (const DecodeCase& c : cases) {
         eng::Image* image = eng::Image::create();
@@ -90,43 +112,14 @@ TEST_F(ImageDecoding, FromMemoryWithinTheSizeCap) {
     }
 }
 
-// The largest single block SDL hands out while `work` runs; the decoder
-// makes its pixel surface through SDL.
-template <typename Work>
-size_t largestSdlAllocation(Work work) {
-    static SDL_malloc_func realMalloc;
-    static SDL_calloc_func realCalloc;
-    static SDL_realloc_func realRealloc;
-    static SDL_free_func realFree;
-    static size_t largest;
-    SDL_GetMemoryFunctions(&realMalloc, &realCalloc, &realRealloc, &realFree);
-    largest = 0;
-    SDL_SetMemoryFunctions(
-        [](size_t n) {
-            largest = std::max(largest, n);
-            return realMalloc(n);
-        },
-        [](size_t count, size_t n) {
-            largest = std::max(largest, count * n);
-            return realCalloc(count, n);
-        },
-        [](void* p, size_t n) {
-            largest = std::max(largest, n);
-            return realRealloc(p, n);
-        },
-        [](void* p) { realFree(p); });
-    work();
-    SDL_SetMemoryFunctions(realMalloc, realCalloc, realRealloc, realFree);
-    return largest;
-}
-
 TEST_F(ImageDecoding, OversizedHeaderIsRefusedBeforeAnyPixelsAreAllocated) {
     const std::string claim = pngClaiming(2000, 2000);
     auto decodeWithCap = [&](int cap) {
-        return largestSdlAllocation([&] {
-            eng::Image* image = eng::Image::create();
-            EXPECT_FALSE(image->initWithImageData(reinterpret_cast<const uint8_t*>(claim.data()),
-                                                  claim.size(), cap));
+        return alloc_probe::largestAllocation([&] {
+            eng::PixelBuffer pixels;
+            EXPECT_FALSE(eng::decodePng(reinterpret_cast<const uint8_t*>(claim.data()),
+                                        claim.size(), cap, pixels));
+            EXPECT_TRUE(pixels.rgba.empty());
         });
     };
     const size_t claimedBytes = 2000u * 2000u * 4u;
@@ -149,7 +142,33 @@ TEST_F(ImageDecoding, DecodedPixelsAreRgba) {
     EXPECT_EQ(int{p.a}, 255);
 }
 
+TEST_F(ImageDecoding, PaletteTransparencyAndInterlacingEndAsRgba) {
+    const std::string png = hostile("palette_interlaced.png");
+    eng::PixelBuffer pixels;
+    ASSERT_TRUE(
+        eng::decodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), 1024, pixels));
+    ASSERT_EQ(pixels.rgba.size(), 4u * 4u * 4u);
+    eng::Texture2D* texture =
+        eng::Texture2D::createWithPixels(pixels.width, pixels.height, pixels.rgba.data());
+    ASSERT_NE(texture, nullptr);
+    // Pixel (x, y) holds palette entry (x + y) % 4: red, half-clear green,
+    // clear blue, opaque white.
+    const eng::Color4B expected[4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {255, 255, 255, 255}};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const eng::Color4B got = texture->getPixel(x, y);
+            const eng::Color4B& want = expected[(x + y) % 4];
+            EXPECT_EQ(std::vector<int>({got.r, got.g, got.b, got.a}),
+                      std::vector<int>({want.r, want.g, want.b, want.a}))
+                << x << "," << y;
+        }
+    }
+    EXPECT_FALSE(texture->isOpaque());
+}
+
 TEST_F(ImageDecoding, TextureOfAnEmptyImageIsNull) {
+    EXPECT_EQ(eng::Texture2D::createWithPixels(0, 4, nullptr), nullptr);
     EXPECT_EQ(eng::Texture2D::createWithImage(eng::Image::create()), nullptr);
     EXPECT_EQ(eng::Texture2D::createWithImage(nullptr), nullptr);
 }
@@ -190,6 +209,24 @@ TEST_F(TextureCacheTest, LoadsAPictureOnceAndKeepsIt) {
     EXPECT_EQ(first->getPixelsHigh(), 4);
     EXPECT_EQ(cache.addImage("block.png"), first);
     EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(TextureCacheTest, SpriteNamesThePictureItShowsNow) {
+    write("first.png", pngBytes(8, 4));
+    write("second.png", pngBytes(4, 4));
+    eng::TextureCache& cache = eng::TextureCache::getInstance();
+    eng::Sprite* sprite = eng::Sprite::create("first.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setTexture(cache.addImage("second.png"));
+    EXPECT_EQ(sprite->getImageName(), "second.png");
+    EXPECT_EQ(cache.getFileName(sprite->getTexture()), "second.png");
+    sprite->setTexture(cache.addImage("first.png"));
+    EXPECT_EQ(sprite->getImageName(), "first.png");
+    // A picture made in code has no file to name.
+    sprite->setTexture(textureOf(solidSurface(2, 2, kBlack)));
+    EXPECT_EQ(sprite->getImageName(), "");
+    sprite->setTexture(cache.addImage("not_there.png"));
+    EXPECT_EQ(sprite->getImageName(), "");
 }
 
 TEST_F(TextureCacheTest, MissingOrBrokenPictureLogsItsNameAndShowsThePlaceholder) {

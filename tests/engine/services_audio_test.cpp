@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "services_test_util.h"
 
 namespace {
@@ -122,6 +125,23 @@ TEST_F(AudioTest, NoDeviceRunsSilentWithOneLogLine) {
     EXPECT_EQ(log_.size(), 1u);
     EXPECT_EQ(logLinesWith("silent"), 1u);
     EXPECT_EQ(played_.size(), 2u);
+}
+
+// A headless run opens no device, so its end does not wait for sound to
+// drain; what it plays is still reported, and no line says it is silent.
+TEST_F(AudioTest, HeadlessPlatformOpensNoDevice) {
+    eng::PlatformOptions options;
+    options.headless = true;
+    std::string error;
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, error);
+    ASSERT_TRUE(platform) << error;
+    auto& audio = eng::AudioEngine::getInstance();
+    EXPECT_FALSE(audio.open());
+    EXPECT_TRUE(audio.isSilent());
+    EXPECT_EQ(audio.playEffect("click.wav"), -1);
+    EXPECT_EQ(played_.size(), 1u);
+    EXPECT_EQ(logLinesWith("silent"), 0u);
+    audio.setDeviceWanted(true);
 }
 
 }  // namespace

@@ -147,16 +147,51 @@ TEST_F(HttpTest, BodyExactlyAtTheCapSucceeds) {
     EXPECT_EQ(response.body.size(), 4000u);
 }
 
-TEST_F(HttpTest, OnlyHttpAndHttpsAreFetched) {
+TEST_F(HttpTest, OnlyHttpsIsFetchedRedirectsIncluded) {
+    trustServer();
+    HttpsServer plain{scriptPath(),
+                      {"--root", root_.path(), "--cert-dir", certs_.path(), "--plain"}};
+    ASSERT_GT(plain.port(), 0);
+    const std::string clearText = "http://127.0.0.1:" + std::to_string(plain.port()) + "/hello.txt";
     std::string secret = root_.write("secret.txt", "local file");
-    for (const std::string& url : {"file://" + secret, std::string("ftp://127.0.0.1/x"),
-                                   std::string("gopher://127.0.0.1/x")}) {
+    for (const std::string& url :
+         {clearText, server_.url("/hello.txt?redirect=" + clearText), "file://" + secret,
+          std::string("ftp://127.0.0.1/x"), std::string("gopher://127.0.0.1/x")}) {
         SCOPED_TRACE(url);
         eng::HttpRequest request;
         request.url = url;
         eng::HttpResponse response = fetch(std::move(request));
         EXPECT_FALSE(response.succeeded);
         EXPECT_TRUE(response.body.empty());
+    }
+    eng::HttpRequest redirected;
+    redirected.url = server_.url("/x?redirect=" + server_.url("/hello.txt"));
+    EXPECT_TRUE(fetch(std::move(redirected)).succeeded) << "a redirect within HTTPS is followed";
+}
+
+// The worker's processing runs off the main thread, only for a success, and
+// its result reaches the handler.
+TEST_F(HttpTest, ProcessingOnTheWorkerHandsItsResultToTheHandler) {
+    trustServer();
+    for (const char* path : {"/hello.txt", "/missing.txt"}) {
+        SCOPED_TRACE(path);
+        std::thread::id processedOn;
+        eng::HttpRequest request;
+        request.url = server_.url(path);
+        request.processOnWorker = [&processedOn](const std::string& body) -> std::any {
+            processedOn = std::this_thread::get_id();
+            return body.size();
+        };
+        eng::HttpResponse response = fetch(std::move(request));
+        const size_t* size = std::any_cast<size_t>(&response.processed);
+        if (response.succeeded) {
+            ASSERT_NE(size, nullptr);
+            EXPECT_EQ(*size, 12u);
+            EXPECT_NE(processedOn, std::this_thread::get_id());
+        } else {
+            EXPECT_EQ(size, nullptr);
+            EXPECT_EQ(processedOn, std::thread::id());
+        }
     }
 }
 

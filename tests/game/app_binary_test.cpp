@@ -1,8 +1,14 @@
 // The quib binary: its flags, its faults, its outputs, and the first screen
 // on real process starts.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "Json.h"
 #include "RunQuib.h"
@@ -33,6 +39,14 @@ struct BadCommand {
 
 TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
     TempDir data;
+    // Sparse, so they cost no disk: one past each bound.
+    const std::string hugeScript = data.file("huge-script.txt");
+    const std::string hugeCa = data.file("huge-ca.pem");
+    std::ofstream(hugeScript).close();
+    std::ofstream(hugeCa).close();
+    ASSERT_EQ(truncate(hugeScript.c_str(), (16 << 20) + 1), 0);
+    ASSERT_EQ(truncate(hugeCa.c_str(), (1 << 20) + 1), 0);
+    const std::string dir = data.path();
     const BadCommand cases[] = {
         {{"--bogus"}, "--bogus"},
         {{"--headless", "--frames"}, "--frames"},
@@ -43,6 +57,16 @@ TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
         {{"--headless", "--round", "21"}, "--round"},
         {{"--headless", "--round", "0"}, "--round"},
         {{"--headless", "--input", data.file("missing.txt")}, "--input"},
+        {{"--headless", "--size", "16385x568"}, "--size"},
+        {{"--headless", "--size", "320x99999999999999999999"}, "--size"},
+        {{"--headless", "--data-dir", ""}, "--data-dir"},
+        // Files named from outside: directories, devices and the too large.
+        {{"--headless", "--data-dir", dir, "--input", dir}, "--input"},
+        {{"--headless", "--data-dir", dir, "--input", "/dev/zero"}, "--input"},
+        {{"--headless", "--data-dir", dir, "--input", hugeScript}, "--input"},
+        {{"--headless", "--data-dir", dir, "--ca-file", dir}, "--ca-file"},
+        {{"--headless", "--data-dir", dir, "--ca-file", "/dev/zero"}, "--ca-file"},
+        {{"--headless", "--data-dir", dir, "--ca-file", hugeCa}, "--ca-file"},
     };
     for (const BadCommand& c : cases) {
         harness::RunResult run = runQuib(c.args);
@@ -61,13 +85,21 @@ TEST(QuibBinary, BadScriptLineExitsTwoNamingTheLine) {
     EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
 }
 
-TEST(QuibBinary, WindowedWithoutDisplayNamesHeadless) {
+TEST(QuibBinary, WindowedWithoutDisplayIsOneLineNamingHeadless) {
     TempDir data;
-    harness::RunResult run = runQuib({"--frames", "1", "--data-dir", data.path()},
-                                     {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(harness::linesStartingWith(run.err, "quib:").size(), 1u) << run.err;
-    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    const std::vector<std::vector<std::string>> environments = {
+        {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="},
+        // Every driver tried, Wayland's library complaining of the runtime directory.
+        {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="},
+    };
+    for (const std::vector<std::string>& env : environments) {
+        SCOPED_TRACE(env[0]);
+        harness::RunResult run = runQuib({"--frames", "1", "--data-dir", data.path()}, env);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(harness::linesStartingWith(run.err, "quib:").size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    }
 }
 
 TEST(QuibBinary, HelpListsTheFlags) {
@@ -115,10 +147,66 @@ TEST(QuibBinary, WritesScreenshotAndSceneDumpOfTheLastFrame) {
 
 TEST(QuibBinary, UnwritableOutputExitsOne) {
     TempDir data;
-    harness::RunResult run = runQuib({"--headless", "--frames", "1", "--data-dir", data.path(),
-                                      "--dump-scene", data.file("no/such/dir/scene.json")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("scene dump"), std::string::npos) << run.err;
+    const struct {
+        const char* flag;
+        std::string path;
+        const char* named;
+    } cases[] = {
+        {"--dump-scene", data.file("no/such/dir/scene.json"), "scene dump"},
+        {"--dump-scene", "/dev/full", "scene dump"},
+        {"--screenshot", data.file("no/such/dir/shot.png"), "screenshot"},
+        {"--screenshot", "/dev/full", "screenshot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        harness::RunResult run =
+            runQuib({"--headless", "--frames", "1", "--data-dir", data.path(), c.flag, c.path});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    }
+}
+
+// Whether a PNG shows anything but black.
+bool showsMoreThanBlack(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr) return false;
+    bool lit = false;
+    for (int y = 0; y < rgba->h && !lit; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w * 4 && !lit; x += 4) lit = row[x] | row[x + 1] | row[x + 2];
+    }
+    SDL_FreeSurface(rgba);
+    return lit;
+}
+
+// Round 2 left alone misses at world frame 176; the failed screen is fully
+// shown 66 + 30 frames later.
+TEST(QuibBinary, RoundWithAnOutcomeExitsZeroAndEndsOnTheNextScreenShown) {
+    const struct {
+        const char* name;
+        int frames;
+        bool nextScreenShown;
+    } cases[] = {
+        {"frames to spare", 3000, true},
+        {"frames end before the failed screen", 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data;
+        harness::RunResult run =
+            runQuib({"--headless", "--round", "2", "--frames", std::to_string(c.frames),
+                     "--data-dir", data.path(), "--screenshot", data.file("shot.png"),
+                     "--dump-scene", data.file("scene.json")});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(harness::linesStartingWith(run.out, "result:"),
+                  std::vector<std::string>{"result: miss frame=176 round=2"});
+        EXPECT_EQ(screenType(readDump(data.file("scene.json"))),
+                  c.nextScreenShown ? "ResultLayer" : "GameLayer");
+        EXPECT_TRUE(showsMoreThanBlack(data.file("shot.png")));
+    }
 }
 
 TEST(QuibBinary, RoundWithoutOutcomeReportsNoneAndExitsThree) {

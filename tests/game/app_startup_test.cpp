@@ -2,13 +2,21 @@
 // the frame interval, and the main loop across background and foreground.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
+#include "AppDelegate.h"
+#include "BuildSettings.h"
 #include "Harness.h"
 #include "HelpLayer.h"
+#include "RunQuib.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
 
 namespace {
 
@@ -28,6 +36,54 @@ TEST(AppStartup, FreshInstallShowsHelpThenTitleOnEveryLaterLaunch) {
         EXPECT_NE(h.screenAs<TitleLayer>(), nullptr) << "launch " << launch;
         EXPECT_EQ(storedVisits(), launch);
     }
+}
+
+// The phone's host may keep the process and start the game in it again; the
+// second start must not find the first one's engine state.
+TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
+    harness::TempDir data;
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setResourceRoots({BuildSettings::resourceRoot()});
+    files.setWritablePath(data.path());
+    eng::Director& director = eng::Director::getInstance();
+    auto screen = [&director]() -> eng::Node* {
+        eng::Scene* scene = director.getRunningScene();
+        return scene != nullptr && !scene->getChildren().empty() ? scene->getChildren().front()
+                                                                 : nullptr;
+    };
+    // Made once per process, as the phone's start entry does.
+    AppDelegate app;
+    eng::PlatformOptions options;
+    options.headless = true;
+    std::string error;
+
+    std::unique_ptr<eng::Platform> first = eng::Platform::create(options, error);
+    ASSERT_TRUE(first) << error;
+    ASSERT_TRUE(first->launch(app));
+    ASSERT_TRUE(first->runFrame());
+    ASSERT_NE(dynamic_cast<HelpLayer*>(screen()), nullptr);
+    // Its last moments: a finger down, play paused, a fade begun, the end asked for.
+    director.queueTouch(eng::TouchPhase::Began, 3, {160, 300});
+    ASSERT_TRUE(first->runFrame());
+    director.replaceScene(TitleLayer::scene(), 0.5f);
+    director.pause();
+    director.end();
+    EXPECT_FALSE(first->runFrame());
+    first.reset();
+
+    std::unique_ptr<eng::Platform> second = eng::Platform::create(options, error);
+    ASSERT_TRUE(second) << error;
+    ASSERT_TRUE(second->launch(app));
+    ASSERT_TRUE(second->runFrame()) << "the loop of the second start ran";
+    EXPECT_FALSE(director.isPaused());
+    EXPECT_FALSE(director.isInTransition());
+    auto* title = dynamic_cast<TitleLayer*>(screen());
+    ASSERT_NE(title, nullptr) << "the second launch opens the title screen";
+    EXPECT_EQ(storedVisits(), 2);
+    // Its own back key ends it, as on the first start.
+    director.queueKey(eng::KeyCode::Back, true);
+    EXPECT_FALSE(second->runFrame());
+    director.purge();
 }
 
 struct ArtCase {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "NativeBridge.h"
 #include "engine/Log.h"
 
@@ -238,4 +239,25 @@ TEST_F(DesktopHostTest, APostWithoutAClipboardIsLoggedAndTheGameGoesOn) {
     EXPECT_TRUE(logged("picture Retina/twitter_title.png"));
     ASSERT_EQ(seen_.size(), 2u);
     EXPECT_EQ(seen_[1], (SeenCall{"btnTweete", {"", ""}}));
+}
+
+// The phone's host opens http and https addresses only; the store pages the
+// game itself opens must be among them, in both builds' settings.
+TEST(BrowserAddresses, TheGamesOwnStorePagesAreHttps) {
+    auto isHttps = [](const std::string& url) { return url.rfind("https://", 0) == 0; };
+    EXPECT_TRUE(isHttps(BuildSettings::kStoreDetailsUrl)) << BuildSettings::kStoreDetailsUrl;
+    EXPECT_TRUE(isHttps(BuildSettings::kMakerStoreUrl)) << BuildSettings::kMakerStoreUrl;
+    std::ifstream properties(std::string(QUIB_TEST_SOURCE_DIR) +
+                             "/../proj.android/gradle.properties");
+    ASSERT_TRUE(properties);
+    int addresses = 0;
+    for (std::string line; std::getline(properties, line);) {
+        const std::string::size_type equals = line.find('=');
+        if (line.rfind("quib.", 0) != 0 || equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        if (key.size() < 3 || key.compare(key.size() - 3, 3, "Url") != 0) continue;
+        ++addresses;
+        EXPECT_TRUE(isHttps(line.substr(equals + 1))) << line;
+    }
+    EXPECT_EQ(addresses, 4);
 }

@@ -251,15 +251,18 @@ TEST_F(CourseTest, RoundTwentyEndsWithAHiddenBlockAboveTheGoal) {
     EXPECT_FALSE(crows[1]->isFlippedX());
 }
 
-TEST_F(CourseTest, RoundOutsideOneToTwentyPlacesNothing) {
+TEST_F(CourseTest, RoundOutsideOneToTwentyPlacesNothingAndHasNoPlayScreen) {
     for (int round : {0, 21}) {
         SCOPED_TRACE(round);
         app.clearObserved();
-        Haikei* world = startRound(round)->getHaikei();
+        Haikei1* world = Haikei1::create(round);
+        ASSERT_NE(world, nullptr);
         EXPECT_TRUE(app.logged("round : " + std::to_string(round)));
         EXPECT_EQ(Haikei1::placementCount(round), 0);
         EXPECT_EQ(world->getWorld()->GetBodyCount(), 1);
         EXPECT_EQ(world->getGoalBody(), nullptr);
+        // Without a goal it could never end: no play screen is made for it.
+        EXPECT_EQ(GameLayer::scene(round), nullptr);
     }
 }
 

@@ -41,15 +41,18 @@ TEST_F(LooksTest, HitKeepsTheTiltWhileMissAndGoalStandUpright) {
         const char* name;
         void (Player::*look)();
         float rotation;
+        const char* image;  // what the scene dump names
     };
-    const Case cases[] = {
-        {"hit", &Player::hit, -3.5f}, {"miss", &Player::miss, 0}, {"goal", &Player::goal, 0}};
+    const Case cases[] = {{"hit", &Player::hit, -3.5f, "player_hit.png"},
+                          {"miss", &Player::miss, 0, "player_none.png"},
+                          {"goal", &Player::goal, 0, "player_goal.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Player* player = onStage(Player::create());
         player->setParaAngle(5);
         (player->*c.look)();
         EXPECT_FLOAT_EQ(player->getRotation(), c.rotation);
+        EXPECT_EQ(player->getImageName(), c.image);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "promo_test_util.h"
@@ -118,6 +120,36 @@ TEST_F(PromoChoiceTest, DrawPicksWhatTheWeightManyPoolWouldPick) {
         seen.insert(keys[0]);
     }
     EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(PromoChoiceTest, DrawFollowsTheWeightsWhenTheirSumPassesThirtyOneBits) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> weights;  // of a, b, c, d
+        std::vector<double> shares;
+    };
+    const Case cases[] = {
+        {"four at the largest weight",
+         {"2147483647", "99999999999", "2147483647", "2147483647"},
+         {0.25, 0.25, 0.25, 0.25}},
+        {"the last one at half of it",
+         {"2147483647", "2147483647", "2147483647", "1073741823"},
+         {2.0 / 7, 2.0 / 7, 2.0 / 7, 1.0 / 7}},
+    };
+    const std::vector<std::string> keys = {"a", "b", "c", "d"};
+    constexpr int kSeeds = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = {entry("quib", "0"), entry("quib", "0")};
+        for (size_t i = 0; i < keys.size(); ++i) lines.push_back(entry(keys[i], c.weights[i]));
+        std::map<std::string, int> firstDrawn;
+        for (long seed = 1; seed <= kSeeds; ++seed) ++firstDrawn[choose(joined(lines), seed)[0]];
+        for (size_t i = 0; i < keys.size(); ++i) {
+            // Four standard deviations either side at most.
+            const double expected = c.shares[i] * kSeeds;
+            EXPECT_NEAR(firstDrawn[keys[i]], expected, 4 * std::sqrt(expected)) << keys[i];
+        }
+    }
 }
 
 TEST_F(PromoChoiceTest, RepeatedDrawIsLoggedAgainstEachPlacedKey) {

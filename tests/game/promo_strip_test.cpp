@@ -1,9 +1,13 @@
 // The promotion strip on the title screen against the real local promotion
 // server: real HTTPS, real decoding, the real title screen.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,10 +16,13 @@
 #include "BuildSettings.h"
 #include "SelectLayer.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/TextureCache.h"
 #include "promo_test_util.h"
 
 namespace {
 
+using promo_test::HttpsServer;
 using promo_test::TempDir;
 using promo_test::TileView;
 
@@ -175,6 +182,129 @@ TEST_F(PromoStripTest, BadIconsLeaveOnlyTheirOwnSlotEmpty) {
     }
 }
 
+// What an attacker on the server, or on the network path, might send for one
+// icon; the other three entries of the list are good.
+struct HostileIcon {
+    const char* name;
+    const char* seed;  // a picture kept with the fuzz seeds, served as the icon
+    enum { Served, ClearText, RedirectToClearText, HugeName } how;
+};
+
+class PromoHostileIconTest : public PromoStripTest,
+                             public ::testing::WithParamInterface<HostileIcon> {
+  protected:
+    static std::string seed(const std::string& name) {
+        std::ifstream in(std::string(QUIB_TEST_SOURCE_DIR) + "/../fuzz/corpus/image/" + name,
+                         std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_P(PromoHostileIconTest, LeavesItsSlotEmptyFillsTheOthersAndNeverHoldsAFrame) {
+    using Clock = std::chrono::steady_clock;
+    const HostileIcon& hostile = GetParam();
+    HttpsServer plain{std::string(QUIB_TEST_SOURCE_DIR) + "/engine/https_server.py",
+                      {"--root", www_.path(), "--cert-dir", certs_.path(), "--plain"}};
+    ASSERT_GT(plain.port(), 0);
+    const std::string clearText =
+        "http://127.0.0.1:" + std::to_string(plain.port()) + "/img/good.png";
+    serve("img/good.png", promo_test::pngBytes(57, 57));
+    serve("img/hostile.png", hostile.seed[0] != '\0' ? seed(hostile.seed) : "");
+    std::string image = url("/img/hostile.png"), name = "Hostile";
+    switch (hostile.how) {
+        case HostileIcon::Served:
+            break;
+        case HostileIcon::ClearText:
+            image = clearText;
+            break;
+        case HostileIcon::RedirectToClearText:
+            image = url("/redirect/" + clearText);
+            break;
+        case HostileIcon::HugeName:
+            image = url("/img/good.png");
+            name = std::string(200000, 'W');
+            break;
+    }
+    // The first entry always takes slot 0.
+    serveList({
+        {"hostile", image, "https://s/h", name, "1", "1"},
+        {"one", url("/img/good.png"), "https://s/1", "One", "1", "1"},
+        {"two", url("/img/good.png"), "https://s/2", "Two", "1", "1"},
+        {"three", url("/img/good.png"), "https://s/3", "Three", "1", "1"},
+    });
+    IconAd* strip = openTitle(url(""), true, {320, 568, ""});
+    ASSERT_NE(strip, nullptr);
+
+    Clock::duration longest{};
+    const Clock::time_point start = Clock::now();
+    int quietFrames = 0;
+    while (quietFrames < 10 && Clock::now() - start < std::chrono::seconds(10)) {
+        const Clock::time_point frameStart = Clock::now();
+        game_->frames(1);
+        longest = std::max(longest, Clock::now() - frameStart);
+        const bool waiting = game_->logged("IconAd: 通信開始") &&
+                             eng::HttpClient::getInstance().getPendingCount() > 0;
+        quietFrames = waiting || !game_->logged("IconAd: 通信終了") ? 0 : quietFrames + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double longestMs = std::chrono::duration<double, std::milli>(longest).count();
+    RecordProperty("longest_frame_ms", std::to_string(longestMs));
+    std::printf("longest title frame with %s: %.1f ms\n", hostile.name, longestMs);
+    EXPECT_LE(longestMs, 50) << "a frame of the title was held up";
+
+    std::vector<IconAdOne*> tiles = promo_test::tilesOf(strip);
+    ASSERT_EQ(tiles.size(), 4u);
+    std::map<std::string, TileView> filled = filledTilesByName(strip);
+    for (const char* good : {"One", "Two", "Three"}) EXPECT_EQ(filled.count(good), 1u) << good;
+    const TileView slot0 = promo_test::viewOf(tiles[0]);
+    if (hostile.how != HostileIcon::HugeName) {
+        EXPECT_FALSE(slot0.filled);
+        EXPECT_TRUE(tiles[0]->getChildren().empty());
+        return;
+    }
+    // The name is cut to whole characters that fit the tile.
+    ASSERT_TRUE(slot0.filled);
+    EXPECT_FALSE(slot0.name.empty());
+    EXPECT_EQ(name.compare(0, slot0.name.size(), slot0.name), 0);
+    std::vector<eng::Label*> labels = harness::nodesOf<eng::Label>(tiles[0]);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_LE(labels[0]->getContentSize().width, IconAdOne::kSlotSpacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attacks, PromoHostileIconTest,
+    ::testing::Values(HostileIcon{"Gif", "small.gif", HostileIcon::Served},
+                      HostileIcon{"GifFrameLargerThanItsHeader", "gif_frame_larger_than_header.gif",
+                                  HostileIcon::Served},
+                      HostileIcon{"JpegWithAFakeFrame", "jpeg_fake_frame_after_rst.jpg",
+                                  HostileIcon::Served},
+                      HostileIcon{"PngWhoseIdatLiesAboutItsLength", "png_idat_claims_2gib.png",
+                                  HostileIcon::Served},
+                      HostileIcon{"PngClaimingAHugeSize", "claims_huge.png", HostileIcon::Served},
+                      HostileIcon{"PlainHttpAddress", "", HostileIcon::ClearText},
+                      HostileIcon{"RedirectToPlainHttp", "", HostileIcon::RedirectToClearText},
+                      HostileIcon{"HugeName", "", HostileIcon::HugeName}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One client that connects and never speaks must not keep the others waiting.
+TEST_F(PromoStripTest, AnIdleConnectionHoldsUpNoOtherClient) {
+    serve("img/a.png", promo_test::pngBytes(57, 57));
+    serveList({{"a", url("/img/a.png"), "https://s/a", "A", "0", "1"}});
+    const int idle = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(idle, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server_.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    IconAd* strip = openTitle(url(""));
+    ASSERT_NE(strip, nullptr);
+    promo_test::settle(*game_);
+    close(idle);
+    EXPECT_FALSE(game_->logged("IconAd: 通信エラー"));
+    EXPECT_EQ(filledTilesByName(strip).size(), 1u);
+}
+
 TEST_F(PromoStripTest, TouchingAnIconPlaysTheClickAndOpensTheLinkAsGiven) {
     const std::string link = "https://store.example/details?id=com.x.y&hl=ja#top";
     serve("img/one.png", promo_test::pngBytes(57, 57));
@@ -263,6 +393,44 @@ INSTANTIATE_TEST_SUITE_P(Failures, PromoFallbackTest,
                          ::testing::Values(ListFailure::NoServer, ListFailure::UntrustedCertificate,
                                            ListFailure::NotFound, ListFailure::OverTheCap),
                          failureName);
+
+// A fallback picture that cannot be shown as it should (here a broken file,
+// shown as the placeholder of another width) moves none of the other buttons
+// away from their names.
+TEST(PromoFallbackLayout, EachButtonStandsOverItsOwnName) {
+    harness::Harness game;
+    ASSERT_TRUE(game.launch());
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const std::vector<std::string> roots = files.getResourceRoots();
+    TempDir broken;
+    broken.write("vortan.png", "not a picture");
+    for (bool breakOne : {false, true}) {
+        SCOPED_TRACE(breakOne ? "vortan's picture broken" : "all four pictures");
+        std::vector<std::string> searched = roots;
+        if (breakOne) searched.insert(searched.begin(), broken.path());
+        files.setResourceRoots(searched);
+        eng::TextureCache::getInstance().removeAllTextures();
+        IconAd* strip = IconAd::create();
+        ASSERT_NE(strip, nullptr);
+        strip->localIcon();
+        std::vector<eng::Menu*> menus = harness::nodesOf<eng::Menu>(strip);
+        ASSERT_EQ(menus.size(), 1u);
+        std::vector<eng::MenuItemSprite*> buttons = harness::nodesOf<eng::MenuItemSprite>(menus[0]);
+        std::vector<eng::Label*> names = harness::nodesOf<eng::Label>(strip);
+        ASSERT_EQ(buttons.size(), 4u);
+        ASSERT_EQ(names.size(), 4u);
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(slot);
+            const float x = IconAdOne::kFirstSlotX + IconAdOne::kSlotSpacing * slot;
+            EXPECT_FLOAT_EQ(menus[0]->getPositionX() + buttons[slot]->getPositionX(), x);
+            EXPECT_FLOAT_EQ(names[slot]->getPositionX(), x);
+        }
+        EXPECT_EQ(eng::TextureCache::getInstance().isPlaceholder(
+                      buttons[1]->getNormalImage()->getTexture()),
+                  breakOne);
+    }
+    files.setResourceRoots(roots);
+}
 
 TEST_F(PromoStripTest, SlowListTimesOutWhileFramesGoOnThenFallsBack) {
     serveList({{"a", url("/a.png"), "https://s/a", "A", "0", "1"}});

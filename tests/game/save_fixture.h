@@ -15,6 +15,13 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
+// One of the game's save-file log lines: its own text, then SQLite's own
+// description of `code`, asked of the SQLite the game is linked with rather
+// than written out, since its wording is that library's, not ours.
+inline std::string sqliteLogLine(const std::string& ours, int code) {
+    return ours + " : " + sqlite3_errstr(code);
+}
+
 class SaveFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,6 +60,18 @@ class SaveFileTest : public ::testing::Test {
             << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(db);
+    }
+
+    // What SQLite says when `sql` fails on the file, run directly; "" if it succeeds.
+    std::string errorOfDirect(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        std::string said;
+        if (sqlite3_open(dbPath().c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            said = sqlite3_errmsg(db);
+        }
+        sqlite3_close(db);
+        return said;
     }
 
     // The first column of the first row of `sql`, read directly; -1 if none.

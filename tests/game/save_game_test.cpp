@@ -2,6 +2,7 @@
 // and leave whatever it found on disk exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "ResultLayer.h"
 #include "SelectLayer.h"
 #include "TitleLayer.h"
+#include "save_fixture.h"
 
 namespace {
 
@@ -29,15 +31,13 @@ struct Fault {
     const char* bytes;
     // The data directory handed to the game, relative to the same directory.
     const char* dataDir;
-    const char* firstLogLine;
-    const char* refusedSaveLogLine;
+    std::string firstLogLine;
 };
 
 const Fault kFaults[] = {
     {"NotADatabase", "brimola.db", "quib save? no, a shopping list\n", "",
-     "テーブル作成失敗 : file is not a database", "UPDATE 失敗 : file is not a database"},
-    {"DirectoryUnderAFile", "plain", "occupied", "plain/quib", "DB OPEN 失敗",
-     "UPDATE 失敗 : unable to open database file"},
+     sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB)},
+    {"DirectoryUnderAFile", "plain", "occupied", "plain/quib", "DB OPEN 失敗"},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -85,10 +85,9 @@ TEST_P(UnusableSaveFile, GameStartsPlaysAndLeavesTheFileAsItWas) {
     // goes on to the next screen.
     for (int second = 0; second < 60 && app.screenAs<GameLayer>(); ++second) app.seconds(1);
     EXPECT_TRUE(app.screenAs<SelectLayer>() || app.screenAs<ResultLayer>());
-    // A cleared round tries to open round 2 and is refused.
-    if (app.screenAs<SelectLayer>()) {
-        EXPECT_TRUE(app.logged(fault.refusedSaveLogLine));
-    }
+    // Progress that was never read is never written, not even by a cleared round.
+    EXPECT_FALSE(std::any_of(app.logLines().begin(), app.logLines().end(),
+                             [](const std::string& line) { return line.rfind("UPDATE", 0) == 0; }));
 
     EXPECT_EQ(readBytes(root_ + "/" + fault.file), fault.bytes);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/brimola.db-journal"));

@@ -4,13 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "DBWrapper.h"
 #include "UserTable.h"
+#include "VisitUtil.h"
 #include "save_fixture.h"
 
 namespace {
@@ -40,7 +44,10 @@ TEST_F(SaveFileTest, FirstLaunchCreatesTheInitialRowAndLaterLaunchesKeepIt) {
     log_.clear();
     DBWrapper::getInstance()->createTable();
 
-    EXPECT_TRUE(logged("初期データ 設定済み : UNIQUE constraint failed: user_table.id"));
+    // The game's insert of the initial row fails the way the same insert does here.
+    const std::string taken = errorOfDirect("insert into user_table values(1, 1, 0)");
+    ASSERT_NE(taken, "");
+    EXPECT_TRUE(logged("初期データ 設定済み : " + taken));
     EXPECT_FALSE(logged("初期データ 設定"));
     UserTable* later = UserTable::create();
     EXPECT_EQ(later->getNo(), 7);
@@ -82,10 +89,8 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
         std::vector<std::string> expectedLog;
     };
     const std::vector<std::string> cannotOpen = {"DB OPEN 失敗",
-                                                 "テーブル作成失敗 : unable to open database file",
-                                                 "UPDATE 失敗 : unable to open database file"};
-    const std::vector<std::string> notADatabase = {"テーブル作成失敗 : file is not a database",
-                                                   "UPDATE 失敗 : file is not a database"};
+                                                 sqliteLogLine("テーブル作成失敗", SQLITE_CANTOPEN)};
+    const std::vector<std::string> notADatabase = {sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB)};
     const Case cases[] = {
         {"a line of text",
          [](const std::string& dir) {
@@ -141,6 +146,8 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
         for (const std::string& line : c.expectedLog) EXPECT_TRUE(logged(line)) << line;
         EXPECT_TRUE(loggedStartingWith("Assert failed: Select UserTable error."));
         EXPECT_FALSE(loggedStartingWith("初期データ"));
+        // Nothing was read, so nothing is written.
+        EXPECT_FALSE(loggedStartingWith("UPDATE"));
         if (*c.untouched) {
             EXPECT_EQ(readBytes(untouchedPath), before);
         }
@@ -179,6 +186,40 @@ TEST_F(SaveFileTest, NothingToReadGivesTheInitialRow) {
         EXPECT_EQ(record->getVisitCnt(), 0);
         EXPECT_EQ(loggedStartingWith("Assert failed: Select UserTable error."), c.assertion);
     }
+}
+
+// Another process holds the file locked while a record is read: the record
+// plays on with the initial values, and its save must not write them over the
+// progress that is still on disk.
+TEST_F(SaveFileTest, RecordThatCouldNotBeReadNeverSaves) {
+    DBWrapper::getInstance()->createTable();
+    UserTable* stored = UserTable::create();
+    stored->setNo(7);
+    stored->setVisitCnt(9);
+    stored->save();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    log_.clear();
+    UserTable* unread = UserTable::create();
+    ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(unread->getNo(), 1);
+    EXPECT_EQ(unread->getVisitCnt(), 0);
+    EXPECT_EQ(log_.size(), 1u);
+    unread->setVisitCnt(unread->getVisitCnt() + 1);
+    unread->save();
+    EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 7);
+    EXPECT_EQ(queryIntDirect("select visit_cnt from user_table where id = 1"), 9);
+    // A record read once the lock is gone saves as ever.
+    UserTable* later = UserTable::create();
+    EXPECT_EQ(later->getNo(), 7);
+    later->setNo(8);
+    later->save();
+    EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 8);
 }
 
 // A child saves the row in a loop and is killed at a random moment, again and
@@ -239,14 +280,70 @@ TEST_F(SaveFileTest, SurvivesBeingKilledWhileSaving) {
         sqlite3_finalize(check);
         sqlite3_close(db);
 
-        UserTable* record = UserTable::create();
-        ASSERT_TRUE(record->getNo() == lastFinished || record->getNo() == lastFinished + 1)
-            << "round " << round << ": stored " << record->getNo() << ", last finished "
-            << lastFinished;
-        ASSERT_EQ(record->getVisitCnt(), record->getNo() * 3) << "a torn row";
-        stored = record->getNo();
-        eng::AutoreleasePool::getInstance().drain();
+        // Read directly: the counting runs past the round numbers the game reads back.
+        const int no = queryIntDirect("select no from user_table where id = 1");
+        ASSERT_TRUE(no == lastFinished || no == lastFinished + 1)
+            << "round " << round << ": stored " << no << ", last finished " << lastFinished;
+        ASSERT_EQ(queryIntDirect("select visit_cnt from user_table where id = 1"), no * 3)
+            << "a torn row";
+        stored = no;
     }
     std::printf("%d of %d kills landed inside a write\n", killedMidWrite, kRounds);
     EXPECT_GT(stored, 0) << "the child never finished a save";
+}
+
+// Values in the file that the game never writes (an edited or damaged file)
+// are read into range: a round number outside 1..21 would lock every round,
+// and a count at the int limit must not wrap when counted up.
+TEST_F(SaveFileTest, StoredValuesOutsideTheirRangeAreReadIntoIt) {
+    const struct {
+        const char* stored;
+        int no, visitCnt;
+    } cases[] = {
+        {"7, 3", 7, 3},
+        {"0, 0", 1, 0},
+        {"-5, 0", 1, 0},
+        {"22, 0", 21, 0},
+        {"1099511627776, 1099511627776", 21, INT_MAX},
+    };
+    DBWrapper::getInstance()->createTable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        execDirect(std::string("update user_table set (no, visit_cnt) = (") + c.stored + ")");
+        UserTable* record = UserTable::create();
+        EXPECT_EQ(record->getNo(), c.no);
+        EXPECT_EQ(record->getVisitCnt(), c.visitCnt);
+    }
+    VisitUtil::countUp(1);
+    EXPECT_EQ(UserTable::create()->getVisitCnt(), INT_MAX);
+}
+
+TEST_F(SaveFileTest, SavingWhenTheRowWasNeverMadeMakesIt) {
+    execDirect("create table user_table(id integer primary key, no, visit_cnt);");
+    UserTable* record = UserTable::create();
+    record->setNo(4);
+    record->setVisitCnt(2);
+    record->save();
+    EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 4);
+    EXPECT_EQ(queryIntDirect("select visit_cnt from user_table where id = 1"), 2);
+    EXPECT_EQ(queryIntDirect("select count(*) from user_table"), 1);
+}
+
+// Another process holding the file for a moment: the save waits for it.
+TEST_F(SaveFileTest, SaveWaitsBrieflyForAnotherProcessToLetGo) {
+    DBWrapper::getInstance()->createTable();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread holder([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
+    });
+    UserTable* record = UserTable::create();
+    record->setNo(6);
+    record->save();
+    holder.join();
+    sqlite3_close(other);
+    EXPECT_FALSE(loggedStartingWith("UPDATE 失敗"));
+    EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 6);
 }

@@ -2,6 +2,8 @@
 // their buttons, sounds, host calls and keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ClearLayer.h"
 #include "GameLayer.h"
 #include "Harness.h"
@@ -243,6 +245,26 @@ TEST_P(ResultScreenExit, ClicksHidesTheHostViewsAndLeaves) {
         EXPECT_EQ(game->getRound(), 7);
     }
     EXPECT_EQ(h.soundFiles().size(), 1u);
+}
+
+// A play screen that cannot be built leaves the player where they were, with
+// buttons that still work.
+TEST(ResultScreen, RetryOfARoundThatCannotBeBuiltStaysOnTheScreen) {
+    harness::Harness h;
+    openScreen(h, [] { return ResultLayer::scene(21); });
+    ResultLayer* screen = h.screenAs<ResultLayer>();
+    ASSERT_NE(screen, nullptr);
+    h.tap(nodeWithImage(h.screen(), "result_btn_yes.png"));
+    EXPECT_FALSE(director().isInTransition());
+    h.seconds(0.6f);
+    EXPECT_EQ(h.screenAs<ResultLayer>(), screen);
+    EXPECT_TRUE(h.bridgeCalls().empty()) << "the host views stay";
+    EXPECT_EQ(
+        std::count(h.logLines().begin(), h.logLines().end(), "GameLayer: cannot build round 21"),
+        1);
+    h.tap(nodeWithImage(h.screen(), "result_btn_no.png"));
+    h.seconds(0.6f);
+    EXPECT_NE(h.screenAs<TitleLayer>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

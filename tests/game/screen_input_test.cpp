@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GameLayer.h"
+#include "Haikei.h"
 #include "Harness.h"
 #include "ResultLayer.h"
 #include "SelectLayer.h"
@@ -63,6 +64,28 @@ TEST(InputDuringFade, BackKeyIntoPlayScreenDoesNotPause) {
     ASSERT_NE(h.screenAs<GameLayer>(), nullptr);
     EXPECT_FALSE(director().isPaused());
     EXPECT_FALSE(h.screenAs<GameLayer>()->getIsPause());
+}
+
+// A thumb (or arrow key) put on the steering band while the round fades in
+// steers from the moment input opens, without being lifted first.
+TEST(InputDuringFade, SteeringHeldDownInTheFadeIntoARoundSteersOnceItEnds) {
+    harness::Harness h;
+    ASSERT_TRUE(h.launch());
+    director().replaceScene(SelectLayer::scene());
+    h.frames(2);
+    h.tap(51, 408);
+    ASSERT_TRUE(director().isInTransition());
+    h.seconds(0.3f);
+    ASSERT_NE(h.screenAs<GameLayer>(), nullptr) << "the round is shown, still fading in";
+    h.down(1001, 240, 60);
+    h.frames(1);
+    Haikei* world = h.screenAs<GameLayer>()->getHaikei();
+    EXPECT_EQ(world->getSteer(), Haikei::kSteerNone) << "input stays closed during the fade";
+    while (director().isInTransition()) h.frames(1);
+    EXPECT_EQ(world->getSteer(), Haikei::kSteerRight);
+    h.up(1001, 240, 60);
+    h.frames(1);
+    EXPECT_EQ(world->getSteer(), Haikei::kSteerNone);
 }
 
 // Paused play: keys only click, and giving up leads to round-failed for the

@@ -2,6 +2,8 @@
 // starting a round, and the two ways back to the title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GameLayer.h"
 #include "Harness.h"
 #include "SelectLayer.h"
@@ -86,13 +88,14 @@ TEST_P(SelectGrid, OpenRoundsAreButtonsAndTheRestLocked) {
         EXPECT_EQ(cell.number, std::to_string(round)) << "round " << round;
     }
     EXPECT_EQ(harness::nodesWithImage(h.screen(), "select_btn_red.png").empty(), c.red == 0);
-    EXPECT_TRUE(h.logged("no:" + std::to_string(c.no)));
+    // A stored number outside 1..21 is read into that range.
+    EXPECT_TRUE(h.logged("no:" + std::to_string(std::clamp(c.no, 1, 21))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, SelectGrid,
                          ::testing::Values(GridCase{1, 1, 1}, GridCase{5, 5, 5},
                                            GridCase{20, 20, 20}, GridCase{21, 0, 20},
-                                           GridCase{25, 0, 20}, GridCase{0, 0, 0}),
+                                           GridCase{25, 0, 20}, GridCase{0, 1, 1}),
                          [](const ::testing::TestParamInfo<GridCase>& info) {
                              return "No" + std::to_string(info.param.no);
                          });

@@ -1,5 +1,7 @@
 #include "JvmFixture.h"
 
+#include <jvmti.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -12,6 +14,13 @@ namespace {
 
 std::mutex gOutputMutex;
 std::string gOutput;
+
+// Heap-walk access for counting local references; null when the JVM offers none.
+jvmtiEnv* gJvmti = nullptr;
+
+// The tag the counting thread's Thread object carries during a count, so its
+// roots can be told from every other thread's.
+constexpr jlong kCountingThreadTag = 1;
 
 // The JVM prints its -Xcheck:jni warnings through this hook instead of
 // straight to stdout; they are kept for the test and echoed for a human.
@@ -54,6 +63,37 @@ JavaVM* startJvm() {
     return vm;
 }
 
+// Tagging objects is what FollowReferences needs; it can be added while the
+// JVM runs, so no agent has to be loaded at start-up.
+jvmtiEnv* startHeapWalks(JavaVM* vm) {
+    static jvmtiEnv* jvmti = [vm] {
+        jvmtiEnv* made = nullptr;
+        if (vm->GetEnv(reinterpret_cast<void**>(&made), JVMTI_VERSION_1_2) != JNI_OK) {
+            return static_cast<jvmtiEnv*>(nullptr);
+        }
+        jvmtiCapabilities wanted{};
+        wanted.can_tag_objects = 1;
+        if (made->AddCapabilities(&wanted) != JVMTI_ERROR_NONE) {
+            made->DisposeEnvironment();
+            return static_cast<jvmtiEnv*>(nullptr);
+        }
+        return made;
+    }();
+    return jvmti;
+}
+
+// Counts the JNI local roots of the tagged thread. Nothing below a root is
+// followed: only the roots themselves are counted.
+jint JNICALL countLocalRoot(jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo* info,
+                            jlong /*classTag*/, jlong /*referrerClassTag*/, jlong /*size*/,
+                            jlong* /*tag*/, jlong* /*referrerTag*/, jint /*length*/, void* count) {
+    if (kind == JVMTI_HEAP_REFERENCE_JNI_LOCAL && info != nullptr &&
+        info->jni_local.thread_tag == kCountingThreadTag) {
+        ++*static_cast<int*>(count);
+    }
+    return 0;
+}
+
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -66,6 +106,7 @@ void JvmTest::SetUp() {
     JavaVM* vm = startJvm();
     ASSERT_NE(vm, nullptr) << "JNI_CreateJavaVM failed";
     eng::JniHelper::setJavaVM(vm);
+    gJvmti = startHeapWalks(vm);
     ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env_), JNI_VERSION_1_6), JNI_OK);
     eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
     env_->CallStaticVoidMethod(host(), hostMethod("reset", "()V"));
@@ -78,7 +119,7 @@ void JvmTest::TearDown() {
     if (!env_) return;
     EXPECT_FALSE(env_->ExceptionCheck()) << "a Java exception was left pending";
     env_->ExceptionClear();
-    EXPECT_EQ(jvmOutput().find("WARNING"), std::string::npos) << jvmOutput();
+    EXPECT_EQ(jvmOutput(), "") << "the JVM reported a problem during the test";
 }
 
 jclass JvmTest::host() {
@@ -153,6 +194,34 @@ void JvmTest::throwOnceIn(const char* name) {
 int JvmTest::javaThreadCount() {
     const jint count = env_->CallStaticIntMethod(host(), hostMethod("threadCount", "()I"));
     check("threadCount");
+    return count;
+}
+
+int JvmTest::localReferenceCount() {
+    if (!gJvmti) {
+        ADD_FAILURE() << "no JVMTI environment to count local references with";
+        return -1;
+    }
+    // The thread's own handle is a local reference too; it is gone before the walk.
+    jthread self = nullptr;
+    if (gJvmti->GetCurrentThread(&self) != JVMTI_ERROR_NONE || !self) {
+        ADD_FAILURE() << "GetCurrentThread failed";
+        return -1;
+    }
+    const jvmtiError tagged = gJvmti->SetTag(self, kCountingThreadTag);
+    env_->DeleteLocalRef(self);
+    if (tagged != JVMTI_ERROR_NONE) {
+        ADD_FAILURE() << "SetTag failed: " << tagged;
+        return -1;
+    }
+    jvmtiHeapCallbacks callbacks{};
+    callbacks.heap_reference_callback = &countLocalRoot;
+    int count = 0;
+    const jvmtiError walked = gJvmti->FollowReferences(0, nullptr, nullptr, &callbacks, &count);
+    if (walked != JVMTI_ERROR_NONE) {
+        ADD_FAILURE() << "FollowReferences failed: " << walked;
+        return -1;
+    }
     return count;
 }
 

@@ -1,7 +1,8 @@
 // A real JVM for the bridge tests: started once per process (JNI allows no
 // second one) with -Xcheck:jni and the stand-in host on its class path.
-// Everything the JVM prints is captured, and any warning in it fails the
-// test that caused it.
+// Everything the JVM itself prints is captured, and anything it prints
+// during a test fails that test: the checker's findings are not matched by
+// their wording, which changes between JDK builds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +25,10 @@ class JvmTest : public ::testing::Test {
     std::vector<std::string> args(int call);
     void throwOnceIn(const char* method);
     int javaThreadCount();
+
+    // The JNI local references this thread holds right now, in every local
+    // frame, counted from the JVM's heap roots (-1 when it cannot be counted).
+    int localReferenceCount();
 
     // What the JVM printed since the test began, and a way to accept it.
     static std::string jvmOutput();

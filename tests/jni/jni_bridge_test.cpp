@@ -94,24 +94,51 @@ TEST_F(BridgeTest, StringsReachJavaIntact) {
     }
 }
 
+// Counted inside the frame: popping it would free whatever the calls left.
+// The frame has room for the counter's own short-lived reference.
 TEST_F(BridgeTest, TenThousandCallsInOneNativeFrameLeaveNoLocalReferences) {
     constexpr int kCalls = 10000;
-    ASSERT_EQ(env()->PushLocalFrame(0), JNI_OK);
+    ASSERT_EQ(env()->PushLocalFrame(16), JNI_OK);
+    const int before = localReferenceCount();
     for (int i = 0; i < kCalls; ++i) callEach(i);
+    const int after = localReferenceCount();
     env()->PopLocalFrame(nullptr);
 
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(after, before);
     EXPECT_EQ(callCount(), kCalls);
-    EXPECT_EQ(jvmOutput().find("JNI local refs"), std::string::npos) << jvmOutput();
 }
 
-// The check above relies on -Xcheck:jni counting live local references;
-// this shows it does, in the same kind of frame, with strings left behind.
-TEST_F(BridgeTest, TheCheckerReportsLocalReferencesLeftBehind) {
-    ASSERT_EQ(env()->PushLocalFrame(0), JNI_OK);
-    for (int i = 0; i < 100; ++i) env()->NewStringUTF("kept");
+// The counter the check above relies on sees references left behind, one by
+// one, in the same kind of frame.
+TEST_F(BridgeTest, TheCounterSeesLocalReferencesLeftBehind) {
+    constexpr int kKept = 100;
+    const int outside = localReferenceCount();
+    ASSERT_EQ(env()->PushLocalFrame(kKept + 16), JNI_OK);
+    const int before = localReferenceCount();
+    for (int i = 0; i < kKept; ++i) env()->NewStringUTF("kept");
+    const int after = localReferenceCount();
     env()->PopLocalFrame(nullptr);
 
-    EXPECT_NE(jvmOutput().find("JNI local refs"), std::string::npos) << jvmOutput();
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(after - before, kKept);
+    EXPECT_EQ(localReferenceCount(), outside) << "popping the frame frees them";
+}
+
+// What -Xcheck:jni finds besides leaks reaches the fixture, which fails any
+// test the JVM printed something in: here a JNI call made right after a Java
+// call, without looking for its exception first.
+TEST_F(BridgeTest, TheCheckersFindingsReachTheFixture) {
+    jclass host = env()->FindClass(BuildSettings::kHostClassPath);
+    ASSERT_NE(host, nullptr);
+    jmethodID count = env()->GetStaticMethodID(host, "callCount", "()I");
+    ASSERT_NE(count, nullptr);
+    env()->CallStaticIntMethod(host, count);
+    env()->DeleteLocalRef(env()->NewStringUTF("unchecked"));
+    EXPECT_FALSE(env()->ExceptionCheck());
+    env()->DeleteLocalRef(host);
+
+    EXPECT_NE(jvmOutput(), "");
     forgetJvmOutput();
 }
 

@@ -95,12 +95,7 @@ bool Harness::launch() {
 }
 
 bool Harness::relaunch() {
-    eng::Director& director = eng::Director::getInstance();
-    director.purge();
-    // A new process starts with the engine's defaults.
-    director.setContentScaleFactor(1.0f);
-    director.startAnimation();
-    director.resume();
+    // Start-up itself puts the engine back as a new process has it.
     ended_ = false;
     return platform_ && platform_->launch(*app_);
 }

@@ -10,11 +10,17 @@ flags that point the game at it. Standard library only.
 
 A path that starts with /delay/SECONDS/ is answered SECONDS later with the
 file named by the rest of the path, so slow servers can be tried without
-restarting this one.
+restarting this one; one that starts with /redirect/ is answered with a
+redirect to the address after it (a plain http:// one, say, which the game
+must refuse).
+
+Each connection is served on its own thread, TLS handshake included, so a
+client that connects and then says nothing holds up no other.
 """
 import argparse
 import http.server
 import os
+import socket
 import ssl
 import struct
 import subprocess
@@ -37,6 +43,8 @@ SAMPLE_APPS = [
     ("zinnow", "ペタリア", "1", 2, (0xD9, 0x4F, 0x9B)),
 ]
 STORE_DETAILS = "https://play.google.com/store/apps/details?id=com.quibstudio."
+# A client that has not finished its handshake by then is dropped.
+HANDSHAKE_SECONDS = 10
 
 
 def png_bytes(width, height, pixel):
@@ -104,6 +112,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     root = "."
 
     def do_GET(self):
+        if self.path.startswith("/redirect/"):
+            self.send_response(302)
+            self.send_header("Location", self.path[len("/redirect/"):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
         parts = path.lstrip("/").split("/")
         if len(parts) > 2 and parts[0] == "delay":
@@ -130,6 +144,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+class TlsServer(http.server.ThreadingHTTPServer):
+    """Accepts plain TCP on the serving thread and does the TLS handshake on
+    the connection's own thread."""
+
+    context = None
+
+    def finish_request(self, request, client_address):
+        request.settimeout(HANDSHAKE_SECONDS)
+        try:
+            tls = self.context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError):
+            return  # a client that never finished its handshake
+        tls.settimeout(None)
+        try:
+            self.RequestHandlerClass(tls, client_address, self)
+        finally:
+            try:
+                tls.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            tls.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--port", type=int, default=8443, help="0 picks a free port")
@@ -140,14 +177,13 @@ def main():
     directory = args.dir or tempfile.mkdtemp(prefix="quib-promo-")
     os.makedirs(directory, exist_ok=True)
     cert, key = make_certificate(directory)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server = TlsServer(("127.0.0.1", args.port), Handler)
     port = server.server_address[1]
     Handler.root = args.root or os.path.join(directory, "www")
     if not args.root:
         write_samples(Handler.root, port)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    server.context.load_cert_chain(cert, key)
 
     # One write, so a reader that only wants the port line may close the pipe after it.
     sys.stdout.write("port %d\nserving %s\nstart the game with:\n"

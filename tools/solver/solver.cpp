@@ -9,12 +9,13 @@
 // The search is depth first over segments. Every decision forks the process:
 // the child is a copy of the running game, so no state has to be rebuilt or
 // copied, and a dead end costs nothing but the child. To keep the lines of
-// forked processes short, only every eighth level keeps a process; the
+// forked processes short, only every 32nd level keeps a process; the
 // levels between replay their few segments from it. States seen before
 // (same segment, nearly the same position and speed) are pruned through a
 // table shared by all the processes. The script found is then played once
 // more by the quib binary beside the solver, in a fresh process, and only
-// counts when that run reaches the goal on the same frame.
+// counts when that run reaches the goal on the same frame (drawn at one
+// pixel: the frame's size does not change the world).
 //
 //   quib_solver --round R [--out FILE] [--segment FRAMES] [--max-nodes N]
 #include <spawn.h>
@@ -41,6 +42,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 
 extern char** environ;
 
@@ -243,8 +245,11 @@ std::vector<Choice> candidates() {
 // the search runs hundreds of segments deep. So only every
 // kCheckpointEvery-th level keeps a process of its own; a node between two
 // checkpoints lives in a fresh child of the last checkpoint that replays
-// the choices leading to it, which costs far less than a deep fork.
-constexpr int kCheckpointEvery = 8;
+// the choices leading to it, which costs far less than a deep fork. Each
+// fork also copies the links of some 260 written mappings (mostly the
+// libraries' data), so replaying up to 31 segments (a few milliseconds)
+// still beats keeping more generations.
+constexpr int kCheckpointEvery = 32;
 
 // A node's exit status: solved, dead, or alive with the order in which to
 // try its children (kAlive plus the index of that order in kOrders).
@@ -327,9 +332,10 @@ bool confirmInFreshProcess(const std::string& path, int& goalFrame) {
     if (!mkdtemp(dataDir)) return false;
     const std::string round = std::to_string(settings.round);
     const std::string frames = std::to_string(goalFrame + 200);
-    const char* argv[] = {quib.c_str(), "--headless", "--round",  round.c_str(),
-                          "--input",    path.c_str(), "--frames", frames.c_str(),
-                          "--data-dir", dataDir,      nullptr};
+    // Drawing is not what the replay confirms, so it draws one pixel.
+    const char* argv[] = {quib.c_str(), "--headless", "--round",      round.c_str(), "--input",
+                          path.c_str(), "--frames",   frames.c_str(), "--data-dir",  dataDir,
+                          "--size",     "1x1",        nullptr};
     int out[2];
     if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -396,6 +402,8 @@ void startRound() {
         outcome.frame = at;
     });
     director.runWithScene(GameLayer::scene(settings.round));
+    // Nothing is drawn here, and every forked process would copy the pictures' pages.
+    eng::TextureCache::getInstance().releasePixels();
 }
 
 }  // namespace

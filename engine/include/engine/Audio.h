@@ -21,8 +21,12 @@ class AudioEngine final {
     static AudioEngine& getInstance();
     // Frees every decoded effect and closes the device.
     ~AudioEngine();
-    // Opens the audio device; false (and silent from then on) when there is none.
+    // Opens the audio device; false (and silent from then on) when there is
+    // none or devices are not wanted.
     bool open();
+    // Headless runs want no device: nobody listens, and closing one waits
+    // for two buffer lengths of sound to drain. Effects are still reported.
+    void setDeviceWanted(bool wanted) { deviceWanted_ = wanted; }
     void close();
     // Decodes the file now so that its first play has no delay. False when
     // the file cannot be found or decoded (logged once).
@@ -43,6 +47,7 @@ class AudioEngine final {
     AudioEngine() = default;
     bool deviceOpen_ = false;
     bool triedOpen_ = false;
+    bool deviceWanted_ = true;
     float volume_ = 1.0f;
     std::unordered_map<std::string, void*> chunks_;  // Mix_Chunk*
     std::function<void(const PlayedEffect&)> observer_;

@@ -66,7 +66,8 @@ class Director final {
     void runWithScene(Scene* scene);
     // Replaces the running scene at the start of the next frame, or through a
     // fade via black of `fadeSeconds` (half out, half in). No touch or key
-    // reaches either scene while a fade runs.
+    // reaches either scene while a fade runs; a touch that went down during
+    // the fade and is still down when it is over begins then, where it is.
     void replaceScene(Scene* scene, float fadeSeconds = 0);
     Scene* getRunningScene() const { return runningScene_; }
     bool isInTransition() const { return fadeTotal_ > 0; }
@@ -111,13 +112,18 @@ class Director final {
     ActionManager& getActionManager() { return actionManager_; }
     EventDispatcher& getEventDispatcher() { return eventDispatcher_; }
 
-    // Ends the running scene and frees everything the director holds.
+    // Ends the running scene, frees everything the director holds and puts
+    // it back as a new process has it: running, not paused, no end asked
+    // for, content scale 1.
     void purge();
 
   private:
     Director() = default;
     void dispatchInput();
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
+    struct QueuedInput;
+    // Keeps track of a touch that arrives while input is closed.
+    void holdBack(const QueuedInput& event);
     void advanceFade(float dt);
     void setRunningScene(Scene* scene);
     void draw(Renderer& renderer);
@@ -141,6 +147,8 @@ class Director final {
     unsigned long totalFrames_ = 0;
     std::vector<QueuedInput> input_;
     std::vector<Touch> touches_;
+    // Touches that went down while input was closed and are still down.
+    std::vector<Touch> downWhileClosed_;
     std::vector<Touch*> batch_;  // reused: one touch per dispatch
     Scheduler scheduler_;
     ActionManager actionManager_;

@@ -33,6 +33,13 @@ class FileUtils final {
     // The whole file as text; "" when it cannot be read.
     std::string getStringFromFile(const std::string& name) const;
 
+    // The regular file at `path` (taken as it stands, not looked up) if it
+    // holds at most maxBytes; otherwise false, `out` empty and `error` saying
+    // why (not a regular file, too large, unreadable). For files named from
+    // outside, which may be a directory, a device or anything at all.
+    static bool readBoundedFile(const std::string& path, size_t maxBytes, std::string& out,
+                                std::string& error);
+
     // The app's writable directory, ending in '/'. Created on first use if missing.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& directory);

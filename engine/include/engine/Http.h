@@ -1,9 +1,10 @@
 // Asynchronous HTTP GETs: libcurl on one worker thread, completion handlers
 // on the main thread (run by the scene manager at the start of a frame).
-// Certificate verification is always on; connect and total timeouts and a
-// body-size cap apply to every request.
+// HTTPS only, redirects included, with certificate verification always on;
+// connect and total timeouts and a body-size cap apply to every request.
 #pragma once
 
+#include <any>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,6 +24,7 @@ struct HttpResponse {
     long statusCode = 0;     // 0 when no answer arrived
     std::string body;        // empty unless succeeded
     std::string error;       // why it failed, for the log
+    std::any processed;      // what HttpRequest::processOnWorker made of the body
 };
 
 struct HttpRequest {
@@ -33,6 +35,10 @@ struct HttpRequest {
     // Retained from send until the handler has run, so the handler may use it.
     Ref* owner = nullptr;
     std::function<void(const HttpResponse&)> onComplete;
+    // Runs on the worker thread after a successful transfer, before the
+    // handler: work too slow for a frame, such as decoding a picture. It must
+    // touch nothing but the body it is given.
+    std::function<std::any(const std::string& body)> processOnWorker;
 };
 
 class HttpClient final {
@@ -42,9 +48,11 @@ class HttpClient final {
     // Queues the request; never blocks on the network.
     void send(HttpRequest request);
     // A PEM certificate trusted besides the system's; "" for none. Read at
-    // once; a file that cannot be read is logged and the system's store alone
-    // is trusted. Applies to requests sent afterwards.
-    void setExtraCaFile(const std::string& path);
+    // once (a regular file of at most kMaxCaFileBytes); a file that cannot be
+    // read is logged, the system's store alone is trusted and the result is
+    // false. Applies to requests sent afterwards.
+    static constexpr size_t kMaxCaFileBytes = 1 << 20;
+    bool setExtraCaFile(const std::string& path);
     // Runs the handlers of finished requests; main thread only.
     void dispatchCompleted();
     // Requests queued or in flight.

@@ -33,7 +33,8 @@ class Platform final {
     static std::unique_ptr<Platform> create(const PlatformOptions& options, std::string& error);
     ~Platform();
 
-    // Installs the view, asks for context attributes and runs start-up. The
+    // Puts the engine back as a new process has it, installs the view, asks
+    // for context attributes and runs start-up. The
     // app is kept (not owned) for its background and foreground calls, so
     // it must outlive the platform.
     bool launch(Application& app);
@@ -65,6 +66,10 @@ class Platform final {
     std::unique_ptr<Renderer> renderer_;
     Application* app_ = nullptr;
     unsigned long long lastFrameTicks_ = 0;
+    // The arrow keys' fingers: which are down (left, right), and one to put
+    // down again at the end of the poll (-1: none).
+    bool arrowsHeld_[2] = {false, false};
+    int arrowToRegrab_ = -1;
     bool quit_ = false;
     bool videoStarted_ = false;
     bool eventsStarted_ = false;

@@ -1,7 +1,8 @@
-// Draws textured, tinted quads through SDL_RenderGeometry. Corners come in
-// design points (world frame); the renderer maps them to pixels with the
-// view's scale and offset, flipping y. A renderer without an SDL renderer
-// only counts quads (used by benchmarks and logic tests).
+// Draws textured, tinted quads. Corners come in design points (world frame);
+// the renderer maps them to pixels with the view's scale and offset, flipping
+// y, and keeps every quad inside the design area. Pictures are uploaded at the
+// view's scale, so most quads are plain copies. A renderer without an SDL
+// renderer only counts quads (used by benchmarks and logic tests).
 #pragma once
 
 #include <string>
@@ -11,6 +12,8 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_FPoint;
+struct SDL_Rect;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -19,33 +22,52 @@ class Texture2D;
 class Renderer final {
   public:
     explicit Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
-    // Pixels per design point and where the design area's bottom-left lies
-    // in the frame, in pixels from the frame's bottom-left.
-    void setViewport(float scale, const Vec2& offsetPixels, int frameHeightPixels);
-    // Black frame.
+    // Pixels per design point, where the design area's bottom-left lies in
+    // the frame (pixels from the frame's bottom-left) and its size in points.
+    void setViewport(float scale, const Vec2& offsetPixels, const Size& designSize,
+                     int frameHeightPixels);
+    // Black frame; what is drawn after it stays inside the design area.
     void clear();
+    // Every colour drawn is multiplied by brightness / 255 (a fade to black).
+    void setBrightness(uint8_t brightness) { brightness_ = brightness; }
+    uint8_t getBrightness() const { return brightness_; }
     // corners: bottom-left, bottom-right, top-left, top-right in design
     // points. rectPixels: the texture rectangle, origin top-left.
     void drawQuad(Texture2D* texture, const Rect& rectPixels, const Vec2 corners[4],
                   const Color4B& tint);
-    // An untextured quad (the fade's black, placeholders).
+    // An untextured quad.
     void drawSolidQuad(const Vec2 corners[4], const Color4B& color);
     int getQuadCount() const { return quads_; }
+    // The pixels a software renderer draws into, when the caller owns them:
+    // copies that are darkened by a fade or mirrored are then made here
+    // rather than by SDL, whose blitters are slow at both.
+    void setFrameSurface(SDL_Surface* frame) { frame_ = frame; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // Reads the last drawn frame into a PNG; false on failure.
     bool saveScreenshot(const std::string& path) const;
 
   private:
     SDL_FPoint toPixels(const Vec2& point) const;
-    // Readies an upload for drawing with `tint`; null when there is none.
-    SDL_Texture* prepare(const Texture2D* texture, SDL_Texture* uploaded, const Color4B& tint);
-    void drawUpright(Texture2D* texture, const Rect& rectPixels, const SDL_FPoint at[4],
-                     const Color4B& tint);
+    Color4B lit(const Color4B& colour) const;
+    // Readies an upload for drawing with `tint`.
+    void prepare(const Texture2D* texture, SDL_Texture* uploaded, const Color4B& tint);
+    // False when the quad is skewed, which only triangles can draw.
+    bool drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
+                  const SDL_FPoint at[4], const Color4B& tint);
+    // A 1:1 copy, darkened by the fade and perhaps mirrored, straight into
+    // frame_; false without frame_ or with a coloured tint (SDL's then).
+    bool drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
+                     const Color4B& tint, bool blend, bool mirrored);
+    void drawTriangles(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
+                       const SDL_FPoint at[4], const Color4B& tint);
     SDL_Renderer* sdl_;
     float scale_ = 1;
     Vec2 offset_;
+    Size designSize_;
     int frameHeight_ = 0;
     int quads_ = 0;
+    uint8_t brightness_ = 255;
+    SDL_Surface* frame_ = nullptr;
 };
 
 }  // namespace eng

@@ -22,6 +22,9 @@ class Scheduler final {
     void unscheduleAllCallbacks(Node* target);
     // Drops updates and callbacks alike.
     void unscheduleAllForTarget(Node* target);
+    // Marks the start of a frame: callbacks scheduled from here until the
+    // next mark count their delay from the end of this frame.
+    void beginFrame() { ++frame_; }
     // Updates in the order they were scheduled, then the callbacks now due.
     void update(float dt);
     size_t getPendingCallbackCount() const { return callbacks_.size(); }
@@ -33,6 +36,7 @@ class Scheduler final {
         float remaining;
         std::string key;
         bool cancelled;
+        unsigned long scheduledInFrame;
     };
     void runIfDue(size_t index, float dt);
     static void cancel(Callback& entry);
@@ -40,6 +44,7 @@ class Scheduler final {
     std::vector<Node*> updateTargets_;
     std::vector<Callback> callbacks_;
     bool updating_ = false;
+    unsigned long frame_ = 0;
 };
 
 }  // namespace eng

@@ -35,11 +35,15 @@ class Sprite : public Node {
     // From a picture looked up through the file utilities; null only when
     // initialisation fails (a missing picture shows the placeholder).
     static Sprite* create(const std::string& fileName);
+    // The same, but a missing picture's placeholder is stretched over
+    // `sizeIfMissing` points, so it shows where the picture would have been.
+    static Sprite* create(const std::string& fileName, const Size& sizeIfMissing);
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
 
     bool init() override;
     bool initWithFile(const std::string& fileName);
+    bool initWithFile(const std::string& fileName, const Size& sizeIfMissing);
     bool initWithTexture(Texture2D* texture);
     bool initWithSpriteFrame(SpriteFrame* frame);
 

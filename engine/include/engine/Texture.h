@@ -1,6 +1,7 @@
-// Decoded images and textures. An Image holds RGBA pixels; a Texture2D holds
-// an Image's pixels and uploads them to the renderer the first time it is
-// drawn, so textures can be made before (or without) a renderer.
+// Decoded images and textures. An Image holds RGBA pixels; a Texture2D takes
+// an Image's pixels and uploads them to the renderer, resampled to the size
+// they are drawn at, the first time it is drawn, so textures can be made
+// before (or without) a renderer.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +25,10 @@ class Image final : public Ref {
 
     static Image* create();
     bool init() { return true; }
-    // Decodes PNG (or another SDL_image format) from memory. Refuses, and
-    // returns false, data that does not decode or whose header claims more
-    // than maxDimension pixels on either side; nothing is logged.
+    // Decodes a PNG from memory (no other format: the bytes may come from
+    // anywhere). Refuses, and returns false, data that does not decode in
+    // full or that claims more than maxDimension pixels on either side;
+    // nothing is logged.
     bool initWithImageData(const uint8_t* data, size_t length,
                            int maxDimension = kMaxDecodedDimension);
     // Decodes a file; false when it cannot be read or decoded.
@@ -36,6 +38,8 @@ class Image final : public Ref {
     // Takes ownership of the surface (RGBA32); used for generated pictures.
     void adoptSurface(SDL_Surface* surface);
     SDL_Surface* getSurface() const { return surface_; }
+    // Hands the pixels over to the caller, leaving the image empty.
+    SDL_Surface* releaseSurface();
 
   private:
     Image() = default;
@@ -45,20 +49,35 @@ class Image final : public Ref {
 
 class Texture2D final : public Ref {
   public:
-    // Null when the image holds no pixels.
+    // Takes the image's pixels (the image is left empty); null when it
+    // holds none. The texture keeps them, since nothing could make them again.
     static Texture2D* createWithImage(Image* image);
+    // A copy of `rgba` (width x height pixels, rows top to bottom, no
+    // padding), such as a picture decoded on another thread; null when empty.
+    static Texture2D* createWithPixels(int width, int height, const uint8_t* rgba);
+    // Decodes a file; null when it cannot be read or decoded. Once uploaded
+    // the texture lets its pixels go and reads the file again if it ever
+    // needs them (a new view scale).
+    static Texture2D* createWithImageFile(const std::string& fullPath);
     bool init() { return true; }
     int getPixelsWide() const { return pixelsWide_; }
     int getPixelsHigh() const { return pixelsHigh_; }
+    // Pixels per point of the picture, the content scale factor at the time of creation.
+    float getContentScale() const { return contentScale_; }
     // Pixels divided by the content scale factor at the time of creation.
     Size getContentSize() const;
-    // The uploaded texture for `renderer`, made on first use; null on failure.
-    SDL_Texture* getTextureFor(SDL_Renderer* renderer);
-    // The picture mirrored left to right, uploaded on first use; null on failure.
-    SDL_Texture* getMirroredTextureFor(SDL_Renderer* renderer);
+    // The upload for `renderer` with `pixelScale` frame pixels per pixel of
+    // the picture, resampled with an area filter (linear when enlarging);
+    // made once per renderer and scale. Null on failure.
+    SDL_Texture* getTextureFor(SDL_Renderer* renderer, float pixelScale);
+    // A picture read from a file lets its pixels go until it is drawn (it
+    // reads the file again then); for programs that never draw. Others keep them.
+    void releasePixels();
     // Drops every texture's upload to `renderer`; call before destroying it.
     static void forgetRenderer(SDL_Renderer* renderer);
-    // RGBA of one pixel, (0, 0) being the top-left; for tests and tools.
+    // RGBA of one pixel, (0, 0) being the top-left, while the texture holds
+    // its pixels (a picture from a file until it is first drawn); for tests
+    // and tools. Transparent black otherwise.
     Color4B getPixel(int x, int y) const;
     // Whether every pixel is fully opaque, so it can be copied without blending.
     bool isOpaque() const { return opaque_; }
@@ -66,11 +85,14 @@ class Texture2D final : public Ref {
   private:
     Texture2D() = default;
     ~Texture2D() override;
+    static Texture2D* createWithSurface(SDL_Surface* surface);
+    // Reads the file again when the pixels were let go; false when it cannot.
+    bool ensurePixels();
     SDL_Surface* surface_ = nullptr;
+    std::string sourceFile_;  // "" for pictures made in memory
     SDL_Texture* uploaded_ = nullptr;
     SDL_Renderer* uploadedFor_ = nullptr;
-    SDL_Texture* mirrored_ = nullptr;
-    SDL_Renderer* mirroredFor_ = nullptr;
+    float uploadedScale_ = 0;
     int pixelsWide_ = 0, pixelsHigh_ = 0;
     float contentScale_ = 1;
     bool opaque_ = false;

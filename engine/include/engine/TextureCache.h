@@ -18,7 +18,15 @@ class TextureCache final {
     // Whether `fileName` resolved to a real picture the last time it was added.
     bool isPlaceholder(const Texture2D* texture) const { return texture == placeholder_; }
     Texture2D* getPlaceholder();
+    // The file name `texture` was added under; "" for the placeholder and
+    // textures made in code.
+    std::string getFileName(const Texture2D* texture) const;
+    // Lets go of every picture nothing but the cache holds; the director
+    // calls it when a screen replaces another, once the new one holds its own.
+    void removeUnusedTextures();
     void removeAllTextures();
+    // Every cached picture lets its pixels go until drawn (Texture2D::releasePixels).
+    void releasePixels();
 
   private:
     std::unordered_map<std::string, Texture2D*> textures_;

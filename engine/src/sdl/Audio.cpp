@@ -44,6 +44,7 @@ AudioEngine::~AudioEngine() { close(); }
 
 bool AudioEngine::open() {
     if (triedOpen_) return deviceOpen_;
+    if (!deviceWanted_) return false;
     triedOpen_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, kChannels, kChunkBytes) != 0) {

@@ -6,12 +6,15 @@
 #include "engine/Platform.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -59,6 +62,7 @@ class FingerIds {
         return known != ids_.end() ? known->second : -1;
     }
     void release(SDL_FingerID finger) { ids_.erase(finger); }
+    void clear() { ids_.clear(); }
 
   private:
     bool inUse(int id) const {
@@ -91,6 +95,50 @@ bool fellBackToInvisibleVideo() {
            (asked == nullptr || SDL_strcasecmp(asked, "offscreen") != 0);
 }
 
+// While SDL looks for a display, the libraries it tries write complaints of
+// their own to stderr (Wayland's about XDG_RUNTIME_DIR, for one). They are
+// held back and passed on only if a display is found: without one, the
+// program's own single line says what to do.
+class HeldStderr {
+  public:
+    HeldStderr() {
+        std::fflush(stderr);
+        held_ = std::tmpfile();
+        saved_ = held_ != nullptr ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0 && dup2(fileno(held_), STDERR_FILENO) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~HeldStderr() { release(false); }
+    HeldStderr(const HeldStderr&) = delete;
+    HeldStderr& operator=(const HeldStderr&) = delete;
+
+    // Puts stderr back, passing on what was held when `pass`.
+    void release(bool pass) {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+            if (pass) {
+                std::rewind(held_);
+                char chunk[512];
+                size_t got = 0;
+                while ((got = std::fread(chunk, 1, sizeof chunk, held_)) > 0) {
+                    std::fwrite(chunk, 1, got, stderr);
+                }
+            }
+        }
+        if (held_ != nullptr) std::fclose(held_);
+        held_ = nullptr;
+    }
+
+  private:
+    std::FILE* held_ = nullptr;
+    int saved_ = -1;
+};
+
 Size outputSize(SDL_Renderer* renderer) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -102,11 +150,18 @@ Size outputSize(SDL_Renderer* renderer) {
 struct HostInput {
     SDL_Window* window;
     SDL_Renderer* renderer;
+    // Whether each arrow key is down, the left one first.
+    bool* arrowsHeld;
+    // The arrow whose finger goes down again once this poll's events are in; -1 for none.
+    int* arrowToRegrab;
     Vec2 windowToDesign(float windowX, float windowY) const;
     void onResize() const;
     void onMouse(const SDL_Event& event) const;
     void onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) const;
     void onKey(const SDL_KeyboardEvent& key) const;
+    static void queueArrow(int arrow, TouchPhase phase);
+    // Puts down again the finger of an arrow still held after the other was lifted.
+    void regrabArrow() const;
     void onEvent(const SDL_Event& event) const;
 };
 
@@ -174,13 +229,29 @@ void HostInput::onKey(const SDL_KeyboardEvent& key) const {
     // The arrow keys stand in for a thumb on the steering band, so the
     // game sees them as touches exactly like a finger there.
     if (code == SDLK_LEFT || code == SDLK_RIGHT) {
-        const bool left = code == SDLK_LEFT;
-        director.queueTouch(released ? TouchPhase::Ended : TouchPhase::Began,
-                            left ? kLeftArrowTouchId : kRightArrowTouchId,
-                            left ? kLeftArrowPoint : kRightArrowPoint);
+        const int arrow = code == SDLK_LEFT ? 0 : 1, other = 1 - arrow;
+        arrowsHeld[arrow] = !released;
+        queueArrow(arrow, released ? TouchPhase::Ended : TouchPhase::Began);
+        if (*arrowToRegrab == arrow) *arrowToRegrab = -1;
+        // The finger that went down last owns the steering, so lifting one
+        // arrow while the other is still held puts the other's finger down
+        // again, and it steers.
+        if (released && arrowsHeld[other]) *arrowToRegrab = other;
         return;
     }
     director.queueKey(isBackKey(code) ? KeyCode::Back : KeyCode::Other, released);
+}
+
+void HostInput::queueArrow(int arrow, TouchPhase phase) {
+    Director::getInstance().queueTouch(phase, arrow == 0 ? kLeftArrowTouchId : kRightArrowTouchId,
+                                       arrow == 0 ? kLeftArrowPoint : kRightArrowPoint);
+}
+
+void HostInput::regrabArrow() const {
+    if (*arrowToRegrab >= 0 && arrowsHeld[*arrowToRegrab]) {
+        queueArrow(*arrowToRegrab, TouchPhase::Began);
+    }
+    *arrowToRegrab = -1;
 }
 
 void HostInput::onEvent(const SDL_Event& event) const {
@@ -217,14 +288,17 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::
     // Video brings the event queue along; headless starts it alone, so the
     // app's background and foreground calls work the same without a display.
     if (options.headless && !platform->startEventQueue(error)) return nullptr;
+    AudioEngine::getInstance().setDeviceWanted(!options.headless);
     platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
+    platform->renderer_->setFrameSurface(platform->surface_);
     return platform;
 }
 
 bool Platform::openOffscreen(std::string& error) {
     const int w = options_.widthPixels > 0 ? options_.widthPixels : kDefaultWidthPixels;
     const int h = options_.heightPixels > 0 ? options_.heightPixels : kDefaultHeightPixels;
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // The layout textures are uploaded in, so opaque copies are plain copies.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_ != nullptr) sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (sdlRenderer_ == nullptr) {
         error = std::string("cannot make a ") + std::to_string(w) + "x" + std::to_string(h) +
@@ -244,6 +318,7 @@ bool Platform::startEventQueue(std::string& error) {
 }
 
 bool Platform::openWindow(std::string& error) {
+    HeldStderr held;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetNumVideoDisplays() < 1) {
         error = std::string("no display to open a window on (") + SDL_GetError() +
                 "); run with --headless";
@@ -255,6 +330,7 @@ bool Platform::openWindow(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    held.release(true);
     videoStarted_ = true;
     Size size = defaultWindowSize();
     if (options_.widthPixels > 0 && options_.heightPixels > 0) {
@@ -296,6 +372,10 @@ Platform::~Platform() {
 bool Platform::launch(Application& app) {
     app_ = &app;
     Director& director = Director::getInstance();
+    // Every start begins from a clean engine, also when the phone's host
+    // starts the game again in a process that ran it before.
+    director.purge();
+    fingerIds().clear();
     director.setOpenGLView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
     app.initGLContextAttrs();
     lastFrameTicks_ = SDL_GetPerformanceCounter();
@@ -309,6 +389,7 @@ bool Platform::runFrame() {
     const float dt = options_.headless ? kHeadlessFrameSeconds : waitForFrame();
     if (View* view = director.getOpenGLView()) {
         renderer_->setViewport(view->getScale(), view->getViewportOffset(),
+                               view->getDesignResolutionSize(),
                                static_cast<int>(view->getFrameSize().height));
     }
     director.mainLoop(dt, *renderer_);
@@ -337,13 +418,14 @@ float Platform::waitForFrame() {
 // --- host input ---
 
 void Platform::pollHostEvents() {
-    const HostInput input{window_, sdlRenderer_};
+    const HostInput input{window_, sdlRenderer_, arrowsHeld_, &arrowToRegrab_};
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (takeLifecycleEvent(event)) continue;
         // Headless runs take their input from the script alone, so replays stay exact.
         if (!options_.headless) input.onEvent(event);
     }
+    input.regrabArrow();
 }
 
 // The phone's SDL queues these as the activity pauses and resumes (on the

@@ -1,6 +1,10 @@
-// The renderer: textured, tinted quads through SDL_RenderGeometry, mapped
-// from design points to frame pixels, and PNG screenshots of the frame.
-// Needs an SDL renderer; without one it only counts quads.
+// The renderer: textured, tinted quads mapped from design points to frame
+// pixels, and PNG screenshots of the frame. Pictures are uploaded at the
+// scale they are drawn at, so a quad that is not skewed is a copy: upright
+// ones a plain 1:1 copy (mirrored or darkened ones by our own loop on a
+// software frame), turned ones SDL's rotated copy; only
+// skewed quads take SDL's triangle filler. Needs an SDL renderer; without
+// one it only counts quads.
 #include "engine/Renderer.h"
 
 #include <SDL.h>
@@ -8,6 +12,7 @@
 
 #include <cmath>
 
+#include "DimmedCopy.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
 
@@ -17,22 +22,34 @@ namespace {
 
 // Two triangles over bottom-left, bottom-right, top-left, top-right.
 const int kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+// Sides at right angles to within this share of their lengths are not skewed.
+constexpr float kSkewTolerance = 1e-3f;
+// Turns smaller than this, in degrees, are float noise on an upright quad.
+constexpr double kUprightDegrees = 1e-3;
+// A quad within half a pixel of its upload's size is copied 1:1 (uploads are
+// rounded to whole pixels, so every quad of a sprite at its own size is);
+// SDL would truncate 639.9999 to 639 and stretch the whole picture for it.
+constexpr float kWholePixel = 0.5f + 1e-3f;
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
 
 SDL_Color toSdl(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
-// Corners (bottom-left, bottom-right, top-left, top-right, in frame pixels
-// with y down) of a rectangle that is not turned and not upside down; it
-// may be mirrored left to right.
-bool isUprightRect(const SDL_FPoint at[4]) {
-    return at[0].y == at[1].y && at[2].y == at[3].y && at[0].x == at[2].x && at[1].x == at[3].x &&
-           at[1].x != at[0].x && at[0].y > at[2].y;
+int roundToInt(float value) { return static_cast<int>(std::lround(value)); }
+
+// A length that is whole but for float noise becomes whole.
+float snapWhole(float value) {
+    const float whole = std::round(value);
+    return std::fabs(value - whole) < 1e-3f ? whole : value;
 }
 
 }  // namespace
 
-void Renderer::setViewport(float scale, const Vec2& offsetPixels, int frameHeightPixels) {
+void Renderer::setViewport(float scale, const Vec2& offsetPixels, const Size& designSize,
+                           int frameHeightPixels) {
     scale_ = scale;
     offset_ = offsetPixels;
+    designSize_ = designSize;
     frameHeight_ = frameHeightPixels;
 }
 
@@ -40,39 +57,149 @@ SDL_FPoint Renderer::toPixels(const Vec2& point) const {
     return SDL_FPoint{offset_.x + point.x * scale_, frameHeight_ - (offset_.y + point.y * scale_)};
 }
 
+Color4B Renderer::lit(const Color4B& colour) const {
+    if (brightness_ == 255) return colour;
+    auto dim = [this](uint8_t channel) {
+        return static_cast<uint8_t>((channel * brightness_ + 127) / 255);
+    };
+    return Color4B{dim(colour.r), dim(colour.g), dim(colour.b), colour.a};
+}
+
 void Renderer::clear() {
     quads_ = 0;
     if (sdl_ == nullptr) return;
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    // Clearing ignores the clip, so the bars beside the design area stay black.
     SDL_RenderClear(sdl_);
+    if (designSize_.width <= 0 || designSize_.height <= 0) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    const int left = roundToInt(offset_.x);
+    const int right = roundToInt(offset_.x + designSize_.width * scale_);
+    const int top = roundToInt(frameHeight_ - (offset_.y + designSize_.height * scale_));
+    const int bottom = roundToInt(frameHeight_ - offset_.y);
+    const SDL_Rect area{left, top, right - left, bottom - top};
+    SDL_RenderSetClipRect(sdl_, &area);
 }
 
 // Tint, opacity and blending ride on the upload; SDL records them with each
 // queued draw, so one upload serves sprites tinted differently in a frame.
-SDL_Texture* Renderer::prepare(const Texture2D* texture, SDL_Texture* uploaded,
-                               const Color4B& tint) {
-    if (uploaded == nullptr) return nullptr;
+void Renderer::prepare(const Texture2D* texture, SDL_Texture* uploaded, const Color4B& tint) {
     // Opaque pictures drawn opaque need no blending, which halves the cost
     // of the full-screen backgrounds.
     const bool blend = !(texture->isOpaque() && tint.a == 255);
     SDL_SetTextureBlendMode(uploaded, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(uploaded, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(uploaded, tint.a);
-    return uploaded;
+    const Color4B colour = lit(tint);
+    SDL_SetTextureColorMod(uploaded, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(uploaded, colour.a);
 }
 
 void Renderer::drawQuad(Texture2D* texture, const Rect& rectPixels, const Vec2 corners[4],
                         const Color4B& tint) {
     ++quads_;
     if (sdl_ == nullptr || texture == nullptr || tint.a == 0) return;
+    SDL_Texture* uploaded = texture->getTextureFor(sdl_, scale_ / texture->getContentScale());
+    if (uploaded == nullptr) return;
     SDL_FPoint at[4];
     for (int i = 0; i < 4; ++i) at[i] = toPixels(corners[i]);
-    if (isUprightRect(at)) {
-        drawUpright(texture, rectPixels, at, tint);
-        return;
+    if (!drawCopy(uploaded, texture, rectPixels, at, tint))
+        drawTriangles(uploaded, texture, rectPixels, at, tint);
+}
+
+bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
+                        const SDL_FPoint at[4], const Color4B& tint) {
+    // The picture's bottom edge, left to right, and its left edge, bottom to top.
+    const float acrossX = at[1].x - at[0].x, acrossY = at[1].y - at[0].y;
+    const float upX = at[2].x - at[0].x, upY = at[2].y - at[0].y;
+    const float wide = std::hypot(acrossX, acrossY), high = std::hypot(upX, upY);
+    if (wide <= 0 || high <= 0) return true;
+    if (std::fabs(acrossX * upX + acrossY * upY) > kSkewTolerance * wide * high) return false;
+    // With y down, an unmirrored picture's left edge is a quarter turn
+    // anticlockwise from its bottom edge; a mirrored one's clockwise. SDL
+    // mirrors first and then turns clockwise about the centre.
+    const bool mirrored = acrossX * upY - acrossY * upX > 0;
+    double degrees = kDegreesPerRadian *
+                     (mirrored ? std::atan2(-acrossY, -acrossX) : std::atan2(acrossY, acrossX));
+    if (std::fabs(degrees) < kUprightDegrees) degrees = 0;
+    const bool turned = degrees != 0 || mirrored;
+
+    // The rectangle in the upload's pixels.
+    int uploadWide = 0, uploadHigh = 0;
+    SDL_QueryTexture(uploaded, nullptr, nullptr, &uploadWide, &uploadHigh);
+    const float toUploadX = static_cast<float>(uploadWide) / texture->getPixelsWide();
+    const float toUploadY = static_cast<float>(uploadHigh) / texture->getPixelsHigh();
+    const int sourceLeft = roundToInt(rectPixels.getMinX() * toUploadX);
+    const int sourceTop = roundToInt(rectPixels.getMinY() * toUploadY);
+    const SDL_Rect source{sourceLeft, sourceTop,
+                          roundToInt(rectPixels.getMaxX() * toUploadX) - sourceLeft,
+                          roundToInt(rectPixels.getMaxY() * toUploadY) - sourceTop};
+    if (source.w <= 0 || source.h <= 0) return true;
+
+    prepare(texture, uploaded, tint);
+    // SDL's rotated copy leaves the corners around a turned picture
+    // transparent, which only shows when blended.
+    if (turned) SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
+    const SDL_RendererFlip flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    const float centreX = (at[0].x + at[3].x) / 2, centreY = (at[0].y + at[3].y) / 2;
+    if (std::fabs(wide - source.w) <= kWholePixel && std::fabs(high - source.h) <= kWholePixel) {
+        const SDL_Rect target{roundToInt(centreX - source.w / 2.0f),
+                              roundToInt(centreY - source.h / 2.0f), source.w, source.h};
+        const bool blend = !(texture->isOpaque() && tint.a == 255);
+        // SDL's own blitters are fastest for plain copies; darkened or
+        // mirrored ones are copied here when the frame's pixels are at hand.
+        const bool ours = degrees == 0 && (mirrored || brightness_ < 255) &&
+                          drawOwnCopy(uploaded, source, target, tint, blend, mirrored);
+        if (ours) return true;
+        if (turned) {
+            SDL_RenderCopyEx(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
+        } else {
+            SDL_RenderCopy(sdl_, uploaded, &source, &target);
+        }
+        return true;
     }
-    SDL_Texture* uploaded = prepare(texture, texture->getTextureFor(sdl_), tint);
-    if (uploaded == nullptr) return;
+    // Sprites scaled on their own (a button's press, a zoom) are stretched.
+    const float targetWide = snapWhole(wide), targetHigh = snapWhole(high);
+    const SDL_FRect target{snapWhole(centreX - targetWide / 2), snapWhole(centreY - targetHigh / 2),
+                           targetWide, targetHigh};
+    if (turned) {
+        SDL_RenderCopyExF(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
+    } else {
+        SDL_RenderCopyF(sdl_, uploaded, &source, &target);
+    }
+    return true;
+}
+
+bool Renderer::drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
+                           const Color4B& tint, bool blend, bool mirrored) {
+    if (frame_ == nullptr || tint.r != 255 || tint.g != 255 || tint.b != 255) return false;
+    SDL_Rect clip{0, 0, frame_->w, frame_->h};
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_Rect area;
+        SDL_RenderGetClipRect(sdl_, &area);
+        SDL_IntersectRect(&clip, &area, &clip);
+    }
+    SDL_Rect to;
+    if (!SDL_IntersectRect(&target, &clip, &to)) return true;
+    // Mirrored, the target's left edge shows the source's right edge.
+    const int skipped = to.x - target.x;
+    const int fromX = mirrored ? source.x + source.w - skipped - to.w : source.x + skipped;
+    const SDL_Rect from{fromX, source.y + to.y - target.y, to.w, to.h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(uploaded, &from, &pixels, &pitch) != 0) return false;
+    // What SDL still has queued lands first, so the order of drawing holds.
+    SDL_RenderFlush(sdl_);
+    auto* frame = static_cast<uint32_t*>(frame_->pixels) + to.y * (frame_->pitch / 4) + to.x;
+    dimmedCopy(static_cast<const uint32_t*>(pixels), pitch / 4, frame, frame_->pitch / 4, to.w,
+               to.h, brightness_, tint.a, blend, mirrored);
+    SDL_UnlockTexture(uploaded);
+    return true;
+}
+
+void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture2D* texture,
+                             const Rect& rectPixels, const SDL_FPoint at[4], const Color4B& tint) {
+    prepare(texture, uploaded, tint);
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
     // Texture rows run downwards, so the quad's bottom corners take the
@@ -85,42 +212,33 @@ void Renderer::drawQuad(Texture2D* texture, const Rect& rectPixels, const Vec2 c
     SDL_SetTextureColorMod(uploaded, 255, 255, 255);
     SDL_SetTextureAlphaMod(uploaded, 255);
     SDL_Vertex vertices[4];
-    const SDL_Color colour = toSdl(tint);
+    const SDL_Color colour = toSdl(lit(tint));
     for (int i = 0; i < 4; ++i) vertices[i] = SDL_Vertex{at[i], colour, uv[i]};
     SDL_RenderGeometry(sdl_, uploaded, vertices, 4, kQuadIndices, 6);
-}
-
-// Most quads are neither turned nor upside down; SDL copies those with its
-// rectangle blitters, several times faster than its triangle filler.
-// Mirrored ones (crows flying the other way) use a mirrored upload.
-void Renderer::drawUpright(Texture2D* texture, const Rect& rectPixels, const SDL_FPoint at[4],
-                           const Color4B& tint) {
-    const bool mirrored = at[1].x < at[0].x;
-    SDL_Texture* uploaded = prepare(
-        texture, mirrored ? texture->getMirroredTextureFor(sdl_) : texture->getTextureFor(sdl_),
-        tint);
-    if (uploaded == nullptr) return;
-    const float sourceX =
-        mirrored ? texture->getPixelsWide() - rectPixels.getMaxX() : rectPixels.getMinX();
-    const SDL_Rect source{static_cast<int>(std::lround(sourceX)),
-                          static_cast<int>(std::lround(rectPixels.origin.y)),
-                          static_cast<int>(std::lround(rectPixels.size.width)),
-                          static_cast<int>(std::lround(rectPixels.size.height))};
-    const SDL_FRect target{std::fmin(at[0].x, at[1].x), at[2].y, std::fabs(at[1].x - at[0].x),
-                           at[0].y - at[2].y};
-    SDL_RenderCopyF(sdl_, uploaded, &source, &target);
 }
 
 void Renderer::drawSolidQuad(const Vec2 corners[4], const Color4B& color) {
     ++quads_;
     if (sdl_ == nullptr || color.a == 0) return;
     SDL_Vertex vertices[4];
-    for (int i = 0; i < 4; ++i)
-        vertices[i] = SDL_Vertex{toPixels(corners[i]), toSdl(color), {0, 0}};
+    const SDL_Color colour = toSdl(lit(color));
+    for (int i = 0; i < 4; ++i) vertices[i] = SDL_Vertex{toPixels(corners[i]), colour, {0, 0}};
     // Untextured geometry blends with the draw blend mode.
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(sdl_, nullptr, vertices, 4, kQuadIndices, 6);
 }
+
+namespace {
+
+// A full disk often shows only when the file is closed, so closing counts.
+bool savePng(SDL_Surface* frame, const std::string& path) {
+    SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool written = IMG_SavePNG_RW(frame, out, 0) == 0;
+    return SDL_RWclose(out) == 0 && written;
+}
+
+}  // namespace
 
 bool Renderer::saveScreenshot(const std::string& path) const {
     if (sdl_ == nullptr) {
@@ -137,7 +255,7 @@ bool Renderer::saveScreenshot(const std::string& path) const {
     if (frame == nullptr) return false;
     bool saved = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, frame->pixels,
                                       frame->pitch) == 0 &&
-                 IMG_SavePNG(frame, path.c_str()) == 0;
+                 savePng(frame, path);
     if (!saved) log("Renderer: cannot save %s: %s", path.c_str(), SDL_GetError());
     SDL_FreeSurface(frame);
     return saved;

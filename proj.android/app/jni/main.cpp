@@ -1,11 +1,13 @@
 // The phone's entry points. Loading libmain runs JNI_OnLoad, which hands the
 // VM to the JNI helper and calls the start entry; SDL then calls main() on
 // its own thread once the activity has a surface, and the game's frames run
-// there until the activity goes away.
+// there until the game asks to end or the activity goes away; then the
+// process ends.
 #include <SDL.h>
 #include <android/log.h>
 #include <jni.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -49,5 +51,8 @@ int main(int /*argc*/, char* /*argv*/[]) {
     platform->launch(*app);
     while (platform->runFrame()) {
     }
-    return 0;
+    // Returning would leave the process to the system, which may keep it and
+    // call main() again; the back key on the title means the game is over.
+    platform.reset();
+    std::exit(0);
 }
