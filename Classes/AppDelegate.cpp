@@ -11,11 +11,11 @@
 #include "UserTable.h"
 #include "Util.h"
 #include "VisitUtil.h"
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/SoundEffects.h"
 
 namespace {
 
@@ -32,14 +32,14 @@ std::function<eng::Scene*()>& firstSceneOverride() {
 }
 
 eng::View* ensureView() {
-    eng::Director& director = eng::Director::getInstance();
-    if (director.getOpenGLView() == nullptr) {
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    if (sceneManager.getView() == nullptr) {
         // Only where the app opens its own window; the phone's platform layer
         // has made the view before we are called.
-        director.setOpenGLView(
+        sceneManager.setView(
             std::make_unique<eng::View>(kAppKey, eng::Size(kDesignWidth, kDesignHeight)));
     }
-    return director.getOpenGLView();
+    return sceneManager.getView();
 }
 
 // One folder for both lists: a bare image name must never fall through to
@@ -48,14 +48,14 @@ void chooseArtFolder() {
     const char* folder = kNormalFolder;
     if (Util::isRetina()) {
         eng::log("-- Retina --");
-        eng::Director::getInstance().setContentScaleFactor(kRetinaScale);
+        eng::SceneManager::getInstance().setContentScaleFactor(kRetinaScale);
         folder = kRetinaFolder;
     } else {
         eng::log("-- normal --");
     }
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setSearchPaths({folder});
-    files.setSearchResolutionsOrder({folder});
+    files.setResolutionFolders({folder});
 }
 
 eng::Scene* chooseFirstScene() {
@@ -75,30 +75,32 @@ void AppDelegate::setFirstSceneOverride(std::function<eng::Scene*()> factory) {
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::View* view = ensureView();
     DBWrapper::getInstance()->createTable();
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+    view->setDesignSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::FitWhole);
     chooseArtFolder();
     VisitUtil::countUp(1);
-    for (const char* effect : kSoundEffects) eng::AudioEngine::getInstance().preloadEffect(effect);
+    for (const char* effect : kSoundEffects) eng::SoundEffects::getInstance().preloadEffect(effect);
     srand48(static_cast<long>(std::time(nullptr)));
-    eng::Director& director = eng::Director::getInstance();
-    director.setAnimationInterval(kFrameInterval);
-    director.runWithScene(chooseFirstScene());
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.setFrameInterval(kFrameInterval);
+    sceneManager.runFirstScene(chooseFirstScene());
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { eng::Director::getInstance().stopAnimation(); }
-
-void AppDelegate::applicationWillEnterForeground() {
-    eng::Director::getInstance().startAnimation();
+void AppDelegate::applicationDidEnterBackground() {
+    eng::SceneManager::getInstance().stopMainLoop();
 }
 
-void AppDelegate::initGLContextAttrs() {
-    eng::GLContextAttrs attrs;
+void AppDelegate::applicationWillEnterForeground() {
+    eng::SceneManager::getInstance().startMainLoop();
+}
+
+void AppDelegate::chooseSurfaceFormat() {
+    eng::SurfaceFormat attrs;
     attrs.redBits = 8;
     attrs.greenBits = 8;
     attrs.blueBits = 8;
     attrs.alphaBits = 8;
     attrs.depthBits = 24;
     attrs.stencilBits = 8;
-    eng::View::setGLContextAttrs(attrs);
+    eng::View::setSurfaceFormat(attrs);
 }

@@ -24,7 +24,7 @@ class AppDelegate final : public eng::Application {
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     // RGBA 8888, depth 24, stencil 8.
-    void initGLContextAttrs() override;
+    void chooseSurfaceFormat() override;
 
     // The desktop program's --round starts straight on a play screen; the
     // factory, when set, replaces the choice between how-to-play and title.

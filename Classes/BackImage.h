@@ -6,7 +6,7 @@
 
 class BackImage final : public eng::Sprite {
   public:
-    // An autoreleased background that becomes the current one, or null when
+    // A pooled background that becomes the current one, or null when
     // the sprite cannot be set up.
     static BackImage* create();
     void onLoad();

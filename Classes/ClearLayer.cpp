@@ -7,8 +7,8 @@
 #include "TitleLayer.h"
 #include "Util.h"
 #include "engine/Actions.h"
-#include "engine/Director.h"
 #include "engine/Menu.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -64,24 +64,24 @@ void ClearLayer::addPlayer() {
     player->goal();
     addChild(player);
     eng::Sequence* rise = eng::Sequence::create(
-        {eng::DelayTime::create(kRiseDelaySeconds),
+        {eng::Delay::create(kRiseDelaySeconds),
          eng::EaseIn::create(eng::MoveBy::create(kRiseSeconds, {0, kRisePoints}), kRiseEaseRate)});
     if (rise) player->runAction(rise);
 }
 
 void ClearLayer::addButtons() {
-    eng::MenuItemSprite* title = Util::createMenuItem("clear_btn_title.png", [this](eng::Ref*) {
+    eng::ImageButton* title = Util::createMenuItem("clear_btn_title.png", [this](eng::RefCounted*) {
         Util::sound(kSoundClick);
         goTitle();
     });
-    eng::MenuItemSprite* post = Util::createMenuItem("clear_btn_twitter.png", [](eng::Ref*) {
+    eng::ImageButton* post = Util::createMenuItem("clear_btn_twitter.png", [](eng::RefCounted*) {
         NativeBridge::btnTweete(kTweetClearText, kClearPostPicture);
     });
     if (!title || !post) return;
-    eng::Menu* menu = eng::Menu::createWithArray({title, post});
+    eng::Menu* menu = eng::Menu::createWithItems({title, post});
     if (!menu) return;
     menu->setPosition(kMenuX, kMenuY);
-    menu->alignItemsHorizontallyWithPadding(kMenuPadding);
+    menu->alignItemsHorizontally(kMenuPadding);
     addChild(menu);
 }
 
@@ -91,7 +91,7 @@ void ClearLayer::enableTouch(float) {
 }
 
 void ClearLayer::goTitle() {
-    eng::Director::getInstance().replaceScene(TitleLayer::scene(), kFadeSeconds);
+    eng::SceneManager::getInstance().replaceScene(TitleLayer::scene(), kFadeSeconds);
 }
 
 void ClearLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {

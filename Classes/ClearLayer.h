@@ -10,7 +10,7 @@
 class ClearLayer final : public eng::Layer {
   public:
     static eng::Scene* scene();
-    // Autoreleased, or null when the layer cannot be built.
+    // Pooled, or null when the layer cannot be built.
     static ClearLayer* create();
 
     bool init() override;

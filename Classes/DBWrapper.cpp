@@ -3,7 +3,7 @@
 
 #include <sqlite3.h>
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/WebHost.h"
@@ -24,7 +24,7 @@ DBWrapper* DBWrapper::getInstance() {
 }
 
 sqlite3* DBWrapper::openDB() {
-    const std::string path = eng::FileUtils::getInstance().getWritablePath() + kFileName;
+    const std::string path = eng::Files::getInstance().getWritablePath() + kFileName;
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
         eng::log("DB OPEN 失敗");
@@ -63,7 +63,7 @@ int DBWrapper::exec(sqlite3* db, const char* sql, std::string& error) {
 
 void DBWrapper::createTable() {
     sqlite3* db = openDB();
-    const std::string schema = eng::FileUtils::getInstance().getStringFromFile(kSchemaFile);
+    const std::string schema = eng::Files::getInstance().getStringFromFile(kSchemaFile);
     std::string error;
     if (exec(db, schema.c_str(), error) != SQLITE_OK) {
         eng::log("テーブル作成失敗 : %s", error.c_str());

@@ -9,9 +9,9 @@
 #include "SelectLayer.h"
 #include "UserTable.h"
 #include "Util.h"
-#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -31,7 +31,7 @@ constexpr int kPauseDialogZ = 12;
 
 enum Destination { kToSelect = 0, kToResult = 1, kToClear = 2 };
 
-eng::Director& director() { return eng::Director::getInstance(); }
+eng::SceneManager& sceneManager() { return eng::SceneManager::getInstance(); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ bool GameLayer::initWithRound(int round) {
 }
 
 void GameLayer::addTouchListener() {
-    auto* listener = eng::EventListenerTouchAllAtOnce::create();
+    auto* listener = eng::AllTouchesListener::create();
     listener->setEnabled(true);
     listener->onTouchesBegan = [this](const std::vector<eng::Touch*>& touches, eng::Event* event) {
         onTouchesBegan(touches, event);
@@ -101,7 +101,7 @@ void GameLayer::addTouchListener() {
     listener->onTouchesEnded = [this](const std::vector<eng::Touch*>& touches, eng::Event* event) {
         onTouchesEnded(touches, event);
     };
-    director().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+    sceneManager().getEventDispatcher().addListener(listener, this);
 }
 
 void GameLayer::addKeyListener() {
@@ -110,30 +110,30 @@ void GameLayer::addKeyListener() {
 }
 
 void GameLayer::addPauseButton() {
-    const eng::Size visible = director().getVisibleSize();
-    eng::MenuItemSprite* button =
-        Util::createMenuItem("pause_btn_stop.png", [this](eng::Ref*) { btnStop(); });
-    eng::Menu* menu = eng::Menu::createWithArray({button});
+    const eng::Size visible = sceneManager().getVisibleSize();
+    eng::ImageButton* button =
+        Util::createMenuItem("pause_btn_stop.png", [this](eng::RefCounted*) { btnStop(); });
+    eng::Menu* menu = eng::Menu::createWithItems({button});
     if (!menu) return;
     menu->setPosition(visible.width - 43, visible.height - 85);
     addChild(menu, kPauseButtonZ);
 }
 
 void GameLayer::addPauseDialog() {
-    const eng::Size visible = director().getVisibleSize();
+    const eng::Size visible = sceneManager().getVisibleSize();
     eng::Sprite* dialog = eng::Sprite::create("pause_base.png");
     if (!dialog) return;
     dialog->setPosition(visible.width / 2, visible.height / 2);
     dialog->setVisible(false);
     addChild(dialog, kPauseDialogZ, kPauseDialogTag);
 
-    eng::MenuItemSprite* noButton =
-        Util::createMenuItem("pause_btn_no.png", [this](eng::Ref*) { no(); });
-    eng::MenuItemSprite* yesButton =
-        Util::createMenuItem("pause_btn_yes.png", [this](eng::Ref*) { yes(); });
-    eng::Menu* menu = eng::Menu::createWithArray({noButton, yesButton});
+    eng::ImageButton* noButton =
+        Util::createMenuItem("pause_btn_no.png", [this](eng::RefCounted*) { no(); });
+    eng::ImageButton* yesButton =
+        Util::createMenuItem("pause_btn_yes.png", [this](eng::RefCounted*) { yes(); });
+    eng::Menu* menu = eng::Menu::createWithItems({noButton, yesButton});
     if (!menu) return;
-    menu->alignItemsHorizontallyWithPadding(kDialogButtonGap);
+    menu->alignItemsHorizontally(kDialogButtonGap);
     menu->setPosition(122, 48);
     dialog->addChild(menu);
 }
@@ -149,7 +149,7 @@ void GameLayer::steerAt(const eng::Vec2& location) {
 }
 
 void GameLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (director().isPaused()) return;
+    if (sceneManager().isPaused()) return;
     for (eng::Touch* touch : touches) {
         // A touch above the band ends this event: the ones after it are ignored.
         if (touch->getLocation().y > kBandTop) return;
@@ -159,7 +159,7 @@ void GameLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Eve
 }
 
 void GameLayer::onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (director().isPaused()) return;
+    if (sceneManager().isPaused()) return;
     for (eng::Touch* touch : touches) {
         if (touch->getLocation().y > kBandTop) return;
         steerAt(touch->getLocation());
@@ -167,7 +167,7 @@ void GameLayer::onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Eve
 }
 
 void GameLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (director().isPaused()) return;
+    if (sceneManager().isPaused()) return;
     for (eng::Touch* touch : touches) {
         // The finger that began last owns the steering; lifting another keeps it.
         if (touch->getId() == touchId) {
@@ -192,15 +192,15 @@ void GameLayer::btnStop() {
 }
 
 void GameLayer::stop() {
-    if (director().isPaused()) return;
-    director().pause();
+    if (sceneManager().isPaused()) return;
+    sceneManager().pause();
     if (eng::Node* dialog = getChildByTag(kPauseDialogTag)) dialog->setVisible(true);
     setIsPause(true);
 }
 
 void GameLayer::cancelPause() {
     Util::sound(kSoundClick);
-    if (director().isPaused()) director().resume();
+    if (sceneManager().isPaused()) sceneManager().resume();
     setIsPause(false);
 }
 
@@ -247,5 +247,5 @@ void GameLayer::goLayer(int code) {
     }
     if (!next) return;
     leaving = true;
-    director().replaceScene(next, kFadeSeconds);
+    sceneManager().replaceScene(next, kFadeSeconds);
 }

@@ -21,7 +21,7 @@ class GameLayer final : public eng::Layer {
     // A new scene holding a new play screen for `round`, which becomes the
     // current one; null (logged) when the screen cannot be built.
     static eng::Scene* scene(int round);
-    // An autoreleased play screen, or null when the layer cannot be set up.
+    // A pooled play screen, or null when the layer cannot be set up.
     static GameLayer* create(int round);
     // The play screen made last by scene(); null once it is gone. Holds no reference.
     static GameLayer* getInstance();

@@ -13,7 +13,7 @@
 #include "Player.h"
 #include "Util.h"
 #include "engine/Log.h"
-#include "engine/Particles.h"
+#include "engine/ParticleEmitter.h"
 #include "engine/TextureCache.h"
 
 namespace {
@@ -355,7 +355,7 @@ void Haikei::btnCancel() {
 }
 
 void Haikei::seaFire() {
-    eng::ParticleSystem* splash = eng::ParticleSystem::create(50);
+    eng::ParticleEmitter* splash = eng::ParticleEmitter::create(50);
     if (!splash) return;
     splash->setTexture(splashTexture);
     splash->setDuration(0.15f);

@@ -116,7 +116,7 @@ class Haikei : public eng::Sprite {
     b2Body* playerBody = nullptr;
     Player* player = nullptr;
     b2Body* goalBody = nullptr;
-    eng::Texture2D* splashTexture = nullptr;
+    eng::Texture* splashTexture = nullptr;
     std::vector<b2Body*> moveBodies;
     std::vector<b2Body*> rotateBodies;
     // These two hold one reference on each element.

@@ -6,7 +6,7 @@
 
 class Haikei1 final : public Haikei {
   public:
-    // An autoreleased, loaded world for `round` (1 to 20), or null when the
+    // A pooled, loaded world for `round` (1 to 20), or null when the
     // sprite cannot be set up. Other numbers give a world with no course.
     static Haikei1* create(int round);
     void createMap() override;

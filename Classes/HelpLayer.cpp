@@ -4,7 +4,7 @@
 
 #include "TitleLayer.h"
 #include "Util.h"
-#include "engine/Director.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -22,19 +22,19 @@ HelpLayer* HelpLayer::create() { return eng::finishCreate(new (std::nothrow) Hel
 
 bool HelpLayer::init() {
     if (!Layer::init()) return false;
-    eng::Director& director = eng::Director::getInstance();
-    const eng::Size visible = director.getVisibleSize();
-    const eng::Vec2 origin = director.getVisibleOrigin();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    const eng::Size visible = sceneManager.getVisibleSize();
+    const eng::Vec2 origin = sceneManager.getVisibleOrigin();
     if (eng::Sprite* back = eng::Sprite::create("help_back.png")) {
         back->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
         addChild(back);
     }
 
-    eng::EventListenerTouchOneByOne* touches = eng::EventListenerTouchOneByOne::create();
+    eng::EachTouchListener* touches = eng::EachTouchListener::create();
     touches->onTouchBegan = [this](eng::Touch* touch, eng::Event* event) {
         return onTouchBegan(touch, event);
     };
-    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(touches, this);
+    sceneManager.getEventDispatcher().addListener(touches, this);
 
     Util::listenForKeyReleases(
         this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
@@ -52,5 +52,5 @@ void HelpLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
 }
 
 void HelpLayer::goTitle() {
-    eng::Director::getInstance().replaceScene(TitleLayer::scene(), kFadeSeconds);
+    eng::SceneManager::getInstance().replaceScene(TitleLayer::scene(), kFadeSeconds);
 }

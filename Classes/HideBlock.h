@@ -6,7 +6,7 @@
 
 class HideBlock final : public eng::Sprite {
   public:
-    // An autoreleased w x h block; a missing picture shows the placeholder.
+    // A pooled w x h block; a missing picture shows the placeholder.
     static HideBlock* create(int w, int h, int kyori);
     void onLoad() {}
 

@@ -7,10 +7,10 @@
 #include "IconAdOne.h"
 #include "NativeBridge.h"
 #include "Util.h"
-#include "engine/Director.h"
-#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/SceneManager.h"
+#include "engine/TextLabel.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ IconAd* IconAd::create() {
 bool IconAd::initStrip() {
     if (!initWithFile("icon_back.png")) return false;
     setAnchorPoint({0.5f, 0});
-    setPosition(eng::Director::getInstance().getVisibleSize().width / 2, 0);
+    setPosition(eng::SceneManager::getInstance().getVisibleSize().width / 2, 0);
     return true;
 }
 
@@ -181,13 +181,13 @@ void IconAd::placeTile(const std::vector<std::string>& fields) {
 }
 
 void IconAd::localIcon() {
-    std::vector<eng::MenuItem*> items;
+    std::vector<eng::Button*> items;
     for (int slot = 0; slot < kSlots; ++slot) {
         const FallbackApp& app = kFallbackApps[slot];
         std::string image = std::string(app.key) + ".png";
         std::string storePage =
             std::string(BuildSettings::kStoreDetailsUrl) + BuildSettings::kPackagePrefix + app.key;
-        eng::MenuItemSprite* item = Util::createMenuItem(image.c_str(), [storePage](eng::Ref*) {
+        eng::ImageButton* item = Util::createMenuItem(image.c_str(), [storePage](eng::RefCounted*) {
             Util::sound(kSoundClick);
             NativeBridge::showBrowser(storePage.c_str());
         });
@@ -197,7 +197,7 @@ void IconAd::localIcon() {
         item->setPosition(slotX(slot) - kMenuX, 0);
         items.push_back(item);
     }
-    eng::Menu* menu = eng::Menu::createWithArray(items);
+    eng::Menu* menu = eng::Menu::createWithItems(items);
     if (menu == nullptr) return;
     menu->setPosition(kMenuX, kMenuY);
     addChild(menu);
@@ -207,8 +207,8 @@ void IconAd::localIcon() {
 }
 
 void IconAd::localName(std::string name, float x, float y) {
-    eng::Label* label =
-        eng::Label::createWithSystemFont(name, kLabelFont, IconAdOne::kNameFontSize);
+    eng::TextLabel* label =
+        eng::TextLabel::createWithSystemFont(name, kLabelFont, IconAdOne::kNameFontSize);
     if (label == nullptr) return;
     label->setPosition(x, y);
     addChild(label);

@@ -6,9 +6,9 @@
 
 #include "NativeBridge.h"
 #include "Util.h"
-#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/PngDecoder.h"
+#include "engine/TextLabel.h"
 #include "engine/Texture.h"
 
 namespace {
@@ -93,23 +93,23 @@ void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& r
     const Pixels* pixels = std::any_cast<Pixels>(&response.processed);
     if (pixels == nullptr || *pixels == nullptr) return;
     // Each icon is drawn by this tile alone, so it stays out of the shared cache.
-    eng::Texture2D* texture = eng::Texture2D::createWithPixels((*pixels)->width, (*pixels)->height,
-                                                               (*pixels)->rgba.data());
+    eng::Texture* texture =
+        eng::Texture::createWithPixels((*pixels)->width, (*pixels)->height, (*pixels)->rgba.data());
     if (texture == nullptr) return;
     eng::Sprite* normal = eng::Sprite::createWithTexture(texture);
     eng::Sprite* pressed = eng::Sprite::createWithTexture(texture);
     if (normal == nullptr || pressed == nullptr) return;
     pressed->setOpacity(kPressedOpacity);
     std::string link = link_;
-    eng::MenuItemSprite* button = eng::MenuItemSprite::create(
-        normal, pressed, nullptr, [link](eng::Ref*) { clickIcon(link); });
+    eng::ImageButton* button = eng::ImageButton::create(
+        normal, pressed, nullptr, [link](eng::RefCounted*) { clickIcon(link); });
     if (button == nullptr) return;
-    eng::Menu* menu = eng::Menu::createWithArray({button});
+    eng::Menu* menu = eng::Menu::createWithItems({button});
     if (menu == nullptr) return;
     menu->setPosition(slotX(), kIconY);
     addChild(menu);
 
-    if (eng::Label* label = nameLabel()) {
+    if (eng::TextLabel* label = nameLabel()) {
         label->setPosition(slotX(), kNameY);
         addChild(label);
     }
@@ -121,9 +121,9 @@ void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& r
     }
 }
 
-eng::Label* IconAdOne::nameLabel() const {
+eng::TextLabel* IconAdOne::nameLabel() const {
     const std::string name = firstCharacters(name_, kMaxNameCharacters);
-    eng::Label* label = eng::Label::createWithSystemFont(name, kLabelFont, kNameFontSize);
+    eng::TextLabel* label = eng::TextLabel::createWithSystemFont(name, kLabelFont, kNameFontSize);
     auto fits = [label] { return label->getContentSize().width <= kSlotSpacing; };
     if (label == nullptr || fits()) return label;
     // Wider than its tile, it would run into the next one: keep the most

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/Http.h"
-#include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "engine/TextLabel.h"
 
 class IconAdOne final : public eng::Sprite {
   public:
@@ -35,7 +35,7 @@ class IconAdOne final : public eng::Sprite {
               int slot);
     void download(const std::string& imageUrl);
     // The name, cut to what fits the tile's width.
-    eng::Label* nameLabel() const;
+    eng::TextLabel* nameLabel() const;
     float slotX() const { return kFirstSlotX + kSlotSpacing * slot_; }
 
     std::string link_, name_, newMark_;

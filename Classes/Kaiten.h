@@ -5,7 +5,7 @@
 
 class Kaiten final : public eng::Sprite {
   public:
-    // An autoreleased bar w points long and 11 thick.
+    // A pooled bar w points long and 11 thick.
     static Kaiten* create(int w, float speed, bool isRight);
     void onLoad() {}
 

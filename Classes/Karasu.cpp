@@ -19,13 +19,13 @@ Karasu::~Karasu() {
 }
 
 void Karasu::onLoad() {
-    eng::Animation* animation = eng::Animation::create();
+    eng::Frames* animation = eng::Frames::create();
     if (animation) {
         for (const char* frame : {"karasu_1.png", "karasu_2.png", "karasu_3.png", "karasu_2.png"}) {
-            animation->addSpriteFrameWithFile(frame);
+            animation->addFrameFromFile(frame);
         }
-        animation->setDelayPerUnit(kFlapSeconds);
-        flap = eng::Animate::create(animation);
+        animation->setSecondsPerFrame(kFlapSeconds);
+        flap = eng::FrameAnimation::create(animation);
         if (flap) flap->retain();
     }
     // The art faces left, the way a crow from the right flies.

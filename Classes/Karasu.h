@@ -13,7 +13,7 @@ class Karasu final : public eng::Sprite {
     // How far a crow flies, points: from one edge waiting place to the other.
     static constexpr float kFlight = 420;
 
-    // An autoreleased crow; `speed` is the flight's duration in seconds.
+    // A pooled crow; `speed` is the flight's duration in seconds.
     static Karasu* create(float speed, int kyori, bool isRight);
     // Builds the flap animation and faces the crow the way it will fly.
     void onLoad();
@@ -44,5 +44,5 @@ class Karasu final : public eng::Sprite {
     float Kyori;
     bool IsRight;
     bool IsMove = false;
-    eng::Animate* flap = nullptr;
+    eng::FrameAnimation* flap = nullptr;
 };

@@ -53,7 +53,7 @@ void Manager::showCaption(eng::Sprite* caption) {
     if (!caption) return;
     caption->setVisible(true);
     caption->runAction(
-        eng::EaseBackOut::create(eng::ScaleTo::create(kCaptionGrowSeconds, kCaptionScale)));
+        eng::EaseOutBack::create(eng::ScaleTo::create(kCaptionGrowSeconds, kCaptionScale)));
 }
 
 void Manager::dispGoal() { showCaption(goalCaption); }

@@ -7,7 +7,7 @@
 
 class Manager final : public eng::Sprite {
   public:
-    // An autoreleased HUD that becomes the current one, or null when the
+    // A pooled HUD that becomes the current one, or null when the
     // sprite cannot be set up.
     static Manager* create(int round);
     void onLoad();

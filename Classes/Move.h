@@ -9,7 +9,7 @@ class Move final : public eng::Sprite {
     static constexpr int kHorizontal = 1;
     static constexpr int kVertical = 2;
 
-    // An autoreleased w x h block. `org` is the rectangle's left (type 1) or
+    // A pooled w x h block. `org` is the rectangle's left (type 1) or
     // bottom edge (otherwise); the travel starts from its centre on that axis.
     static Move* create(int type, float org, int w, int h, int kyori, float speed);
     void onLoad() {}

@@ -24,7 +24,7 @@
 #include "engine/Jni.h"
 #include "engine/Log.h"
 #ifdef __EMSCRIPTEN__
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/WebHost.h"
 #endif
 
@@ -46,16 +46,15 @@ constexpr size_t kMaxStringArgs = 2;
 // Java exceptions thrown by the host are logged and cleared here: one failed
 // share sheet must not take the game down with it.
 void callHost(const char* method, const char* signature, std::initializer_list<const char*> args) {
-    eng::JniMethodInfo info;
-    if (!eng::JniHelper::getStaticMethodInfo(info, BuildSettings::kHostClassPath, method,
-                                             signature)) {
+    eng::JniMethod info;
+    if (!eng::Jni::findStaticMethod(info, BuildSettings::kHostClassPath, method, signature)) {
         return;
     }
     std::array<jstring, kMaxStringArgs> made{};
     std::array<jvalue, kMaxStringArgs> values{};
     size_t count = 0;
     for (const char* arg : args) {
-        jstring string = count < made.size() ? eng::JniHelper::newString(info.env, arg) : nullptr;
+        jstring string = count < made.size() ? eng::Jni::newString(info.env, arg) : nullptr;
         if (!string) break;
         made[count] = string;
         values[count].l = string;
@@ -64,13 +63,13 @@ void callHost(const char* method, const char* signature, std::initializer_list<c
     if (count == args.size()) {
         info.env->CallStaticVoidMethodA(info.classId, info.methodId, values.data());
         const std::string context = std::string(method) + " threw";
-        eng::JniHelper::clearException(info.env, context.c_str());
+        eng::Jni::clearException(info.env, context.c_str());
     }
     for (size_t i = 0; i < count; ++i) info.env->DeleteLocalRef(made[i]);
     info.env->DeleteLocalRef(info.classId);
 }
 
-bool hasJavaVM() { return eng::JniHelper::getJavaVM() != nullptr; }
+bool hasJavaVM() { return eng::Jni::getJavaVM() != nullptr; }
 
 // --- The desktop host ---
 
@@ -162,7 +161,7 @@ void desktopTweete(const char* text, const char* imagePath) {
     const std::string body = orEmpty(text);
 #ifdef __EMSCRIPTEN__
     // The page shares through the browser, or copies the text itself.
-    eng::webShare(body, eng::FileUtils::getInstance().fullPathForFilename(orEmpty(imagePath)));
+    eng::webShare(body, eng::Files::getInstance().fullPathForFilename(orEmpty(imagePath)));
     eng::log("NativeBridge: post offered to the browser, picture %s", orEmpty(imagePath).c_str());
     return;
 #endif

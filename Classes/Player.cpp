@@ -2,33 +2,33 @@
 
 #include <cstdio>
 
-#include "engine/Particles.h"
+#include "engine/ParticleEmitter.h"
 #include "engine/TextureCache.h"
 
 namespace {
 
-eng::Texture2D* keepTexture(const char* fileName) {
-    eng::Texture2D* texture = eng::TextureCache::getInstance().addImage(fileName);
+eng::Texture* keepTexture(const char* fileName) {
+    eng::Texture* texture = eng::TextureCache::getInstance().addImage(fileName);
     if (texture) texture->retain();
     return texture;
 }
 
 // A kept animation of the pictures `pattern` names for 1..count.
-eng::Animate* keepAnimation(const char* pattern, int count, float delayPerFrame) {
-    eng::Animation* animation = eng::Animation::create();
+eng::FrameAnimation* keepAnimation(const char* pattern, int count, float delayPerFrame) {
+    eng::Frames* animation = eng::Frames::create();
     if (!animation) return nullptr;
     for (int i = 1; i <= count; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, pattern, i);
-        animation->addSpriteFrameWithFile(name);
+        animation->addFrameFromFile(name);
     }
-    animation->setDelayPerUnit(delayPerFrame);
-    eng::Animate* animate = eng::Animate::create(animation);
+    animation->setSecondsPerFrame(delayPerFrame);
+    eng::FrameAnimation* animate = eng::FrameAnimation::create(animation);
     if (animate) animate->retain();
     return animate;
 }
 
-void drop(eng::Ref* ref) {
+void drop(eng::RefCounted* ref) {
     if (ref) ref->release();
 }
 
@@ -95,7 +95,7 @@ void Player::goal() {
 void Player::setParaAngle(float vx) { setRotation(vx * -0.7f); }
 
 void Player::paraFire() {
-    eng::ParticleSystem* sparks = eng::ParticleSystem::create(200);
+    eng::ParticleEmitter* sparks = eng::ParticleEmitter::create(200);
     if (!sparks) return;
     sparks->setTexture(fireTexture);
     sparks->setDuration(0.12f);

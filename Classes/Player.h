@@ -10,7 +10,7 @@
 
 class Player final : public eng::Sprite {
   public:
-    // An autoreleased player showing "player_none.png", or null when the
+    // A pooled player showing "player_none.png", or null when the
     // sprite cannot be set up. A missing picture shows the engine's placeholder.
     static Player* create();
     void onLoad();
@@ -34,12 +34,12 @@ class Player final : public eng::Sprite {
     Player() = default;
     ~Player() override;
 
-    eng::Texture2D* noneTexture = nullptr;
-    eng::Texture2D* hitTexture = nullptr;
-    eng::Texture2D* goalTexture = nullptr;
-    eng::Texture2D* fireTexture = nullptr;
+    eng::Texture* noneTexture = nullptr;
+    eng::Texture* hitTexture = nullptr;
+    eng::Texture* goalTexture = nullptr;
+    eng::Texture* fireTexture = nullptr;
     eng::Sprite* goalOverlay = nullptr;
     // Both animations are kept so that they can be run again.
-    eng::Animate* overlayAction = nullptr;
-    eng::Animate* missAction = nullptr;
+    eng::FrameAnimation* overlayAction = nullptr;
+    eng::FrameAnimation* missAction = nullptr;
 };

@@ -6,8 +6,8 @@
 #include "NativeBridge.h"
 #include "TitleLayer.h"
 #include "Util.h"
-#include "engine/Director.h"
 #include "engine/Menu.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -38,23 +38,23 @@ ResultLayer* ResultLayer::getInstance() { return instance_; }
 
 bool ResultLayer::init() {
     if (!Layer::init()) return false;
-    const eng::Size visible = eng::Director::getInstance().getVisibleSize();
+    const eng::Size visible = eng::SceneManager::getInstance().getVisibleSize();
     if (eng::Sprite* back = eng::Sprite::create("result_back.png")) {
         back->setAnchorPoint({0.5f, 0});
         back->setPosition(visible.width / 2, 0);
         addChild(back, 0);
     }
 
-    eng::MenuItemSprite* no = Util::createMenuItem("result_btn_no.png", [](eng::Ref*) {
+    eng::ImageButton* no = Util::createMenuItem("result_btn_no.png", [](eng::RefCounted*) {
         if (ResultLayer* result = getInstance()) result->goTitle();
     });
-    eng::MenuItemSprite* yes = Util::createMenuItem("result_btn_yes.png", [](eng::Ref*) {
+    eng::ImageButton* yes = Util::createMenuItem("result_btn_yes.png", [](eng::RefCounted*) {
         if (ResultLayer* result = getInstance()) result->goGame();
     });
     if (no && yes) {
-        if (eng::Menu* menu = eng::Menu::createWithArray({no, yes})) {
+        if (eng::Menu* menu = eng::Menu::createWithItems({no, yes})) {
             menu->setPosition(visible.width / 2, kMenuY);
-            menu->alignItemsHorizontallyWithPadding(kMenuPadding);
+            menu->alignItemsHorizontally(kMenuPadding);
             addChild(menu);
         }
     }
@@ -76,7 +76,7 @@ void ResultLayer::goScene(int code) {
     // Staying, the screen keeps its host views.
     if (!next) return;
     NativeBridge::hideAll();
-    eng::Director::getInstance().replaceScene(next, kFadeSeconds);
+    eng::SceneManager::getInstance().replaceScene(next, kFadeSeconds);
 }
 
 // Any key at all leaves, the back key or not.

@@ -10,7 +10,7 @@ class ResultLayer final : public eng::Layer {
   public:
     // A new scene holding ResultLayer::create(round), which becomes getInstance().
     static eng::Scene* scene(int round);
-    // Autoreleased, or null when the layer cannot be built.
+    // Pooled, or null when the layer cannot be built.
     static ResultLayer* create(int round);
     // The screen most recently made by scene(); its buttons act on it. Not
     // cleared when that screen goes away.

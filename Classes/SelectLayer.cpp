@@ -7,11 +7,11 @@
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
-#include "engine/Director.h"
-#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
+#include "engine/TextLabel.h"
 
 namespace {
 
@@ -49,9 +49,9 @@ bool SelectLayer::init() {
     eng::log("no:%d", no);
     for (int i = 0; i < kRounds; ++i) addRound(i, no);
 
-    eng::MenuItemSprite* back =
-        Util::createMenuItem("btn_back.png", [this](eng::Ref*) { goTitle(); });
-    if (eng::Menu* menu = back ? eng::Menu::createWithArray({back}) : nullptr) {
+    eng::ImageButton* back =
+        Util::createMenuItem("btn_back.png", [this](eng::RefCounted*) { goTitle(); });
+    if (eng::Menu* menu = back ? eng::Menu::createWithItems({back}) : nullptr) {
         menu->setPosition(kBackX, kBackY);
         addChild(menu);
     }
@@ -74,12 +74,12 @@ void SelectLayer::addRound(int index, int no) {
     }
 
     const char* image = round == no ? "select_btn_red.png" : "select_btn_blue.png";
-    eng::MenuItemSprite* item = Util::createMenuItem(image, [this, round](eng::Ref*) {
+    eng::ImageButton* item = Util::createMenuItem(image, [this, round](eng::RefCounted*) {
         Util::sound(kSoundClick);
         goGame(round);
     });
     if (!item) return;
-    eng::Menu* menu = eng::Menu::createWithArray({item});
+    eng::Menu* menu = eng::Menu::createWithItems({item});
     if (!menu) return;
     menu->setPosition(x, y);
     addChild(menu);
@@ -87,8 +87,8 @@ void SelectLayer::addRound(int index, int no) {
     char text[12];
     std::snprintf(text, sizeof text, "%d", round);
     // A child of the button, so it shows over the normal and the pressed picture alike.
-    eng::LabelAtlas* number =
-        eng::LabelAtlas::create(text, "number_25_40.png", kGlyphWidth, kGlyphHeight, '0');
+    eng::CharMapLabel* number =
+        eng::CharMapLabel::create(text, "number_25_40.png", kGlyphWidth, kGlyphHeight, '0');
     if (!number) return;
     number->setAnchorPoint({0.5f, 0.5f});
     number->setPosition(kNumberX, kNumberY);
@@ -98,13 +98,13 @@ void SelectLayer::addRound(int index, int no) {
 
 void SelectLayer::goGame(int round) {
     if (eng::Scene* next = GameLayer::scene(round)) {
-        eng::Director::getInstance().replaceScene(next, kFadeSeconds);
+        eng::SceneManager::getInstance().replaceScene(next, kFadeSeconds);
     }
 }
 
 void SelectLayer::goTitle() {
     Util::sound(kSoundClick);
-    eng::Director::getInstance().replaceScene(TitleLayer::scene(), kFadeSeconds);
+    eng::SceneManager::getInstance().replaceScene(TitleLayer::scene(), kFadeSeconds);
 }
 
 void SelectLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {

@@ -9,7 +9,7 @@
 class SelectLayer final : public eng::Layer {
   public:
     static eng::Scene* scene();
-    // Autoreleased, or null when the layer cannot be built.
+    // Pooled, or null when the layer cannot be built.
     static SelectLayer* create();
 
     bool init() override;

@@ -9,8 +9,8 @@
 #include "SelectLayer.h"
 #include "Util.h"
 #include "VisitUtil.h"
-#include "engine/Director.h"
 #include "engine/Menu.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -24,8 +24,8 @@ constexpr float kRowX = 160, kRowY = 153;
 constexpr float kRowPadding = 6;
 constexpr const char* kTitlePostPicture = "Retina/twitter_title.png";
 
-eng::MenuItemSprite* button(const char* image, int code) {
-    return Util::createMenuItem(image, [code](eng::Ref*) {
+eng::ImageButton* button(const char* image, int code) {
+    return Util::createMenuItem(image, [code](eng::RefCounted*) {
         if (TitleLayer* title = TitleLayer::getInstance()) title->touchBtn(code);
     });
 }
@@ -48,7 +48,7 @@ TitleLayer* TitleLayer::getInstance() { return instance_; }
 
 bool TitleLayer::init() {
     if (!Layer::init()) return false;
-    const eng::Size visible = eng::Director::getInstance().getVisibleSize();
+    const eng::Size visible = eng::SceneManager::getInstance().getVisibleSize();
 
     if (eng::Sprite* back = eng::Sprite::create("title_back.png")) {
         back->setAnchorPoint({0.5f, 0});
@@ -73,32 +73,32 @@ bool TitleLayer::init() {
 }
 
 void TitleLayer::createBtn() {
-    if (eng::MenuItemSprite* start = button("title_btn_start.png", kStart)) {
-        if (eng::Menu* menu = eng::Menu::createWithArray({start})) {
+    if (eng::ImageButton* start = button("title_btn_start.png", kStart)) {
+        if (eng::Menu* menu = eng::Menu::createWithItems({start})) {
             menu->setPosition(kStartX, kStartY);
             addChild(menu);
         }
     }
-    eng::MenuItemSprite* help = button("title_btn_help.png", kHelp);
-    eng::MenuItemSprite* other = button("title_btn_other.png", kOtherApps);
-    eng::MenuItemSprite* post = button("title_btn_tweete.png", kPost);
+    eng::ImageButton* help = button("title_btn_help.png", kHelp);
+    eng::ImageButton* other = button("title_btn_other.png", kOtherApps);
+    eng::ImageButton* post = button("title_btn_tweete.png", kPost);
     if (!help || !other || !post) return;
-    eng::Menu* row = eng::Menu::createWithArray({help, other, post});
+    eng::Menu* row = eng::Menu::createWithItems({help, other, post});
     if (!row) return;
     row->setPosition(kRowX, kRowY);
-    row->alignItemsHorizontallyWithPadding(kRowPadding);
+    row->alignItemsHorizontally(kRowPadding);
     addChild(row);
 }
 
 void TitleLayer::touchBtn(int code) {
     Util::sound(kSoundClick);
-    eng::Director& director = eng::Director::getInstance();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     switch (code) {
         case kStart:
-            director.replaceScene(SelectLayer::scene(), kFadeSeconds);
+            sceneManager.replaceScene(SelectLayer::scene(), kFadeSeconds);
             break;
         case kHelp:
-            director.replaceScene(HelpLayer::scene(), kFadeSeconds);
+            sceneManager.replaceScene(HelpLayer::scene(), kFadeSeconds);
             break;
         case kOtherApps:
             NativeBridge::showBrowser(BuildSettings::kMakerStoreUrl);
@@ -116,6 +116,6 @@ void TitleLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
     // A web page cannot close its tab; there the back key leaves the player on the title.
     (void)key;
 #else
-    if (key == eng::KeyCode::Back) eng::Director::getInstance().end();
+    if (key == eng::KeyCode::Back) eng::SceneManager::getInstance().end();
 #endif
 }

@@ -11,7 +11,7 @@ class TitleLayer final : public eng::Layer {
   public:
     // A new scene holding a new title screen, which becomes getInstance().
     static eng::Scene* scene();
-    // Autoreleased, or null when the layer cannot be built.
+    // Pooled, or null when the layer cannot be built.
     static TitleLayer* create();
     // The screen most recently made by scene(); the buttons act on it. Not
     // cleared when that screen goes away.

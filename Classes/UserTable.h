@@ -7,7 +7,7 @@
 
 class UserTable final : public eng::Sprite {
   public:
-    // An autoreleased record holding the stored row, or null if the sprite
+    // A pooled record holding the stored row, or null if the sprite
     // set-up fails. When nothing can be read it holds the initial row's values.
     static UserTable* create();
 

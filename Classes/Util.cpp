@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "engine/Audio.h"
-#include "engine/Director.h"
+#include "engine/SceneManager.h"
+#include "engine/SoundEffects.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -14,12 +14,12 @@ constexpr uint8_t kPressedOpacity = 180;
 constexpr float kRetinaMinHeightPixels = 640;
 }  // namespace
 
-eng::MenuItemSprite* Util::createMenuItem(const char* fileName,
-                                          const eng::MenuItem::Callback& callback) {
+eng::ImageButton* Util::createMenuItem(const char* fileName,
+                                       const eng::Button::Callback& callback) {
     eng::Sprite* normal = eng::Sprite::create(fileName);
     eng::Sprite* pressed = eng::Sprite::create(fileName);
     if (pressed) pressed->setOpacity(kPressedOpacity);
-    return eng::MenuItemSprite::create(normal, pressed, nullptr, callback);
+    return eng::ImageButton::create(normal, pressed, nullptr, callback);
 }
 
 std::vector<std::string> Util::split(const std::string& text, char delimiter) {
@@ -35,22 +35,21 @@ std::vector<std::string> Util::split(const std::string& text, char delimiter) {
 
 void Util::listenForKeyReleases(eng::Node* owner,
                                 std::function<void(eng::KeyCode, eng::Event*)> onReleased) {
-    eng::EventListenerKeyboard* keys = eng::EventListenerKeyboard::create();
+    eng::KeyListener* keys = eng::KeyListener::create();
     keys->onKeyReleased = std::move(onReleased);
-    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys,
-                                                                                             owner);
+    eng::SceneManager::getInstance().getEventDispatcher().addListener(keys, owner);
 }
 
 void Util::sound(const char* fileName) { sound(fileName, 1.0f); }
 
 void Util::sound(const char* fileName, float volume) {
-    eng::AudioEngine& audio = eng::AudioEngine::getInstance();
+    eng::SoundEffects& audio = eng::SoundEffects::getInstance();
     audio.setEffectsVolume(volume);
     audio.playEffect(fileName, false, 1.0f, 0.0f, 1.0f);
 }
 
 bool Util::isRetina() {
-    const eng::View* view = eng::Director::getInstance().getOpenGLView();
+    const eng::View* view = eng::SceneManager::getInstance().getView();
     if (!view) return false;
     return view->getFrameSize().height >= kRetinaMinHeightPixels;
 }

@@ -16,11 +16,11 @@ class Util final {
   public:
     Util() = delete;
 
-    // An autoreleased image button not yet in any menu: the picture as it is,
+    // A pooled image button not yet in any menu: the picture as it is,
     // and the same picture at opacity 180 while pressed. `callback` runs with
     // the item when a touch that began on it ends on it.
-    static eng::MenuItemSprite* createMenuItem(const char* fileName,
-                                               const eng::MenuItem::Callback& callback);
+    static eng::ImageButton* createMenuItem(const char* fileName,
+                                            const eng::Button::Callback& callback);
 
     // The fields between delimiters, in order: always one more field than
     // the text has delimiters, empty ones included, nothing trimmed.

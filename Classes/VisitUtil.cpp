@@ -10,9 +10,9 @@
 #include "NativeBridge.h"
 #include "UserTable.h"
 #include "Util.h"
-#include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Menu.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -33,26 +33,26 @@ bool VisitUtil::init() {
 
     // The prompt is modal: every touch its buttons leave ends here, so the
     // title screen underneath never sees it.
-    eng::EventListenerTouchOneByOne* listener = eng::EventListenerTouchOneByOne::create();
+    eng::EachTouchListener* listener = eng::EachTouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
-        listener, this);
+    eng::SceneManager::getInstance().getEventDispatcher().addListener(listener, this);
 
-    const eng::Size visible = eng::Director::getInstance().getVisibleSize();
+    const eng::Size visible = eng::SceneManager::getInstance().getVisibleSize();
     eng::Sprite* back = eng::Sprite::create("mModalBack.png");
     if (back) {
         back->setPosition(visible.width / 2, visible.height / 2);
         addChild(back);
     }
 
-    eng::MenuItemSprite* no = Util::createMenuItem("mBtnNo.png", [this](eng::Ref*) { answerNo(); });
-    eng::MenuItemSprite* yes =
-        Util::createMenuItem("mBtnYes.png", [this](eng::Ref*) { answerYes(); });
+    eng::ImageButton* no =
+        Util::createMenuItem("mBtnNo.png", [this](eng::RefCounted*) { answerNo(); });
+    eng::ImageButton* yes =
+        Util::createMenuItem("mBtnYes.png", [this](eng::RefCounted*) { answerYes(); });
     if (!no || !yes) return false;
-    eng::Menu* menu = eng::Menu::createWithArray({no, yes});
+    eng::Menu* menu = eng::Menu::createWithItems({no, yes});
     if (!menu) return false;
-    menu->alignItemsHorizontallyWithPadding(kButtonPadding);
+    menu->alignItemsHorizontally(kButtonPadding);
     menu->setPosition(visible.width / 2, visible.height / 2 - kMenuDrop);
     addChild(menu);
     return true;
@@ -93,6 +93,6 @@ void VisitUtil::dismiss() {
     // The button that called us belongs to this layer and is still running
     // its callback; keep the layer alive until the frame's pool drains.
     retain();
-    autorelease();
+    releaseAtFrameEnd();
     removeFromParent();
 }

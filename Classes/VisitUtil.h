@@ -7,7 +7,7 @@
 
 class VisitUtil final : public eng::Layer {
   public:
-    // The prompt layer, autoreleased, or null if its set-up fails. Add it as
+    // The prompt layer, pooled, or null if its set-up fails. Add it as
     // the title screen's last child: it swallows every touch its buttons leave.
     static VisitUtil* create();
     bool init() override;

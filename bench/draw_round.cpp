@@ -21,12 +21,12 @@
 #include "BuildSettings.h"
 #include "GameLayer.h"
 #include "NativeBridge.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/InputScript.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void BM_DrawRound20(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setWritablePath(pattern);
     NativeBridge::setBrowserCommand("");
@@ -76,25 +76,25 @@ void BM_DrawRound20(benchmark::State& state) {
     AppDelegate app;
     platform->launch(app);
     // The way down is played without drawing; only the frames timed below draw.
-    eng::Director& director = eng::Director::getInstance();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     const eng::InputScript replay = loadReplay();
     eng::Renderer countOnly(nullptr);
     for (unsigned long frame = 1; frame < kMidCourseFrame; ++frame) {
         replay.queueFrame(frame);
-        director.mainLoop(kFrame, countOnly);
+        sceneManager.advanceFrame(kFrame, countOnly);
     }
     platform->runFrame();
-    director.pause();
+    sceneManager.pause();
     eng::Renderer& renderer = platform->getRenderer();
     if (state.range(2) != 0) {
-        director.replaceScene(eng::Scene::create(), kFadeSeconds);
-        director.mainLoop(kFadeSeconds / 4, renderer);
+        sceneManager.replaceScene(eng::Scene::create(), kFadeSeconds);
+        sceneManager.advanceFrame(kFadeSeconds / 4, renderer);
     }
     SDL_Renderer* sdl = renderer.getSDLRenderer();
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        director.mainLoop(0, renderer);
+        sceneManager.advanceFrame(0, renderer);
         SDL_RenderPresent(sdl);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -102,7 +102,7 @@ void BM_DrawRound20(benchmark::State& state) {
     state.counters["ns_per_pixel"] =
         seconds * 1e9 / (pixels * static_cast<double>(state.iterations()));
     state.counters["quads"] = renderer.getQuadCount();
-    director.purge();
+    sceneManager.purge();
     platform.reset();
     fs::remove_all(pattern);
 }

@@ -11,11 +11,11 @@
 #include <new>
 
 #include "engine/Actions.h"
-#include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Menu.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
@@ -75,7 +75,7 @@ class Ticker final : public eng::Node {
   public:
     static Ticker* create() {
         auto* ticker = new Ticker();
-        ticker->autorelease();
+        ticker->releaseAtFrameEnd();
         return ticker;
     }
     void update(float dt) override { elapsed_ += dt; }
@@ -85,21 +85,21 @@ class Ticker final : public eng::Node {
     float elapsed_ = 0;
 };
 
-eng::Texture2D* makeTexture() {
+eng::Texture* makeTexture() {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 120, 40, 255));
     eng::Image* image = eng::Image::create();
     image->adoptSurface(surface);
-    return eng::Texture2D::createWithImage(image);
+    return eng::Texture::createWithImage(image);
 }
 
 // The graph of a play screen, roughly: layers of sprites at several z
 // levels, some moving forever, a menu, listeners, one per-frame update.
 void buildScene() {
-    eng::Director& director = eng::Director::getInstance();
-    director.purge();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.purge();
     eng::Scene* scene = eng::Scene::create();
-    eng::Texture2D* texture = makeTexture();
+    eng::Texture* texture = makeTexture();
     eng::Node* layers[5];
     for (int i = 0; i < 5; ++i) {
         layers[i] = eng::Node::create();
@@ -116,26 +116,26 @@ void buildScene() {
             eng::Sequence::create({eng::MoveBy::create(0.5f, {20, 0}),
                                    eng::EaseIn::create(eng::MoveBy::create(0.5f, {-20, 0}), 2)})));
     }
-    auto* item = eng::MenuItemSprite::create(eng::Sprite::createWithTexture(texture),
-                                             eng::Sprite::createWithTexture(texture), nullptr,
-                                             [](eng::Ref*) {});
-    eng::Menu* menu = eng::Menu::createWithArray({item});
+    auto* item = eng::ImageButton::create(eng::Sprite::createWithTexture(texture),
+                                          eng::Sprite::createWithTexture(texture), nullptr,
+                                          [](eng::RefCounted*) {});
+    eng::Menu* menu = eng::Menu::createWithItems({item});
     menu->setPosition(280, 480);
     scene->addChild(menu, 10);
-    auto* touches = eng::EventListenerTouchAllAtOnce::create();
+    auto* touches = eng::AllTouchesListener::create();
     touches->onTouchesMoved = [](const std::vector<eng::Touch*>& list, eng::Event*) {
         benchmark::DoNotOptimize(list.size());
     };
-    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(touches, scene);
+    sceneManager.getEventDispatcher().addListener(touches, scene);
     Ticker* ticker = Ticker::create();
     scene->addChild(ticker);
     ticker->scheduleUpdate();
-    director.runWithScene(scene);
+    sceneManager.runFirstScene(scene);
 }
 
 void warmUp(eng::Renderer& renderer) {
     // Vectors reach their working capacity in the first frames.
-    for (int i = 0; i < 120; ++i) eng::Director::getInstance().mainLoop(kFrame, renderer);
+    for (int i = 0; i < 120; ++i) eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
 }
 
 // (a) One whole frame: update, actions, visit and draw (count-only).
@@ -144,10 +144,10 @@ void BM_FrameUpdateAndVisit(benchmark::State& state) {
     eng::Renderer renderer(nullptr);
     warmUp(renderer);
     for (auto _ : state) {
-        eng::Director::getInstance().mainLoop(kFrame, renderer);
+        eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
     }
     state.counters["quads"] = renderer.getQuadCount();
-    eng::Director::getInstance().purge();
+    eng::SceneManager::getInstance().purge();
 }
 BENCHMARK(BM_FrameUpdateAndVisit)->Unit(benchmark::kMicrosecond);
 
@@ -157,22 +157,22 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     const bool withTouch = state.range(0) != 0;
     buildScene();
     eng::Renderer renderer(nullptr);
-    eng::Director& director = eng::Director::getInstance();
-    director.queueTouch(eng::TouchPhase::Began, 1, {60, 80});
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.queueTouch(eng::TouchPhase::Began, 1, {60, 80});
     warmUp(renderer);
     float x = 60;
     const unsigned long before = allocations.load();
     for (auto _ : state) {
         if (withTouch) {
             x = x > 150 ? 60 : x + 1;
-            director.queueTouch(eng::TouchPhase::Moved, 1, {x, 80});
+            sceneManager.queueTouch(eng::TouchPhase::Moved, 1, {x, 80});
         }
-        director.mainLoop(kFrame, renderer);
+        sceneManager.advanceFrame(kFrame, renderer);
     }
     const unsigned long made = allocations.load() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
-    director.purge();
+    sceneManager.purge();
 }
 BENCHMARK(BM_SteadyFrameAllocations)
     ->Arg(0)

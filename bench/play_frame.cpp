@@ -12,10 +12,10 @@
 #include "BuildSettings.h"
 #include "GameLayer.h"
 #include "Haikei.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Ref.h"
+#include "engine/Files.h"
+#include "engine/RefCounted.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -26,17 +26,17 @@ void setUpEngine() {
     static bool done = false;
     if (done) return;
     done = true;
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setSearchPaths({"normal"});
-    eng::Director& director = eng::Director::getInstance();
-    director.setOpenGLView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
 }
 
 Haikei* startRound() {
-    eng::Director& director = eng::Director::getInstance();
-    director.purge();
-    director.runWithScene(GameLayer::scene(kRound));
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.purge();
+    sceneManager.runFirstScene(GameLayer::scene(kRound));
     return GameLayer::getInstance()->getHaikei();
 }
 
@@ -73,10 +73,10 @@ std::unique_ptr<b2World> copyBodies(b2World* source,
 }
 
 void playFrame() {
-    eng::Director& director = eng::Director::getInstance();
-    director.getScheduler().update(kFrame);
-    director.getActionManager().update(kFrame);
-    eng::AutoreleasePool::getInstance().drain();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.getScheduler().update(kFrame);
+    sceneManager.getActionManager().update(kFrame);
+    eng::FrameReleasePool::getInstance().drain();
 }
 
 double secondsOf(const std::chrono::steady_clock::duration& d) {
@@ -130,7 +130,7 @@ void BM_PlayFrameVersusBareStep(benchmark::State& state) {
     state.counters["ratio"] = playSeconds / bareSeconds;
     // Over a step that also moves the same blocks: what the game adds to Box2D.
     state.counters["ratio_moved"] = playSeconds / movedSeconds;
-    eng::Director::getInstance().purge();
+    eng::SceneManager::getInstance().purge();
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "engine/Application.h"
-#include "engine/Director.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -25,9 +25,9 @@ constexpr float kContentScale = 2;
 class BenchApp final : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override {
-        eng::Director& director = eng::Director::getInstance();
-        director.getOpenGLView()->setDesignResolutionSize(320, 568, eng::ResolutionPolicy::ShowAll);
-        director.setContentScaleFactor(kContentScale);
+        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+        sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
+        sceneManager.setContentScaleFactor(kContentScale);
         return true;
     }
     void applicationDidEnterBackground() override {}
@@ -35,7 +35,7 @@ class BenchApp final : public eng::Application {
 };
 
 // A picture with some variety in it, so the blitter cannot take a shortcut.
-eng::Texture2D* gradientTexture(int w, int h, Uint8 alpha) {
+eng::Texture* gradientTexture(int w, int h, Uint8 alpha) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -46,7 +46,7 @@ eng::Texture2D* gradientTexture(int w, int h, Uint8 alpha) {
     }
     eng::Image* image = eng::Image::create();
     image->adoptSurface(s);
-    return eng::Texture2D::createWithImage(image);
+    return eng::Texture::createWithImage(image);
 }
 
 void BM_HeadlessFrame(benchmark::State& state) {
@@ -67,8 +67,8 @@ void BM_HeadlessFrame(benchmark::State& state) {
     eng::Sprite* background = eng::Sprite::createWithTexture(gradientTexture(640, 1136, 255));
     background->setPosition(160, 284);
     scene->addChild(background, -1);
-    eng::Texture2D* block = gradientTexture(64, 64, 255);
-    eng::Texture2D* crow = gradientTexture(48, 40, 200);
+    eng::Texture* block = gradientTexture(64, 64, 255);
+    eng::Texture* crow = gradientTexture(48, 40, 200);
     for (int i = 0; i < kSprites; ++i) {
         eng::Sprite* sprite = eng::Sprite::createWithTexture(i % 3 == 0 ? crow : block);
         sprite->setPosition(static_cast<float>((i * 37) % 320), static_cast<float>((i * 53) % 568));
@@ -79,14 +79,14 @@ void BM_HeadlessFrame(benchmark::State& state) {
         if (i % 6 == 0) sprite->setOpacity(160);
         scene->addChild(sprite);
     }
-    eng::Director::getInstance().runWithScene(scene);
+    eng::SceneManager::getInstance().runFirstScene(scene);
     platform->runFrame();
 
     for (auto _ : state) {
         platform->runFrame();
     }
     state.counters["quads"] = platform->getRenderer().getQuadCount();
-    eng::Director::getInstance().purge();
+    eng::SceneManager::getInstance().purge();
 }
 BENCHMARK(BM_HeadlessFrame)->Arg(0)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 

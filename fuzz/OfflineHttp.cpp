@@ -2,7 +2,7 @@
 // next dispatch, exactly as an unreachable server would make it fail; no
 // thread and no network.
 #include "engine/Http.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 
 namespace eng {
 

@@ -4,14 +4,14 @@
 #include <cstdint>
 
 #include "engine/PngDecoder.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 #include "engine/Texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::PixelBuffer pixels;
     if (eng::decodePng(data, size, eng::Image::kMaxDecodedDimension, pixels)) {
-        eng::Texture2D::createWithPixels(pixels.width, pixels.height, pixels.rgba.data());
+        eng::Texture::createWithPixels(pixels.width, pixels.height, pixels.rgba.data());
     }
-    eng::AutoreleasePool::getInstance().drain();
+    eng::FrameReleasePool::getInstance().drain();
     return 0;
 }

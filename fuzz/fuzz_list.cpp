@@ -9,14 +9,14 @@
 #include <string>
 
 #include "IconAd.h"
-#include "engine/Director.h"
 #include "engine/Http.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
 bool setUp() {
-    eng::Director::getInstance().setOpenGLView(
+    eng::SceneManager::getInstance().setView(
         std::make_unique<eng::View>("quib", eng::Size(320, 568)));
     return true;
 }
@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     strip->onHttpRequest(&eng::HttpClient::getInstance(), response);
     eng::HttpClient::getInstance().dispatchCompleted();
     strip->release();
-    eng::AutoreleasePool::getInstance().drain();
+    eng::FrameReleasePool::getInstance().drain();
     return 0;
 }

@@ -17,13 +17,13 @@
 #include "Haikei.h"
 #include "IconAd.h"
 #include "NativeBridge.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Http.h"
 #include "engine/InputScript.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/SceneDump.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ eng::InputScript loadScript(const std::string& path) {
     eng::InputScript script;
     if (path.empty()) return script;
     std::string text, error;
-    if (!eng::FileUtils::readBoundedFile(path, kMaxInputBytes, text, error)) {
+    if (!eng::Files::readBoundedFile(path, kMaxInputBytes, text, error)) {
         throw UsageError{"--input: cannot read " + path + ": " + error};
     }
     if (!eng::InputScript::parse(text, script, error)) {
@@ -162,7 +162,7 @@ eng::InputScript loadScript(const std::string& path) {
 }
 
 bool onPlayScreen() {
-    eng::Scene* scene = eng::Director::getInstance().getRunningScene();
+    eng::Scene* scene = eng::SceneManager::getInstance().getRunningScene();
     if (scene == nullptr) return false;
     for (eng::Node* child : scene->getChildren()) {
         if (dynamic_cast<GameLayer*>(child) != nullptr) return true;
@@ -172,7 +172,7 @@ bool onPlayScreen() {
 
 // The screen after the round is fully shown, so the last frame's screenshot
 // and scene dump are of it rather than of the fade's black middle.
-bool shownAfterRound() { return !onPlayScreen() && !eng::Director::getInstance().isInTransition(); }
+bool shownAfterRound() { return !onPlayScreen() && !eng::SceneManager::getInstance().isFading(); }
 
 bool writeOutputs(const Options& options, const eng::Platform& platform) {
     bool ok = true;
@@ -182,7 +182,7 @@ bool writeOutputs(const Options& options, const eng::Platform& platform) {
     }
     if (!options.dumpScene.empty()) {
         std::ofstream out(options.dumpScene);
-        out << eng::dumpSceneJson(eng::Director::getInstance().getRunningScene());
+        out << eng::dumpSceneJson(eng::SceneManager::getInstance().getRunningScene());
         // A full disk may show only when the last of the file goes out.
         out.close();
         if (!out) {
@@ -197,7 +197,7 @@ bool writeOutputs(const Options& options, const eng::Platform& platform) {
 int run(const Options& options) {
     eng::InputScript script = loadScript(options.inputFile);
 
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setWritablePath(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
     if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
@@ -246,11 +246,11 @@ int run(const Options& options) {
     }
 
     int status = writeOutputs(options, *platform) ? kExitOk : kExitOutputFailed;
-    if (round != 0 && !outcome && !eng::Director::getInstance().isEndRequested()) {
+    if (round != 0 && !outcome && !eng::SceneManager::getInstance().isEndRequested()) {
         std::printf("result: none frames=%lu round=%d\n", frame, round);
         status = kExitNoResult;
     }
-    eng::Director::getInstance().purge();
+    eng::SceneManager::getInstance().purge();
     Haikei::setOutcomeObserver(nullptr);
     return status;
 }

@@ -23,11 +23,11 @@
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "IconAd.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/InputScript.h"
 #include "engine/Scene.h"
 #include "engine/SceneDump.h"
+#include "engine/SceneManager.h"
 #include "engine/WebPlatform.h"
 
 namespace {
@@ -120,7 +120,7 @@ bool beforeStep(unsigned long step) {
 // (Module.ccall('quib_scene_json', 'string')); valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_scene_json() {
     static std::string json;
-    json = eng::dumpSceneJson(eng::Director::getInstance().getRunningScene());
+    json = eng::dumpSceneJson(eng::SceneManager::getInstance().getRunningScene());
     return json.c_str();
 }
 
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     g.options = parseOptions(argc, argv);
     if (!loadScript(g.options.inputFile, g.script)) return 2;
 
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({kResourceRoot});
     files.setWritablePath(kWritableDir);
     if (!g.options.promoUrl.empty()) IconAd::setListUrl(g.options.promoUrl);

@@ -22,8 +22,8 @@ namespace {
 constexpr float kTimeTolerance = 1e-4f;
 
 template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
+T* pooled(T* action) {
+    action->releaseAtFrameEnd();
     return action;
 }
 
@@ -31,19 +31,19 @@ float clamp01(float t) { return std::min(1.0f, std::max(0.0f, t)); }
 
 }  // namespace
 
-// --- Action, ActionInterval ---
+// --- Action, TimedAction ---
 
 void Action::startWithTarget(Node* target) { target_ = target; }
 
 void Action::stop() { target_ = nullptr; }
 
-void ActionInterval::startWithTarget(Node* target) {
+void TimedAction::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     elapsed_ = 0;
     firstStep_ = true;
 }
 
-void ActionInterval::step(float dt) {
+void TimedAction::step(float dt) {
     if (firstStep_) {
         firstStep_ = false;
         elapsed_ = 0;
@@ -57,19 +57,19 @@ void ActionInterval::step(float dt) {
     update(clamp01(elapsed_ / duration_));
 }
 
-bool ActionInterval::isDone() const {
+bool TimedAction::isDone() const {
     if (firstStep_) return false;
     return duration_ <= 0 || elapsed_ + kTimeTolerance >= duration_;
 }
 
-// --- MoveBy, ScaleTo, FadeIn, DelayTime, CallFunc ---
+// --- MoveBy, ScaleTo, FadeIn, Delay, Call ---
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-    return autoreleased(new MoveBy(duration, delta));
+    return pooled(new MoveBy(duration, delta));
 }
 
 void MoveBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    TimedAction::startWithTarget(target);
     start_ = target->getPosition();
 }
 
@@ -78,11 +78,11 @@ void MoveBy::update(float t) {
 }
 
 ScaleTo* ScaleTo::create(float duration, float scale) {
-    return autoreleased(new ScaleTo(duration, scale));
+    return pooled(new ScaleTo(duration, scale));
 }
 
 void ScaleTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    TimedAction::startWithTarget(target);
     startX_ = target->getScaleX();
     startY_ = target->getScaleY();
 }
@@ -99,10 +99,10 @@ void ScaleTo::update(float t) {
     target_->setScaleY(startY_ + (end_ - startY_) * t);
 }
 
-FadeIn* FadeIn::create(float duration) { return autoreleased(new FadeIn(duration)); }
+FadeIn* FadeIn::create(float duration) { return pooled(new FadeIn(duration)); }
 
 void FadeIn::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    TimedAction::startWithTarget(target);
     start_ = target->getOpacity();
 }
 
@@ -112,18 +112,16 @@ void FadeIn::update(float t) {
     target_->setOpacity(static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, opacity))));
 }
 
-DelayTime* DelayTime::create(float duration) { return autoreleased(new DelayTime(duration)); }
+Delay* Delay::create(float duration) { return pooled(new Delay(duration)); }
 
-CallFunc* CallFunc::create(std::function<void()> function) {
-    return autoreleased(new CallFunc(std::move(function)));
-}
+Call* Call::create(std::function<void()> function) { return pooled(new Call(std::move(function))); }
 
-void CallFunc::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+void Call::startWithTarget(Node* target) {
+    TimedAction::startWithTarget(target);
     called_ = false;
 }
 
-void CallFunc::update(float) {
+void Call::update(float) {
     if (called_ || !function_) return;
     called_ = true;
     function_();
@@ -131,30 +129,30 @@ void CallFunc::update(float) {
 
 // --- Sequence ---
 
-Sequence* Sequence::create(std::initializer_list<ActionInterval*> actions) {
+Sequence* Sequence::create(std::initializer_list<TimedAction*> actions) {
     if (actions.size() == 0) return nullptr;
     float duration = 0;
-    for (ActionInterval* action : actions) {
+    for (TimedAction* action : actions) {
         if (action == nullptr) {
             log("Sequence::create: null action in the list");
             return nullptr;
         }
         duration += action->getDuration();
     }
-    return autoreleased(new Sequence(std::vector<ActionInterval*>(actions), duration));
+    return pooled(new Sequence(std::vector<TimedAction*>(actions), duration));
 }
 
-Sequence::Sequence(std::vector<ActionInterval*> actions, float duration)
-    : ActionInterval(duration), actions_(std::move(actions)) {
-    for (ActionInterval* action : actions_) action->retain();
+Sequence::Sequence(std::vector<TimedAction*> actions, float duration)
+    : TimedAction(duration), actions_(std::move(actions)) {
+    for (TimedAction* action : actions_) action->retain();
 }
 
 Sequence::~Sequence() {
-    for (ActionInterval* action : actions_) action->release();
+    for (TimedAction* action : actions_) action->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    TimedAction::startWithTarget(target);
     current_ = -1;
     currentStart_ = 0;
 }
@@ -172,7 +170,7 @@ void Sequence::update(float t) {
         actions_[0]->startWithTarget(target_);
     }
     for (;;) {
-        ActionInterval* action = actions_[current_];
+        TimedAction* action = actions_[current_];
         const float length = action->getDuration();
         const bool finished = t >= 1 || now + kTimeTolerance >= currentStart_ + length;
         if (!finished) {
@@ -193,7 +191,7 @@ void Sequence::update(float t) {
 }
 
 void Sequence::finishCurrent() {
-    ActionInterval* action = actions_[current_];
+    TimedAction* action = actions_[current_];
     action->update(1);
     action->stop();
 }
@@ -202,17 +200,17 @@ void Sequence::stop() {
     if (current_ >= 0 && current_ < static_cast<int>(actions_.size())) {
         actions_[current_]->stop();
     }
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
 // --- RepeatForever ---
 
-RepeatForever* RepeatForever::create(ActionInterval* inner) {
+RepeatForever* RepeatForever::create(TimedAction* inner) {
     if (inner == nullptr) return nullptr;
-    return autoreleased(new RepeatForever(inner));
+    return pooled(new RepeatForever(inner));
 }
 
-RepeatForever::RepeatForever(ActionInterval* inner) : inner_(inner) { inner_->retain(); }
+RepeatForever::RepeatForever(TimedAction* inner) : inner_(inner) { inner_->retain(); }
 
 RepeatForever::~RepeatForever() { inner_->release(); }
 
@@ -243,53 +241,53 @@ void RepeatForever::stop() {
     Action::stop();
 }
 
-// --- Animation, Animate ---
+// --- Frames, FrameAnimation ---
 
-Animation* Animation::create() {
-    Animation* animation = new Animation();
-    animation->autorelease();
+Frames* Frames::create() {
+    Frames* animation = new Frames();
+    animation->releaseAtFrameEnd();
     return animation;
 }
 
-Animation::~Animation() {
+Frames::~Frames() {
     for (SpriteFrame* frame : frames_) frame->release();
 }
 
-void Animation::addSpriteFrameWithFile(const std::string& fileName) {
-    addSpriteFrame(SpriteFrame::create(fileName));
+void Frames::addFrameFromFile(const std::string& fileName) {
+    addFrame(SpriteFrame::create(fileName));
 }
 
-void Animation::addSpriteFrame(SpriteFrame* frame) {
+void Frames::addFrame(SpriteFrame* frame) {
     if (frame == nullptr) {
-        log("Animation: null sprite frame ignored");
+        log("Frames: null sprite frame ignored");
         return;
     }
     frame->retain();
     frames_.push_back(frame);
 }
 
-Animate* Animate::create(Animation* animation) {
+FrameAnimation* FrameAnimation::create(Frames* animation) {
     if (animation == nullptr) return nullptr;
-    return autoreleased(new Animate(animation));
+    return pooled(new FrameAnimation(animation));
 }
 
-Animate::Animate(Animation* animation)
-    : ActionInterval(animation->getDelayPerUnit() *
-                     static_cast<float>(animation->getFrames().size())),
+FrameAnimation::FrameAnimation(Frames* animation)
+    : TimedAction(animation->getSecondsPerFrame() *
+                  static_cast<float>(animation->getFrames().size())),
       animation_(animation) {
     animation_->retain();
 }
 
-Animate::~Animate() { animation_->release(); }
+FrameAnimation::~FrameAnimation() { animation_->release(); }
 
-void Animate::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+void FrameAnimation::startWithTarget(Node* target) {
+    TimedAction::startWithTarget(target);
     sprite_ = dynamic_cast<Sprite*>(target);
-    if (sprite_ == nullptr) log("Animate: the target is not a sprite");
+    if (sprite_ == nullptr) log("FrameAnimation: the target is not a sprite");
     shown_ = -1;
 }
 
-void Animate::update(float t) {
+void FrameAnimation::update(float t) {
     const std::vector<SpriteFrame*>& frames = animation_->getFrames();
     const int count = static_cast<int>(frames.size());
     if (sprite_ == nullptr || count == 0) return;
@@ -303,38 +301,37 @@ void Animate::update(float t) {
 
 // --- easings ---
 
-ActionEase::ActionEase(ActionInterval* inner)
-    : ActionInterval(inner->getDuration()), inner_(inner) {
+EasedAction::EasedAction(TimedAction* inner) : TimedAction(inner->getDuration()), inner_(inner) {
     inner_->retain();
 }
 
-ActionEase::~ActionEase() { inner_->release(); }
+EasedAction::~EasedAction() { inner_->release(); }
 
-void ActionEase::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+void EasedAction::startWithTarget(Node* target) {
+    TimedAction::startWithTarget(target);
     inner_->startWithTarget(target);
 }
 
-void ActionEase::stop() {
+void EasedAction::stop() {
     inner_->stop();
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
-EaseIn* EaseIn::create(ActionInterval* inner, float rate) {
+EaseIn* EaseIn::create(TimedAction* inner, float rate) {
     if (inner == nullptr) return nullptr;
-    return autoreleased(new EaseIn(inner, rate));
+    return pooled(new EaseIn(inner, rate));
 }
 
 void EaseIn::update(float t) { inner_->update(std::pow(t, rate_)); }
 
-EaseBackOut* EaseBackOut::create(ActionInterval* inner) {
+EaseOutBack* EaseOutBack::create(TimedAction* inner) {
     if (inner == nullptr) return nullptr;
-    return autoreleased(new EaseBackOut(inner));
+    return pooled(new EaseOutBack(inner));
 }
 
 // The usual back curve: rises past 1 by about 10 % near the end, then
 // settles; it is exactly 0 at t = 0 and exactly 1 at t = 1.
-void EaseBackOut::update(float t) {
+void EaseOutBack::update(float t) {
     constexpr float kOvershoot = 1.70158f;
     const float u = t - 1;
     inner_->update(u * u * ((kOvershoot + 1) * u + kOvershoot) + 1);

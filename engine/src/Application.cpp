@@ -1,8 +1,8 @@
 // The application base: registers the one instance of the process.
 #include "engine/Application.h"
 
-#include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/SceneManager.h"
 
 namespace eng {
 
@@ -19,10 +19,10 @@ Application::~Application() {
 
 Application* Application::getInstance() { return instance_; }
 
-void Application::setAnimationInterval(float seconds) {
-    Director::getInstance().setAnimationInterval(seconds);
+void Application::setFrameInterval(float seconds) {
+    SceneManager::getInstance().setFrameInterval(seconds);
 }
 
-void Application::initGLContextAttrs() { View::setGLContextAttrs(GLContextAttrs()); }
+void Application::chooseSurfaceFormat() { View::setSurfaceFormat(SurfaceFormat()); }
 
 }  // namespace eng

@@ -15,8 +15,8 @@ namespace eng {
 namespace {
 
 template <typename T>
-T* autoreleased(T* listener) {
-    listener->autorelease();
+T* pooled(T* listener) {
+    listener->releaseAtFrameEnd();
     return listener;
 }
 
@@ -26,21 +26,15 @@ bool isEndOfTouch(TouchPhase phase) {
 
 }  // namespace
 
-EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    return autoreleased(new EventListenerTouchAllAtOnce());
-}
+AllTouchesListener* AllTouchesListener::create() { return pooled(new AllTouchesListener()); }
 
-EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    return autoreleased(new EventListenerTouchOneByOne());
-}
+EachTouchListener* EachTouchListener::create() { return pooled(new EachTouchListener()); }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    return autoreleased(new EventListenerKeyboard());
-}
+KeyListener* KeyListener::create() { return pooled(new KeyListener()); }
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() { removeAllListeners(); }
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+void EventDispatcher::addListener(EventListener* listener, Node* node) {
     if (listener == nullptr || node == nullptr) {
         log("EventDispatcher: a listener needs both a listener and a node");
         return;
@@ -54,7 +48,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listeners_.push_back(listener);
 }
 
-void EventDispatcher::removeEventListener(EventListener* listener) {
+void EventDispatcher::removeListener(EventListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
     listeners_.erase(it);
@@ -62,7 +56,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     releasePending();
 }
 
-void EventDispatcher::removeEventListenersForTarget(Node* node) {
+void EventDispatcher::removeListenersForNode(Node* node) {
     size_t kept = 0;
     for (size_t i = 0; i < listeners_.size(); ++i) {
         if (listeners_[i]->node_ == node) {
@@ -75,7 +69,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
     releasePending();
 }
 
-void EventDispatcher::removeAllEventListeners() {
+void EventDispatcher::removeAllListeners() {
     releasing_.insert(releasing_.end(), listeners_.begin(), listeners_.end());
     listeners_.clear();
     releasePending();
@@ -148,17 +142,17 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     retainSorted();
     unswallowed_.clear();
     for (Touch* touch : touches) {
-        if (!dispatchOneByOne(phase, touch)) unswallowed_.push_back(touch);
+        if (!dispatchEachTouch(phase, touch)) unswallowed_.push_back(touch);
     }
-    if (!unswallowed_.empty()) dispatchAllAtOnce(phase);
+    if (!unswallowed_.empty()) dispatchAllTouches(phase);
     releaseSorted();
     dispatching_ = false;
 }
 
-bool EventDispatcher::dispatchOneByOne(TouchPhase phase, Touch* touch) {
+bool EventDispatcher::dispatchEachTouch(TouchPhase phase, Touch* touch) {
     Event event;
     for (EventListener* base : sorted_) {
-        auto* listener = dynamic_cast<EventListenerTouchOneByOne*>(base);
+        auto* listener = dynamic_cast<EachTouchListener*>(base);
         if (listener == nullptr) continue;
         bool claimedHere = false;
         if (phase == TouchPhase::Began) {
@@ -193,12 +187,12 @@ bool EventDispatcher::dispatchOneByOne(TouchPhase phase, Touch* touch) {
     return false;
 }
 
-void EventDispatcher::dispatchAllAtOnce(TouchPhase phase) {
+void EventDispatcher::dispatchAllTouches(TouchPhase phase) {
     Event event;
     for (EventListener* base : sorted_) {
-        auto* listener = dynamic_cast<EventListenerTouchAllAtOnce*>(base);
+        auto* listener = dynamic_cast<AllTouchesListener*>(base);
         if (listener == nullptr || !isCallable(listener)) continue;
-        const EventListenerTouchAllAtOnce::Callback& handler =
+        const AllTouchesListener::Callback& handler =
             phase == TouchPhase::Began   ? listener->onTouchesBegan
             : phase == TouchPhase::Moved ? listener->onTouchesMoved
             : phase == TouchPhase::Ended ? listener->onTouchesEnded
@@ -221,7 +215,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool released, Node* root) {
     retainSorted();
     Event event;
     for (EventListener* base : sorted_) {
-        auto* listener = dynamic_cast<EventListenerKeyboard*>(base);
+        auto* listener = dynamic_cast<KeyListener*>(base);
         if (listener == nullptr || !isCallable(listener)) continue;
         const auto& handler = released ? listener->onKeyReleased : listener->onKeyPressed;
         if (handler) handler(key, &event);

@@ -1,5 +1,5 @@
 // Asynchronous HTTP GETs. Provides HttpClient; needs libcurl (its multi
-// interface, driven by one worker thread) and the Ref counting of owners.
+// interface, driven by one worker thread) and the reference counting of owners.
 //
 // Only the worker touches curl handles once a request is queued; the main
 // thread only queues jobs and collects finished ones under the mutex, so
@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 
 namespace eng {
 
@@ -176,7 +176,7 @@ bool HttpClient::setExtraCaFile(const std::string& path) {
     if (!path.empty()) {
         initCurlOnce();
         std::string extra, system, error;
-        if (FileUtils::readBoundedFile(path, kMaxCaFileBytes, extra, error)) {
+        if (Files::readBoundedFile(path, kMaxCaFileBytes, extra, error)) {
             // A missing system bundle just leaves the extra certificate alone.
             readWholeFile(systemCaFile(), system);
             bundle = std::make_shared<const std::string>(system + "\n" + extra);

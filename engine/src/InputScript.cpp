@@ -1,4 +1,4 @@
-// Input scripts for replays and tests: parsing and queuing on the director.
+// Input scripts for replays and tests: parsing and queuing on the scene manager.
 #include "engine/InputScript.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/Director.h"
+#include "engine/SceneManager.h"
 
 namespace eng {
 
@@ -109,14 +109,14 @@ void InputScript::queueFrame(unsigned long frame) const {
     auto first = std::lower_bound(
         events.begin(), events.end(), frame,
         [](const ScriptEvent& event, unsigned long value) { return event.frame < value; });
-    Director& director = Director::getInstance();
+    SceneManager& sceneManager = SceneManager::getInstance();
     for (auto it = first; it != events.end() && it->frame == frame; ++it) {
         if (it->isKey) {
             // A key line is a whole press: down, then up, in the same frame.
-            director.queueKey(it->key, false);
-            director.queueKey(it->key, true);
+            sceneManager.queueKey(it->key, false);
+            sceneManager.queueKey(it->key, true);
         } else {
-            director.queueTouch(it->phase, it->id, it->location);
+            sceneManager.queueTouch(it->phase, it->id, it->location);
         }
     }
 }

@@ -1,4 +1,4 @@
-// The JNI helper. Every function that can leave a Java exception behind is
+// The JNI bridge. Every function that can leave a Java exception behind is
 // followed by a check here, so callers never run into "call made with an
 // exception pending" and -Xcheck:jni stays quiet.
 #include "engine/Jni.h"
@@ -71,21 +71,21 @@ void appendCodePoint(std::u16string& out, uint32_t cp) {
 
 }  // namespace
 
-void JniHelper::setJavaVM(JavaVM* vm) { gJavaVM.store(vm); }
+void Jni::setJavaVM(JavaVM* vm) { gJavaVM.store(vm); }
 
-JavaVM* JniHelper::getJavaVM() { return gJavaVM.load(); }
+JavaVM* Jni::getJavaVM() { return gJavaVM.load(); }
 
-JNIEnv* JniHelper::getEnv() {
+JNIEnv* Jni::getEnv() {
     JavaVM* vm = getJavaVM();
     if (!vm) {
-        log("JniHelper: no Java VM");
+        log("Jni: no Java VM");
         return nullptr;
     }
     JNIEnv* env = nullptr;
     jint status = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (status == JNI_OK) return env;
     if (status != JNI_EDETACHED) {
-        log("JniHelper: GetEnv failed (%d)", static_cast<int>(status));
+        log("Jni: GetEnv failed (%d)", static_cast<int>(status));
         return nullptr;
     }
 #ifdef __ANDROID__
@@ -94,18 +94,18 @@ JNIEnv* JniHelper::getEnv() {
     status = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
 #endif
     if (status != JNI_OK) {
-        log("JniHelper: AttachCurrentThread failed (%d)", static_cast<int>(status));
+        log("Jni: AttachCurrentThread failed (%d)", static_cast<int>(status));
         return nullptr;
     }
     tDetacher.vm = vm;
     return env;
 }
 
-bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* classPath,
-                                    const char* methodName, const char* signature) {
-    info = JniMethodInfo{};
+bool Jni::findStaticMethod(JniMethod& info, const char* classPath, const char* methodName,
+                           const char* signature) {
+    info = JniMethod{};
     if (!classPath || !methodName || !signature) {
-        log("JniHelper: lookup without a class, method or signature");
+        log("Jni: lookup without a class, method or signature");
         return false;
     }
     JNIEnv* env = getEnv();
@@ -116,14 +116,14 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* classPath,
     jclass type = env->FindClass(classPath);
     if (!type) {
         clearQuietly(env);
-        log("JniHelper: class %s not found", classPath);
+        log("Jni: class %s not found", classPath);
         return false;
     }
     jmethodID method = env->GetStaticMethodID(type, methodName, signature);
     if (!method) {
         clearQuietly(env);
         env->DeleteLocalRef(type);
-        log("JniHelper: static method %s.%s%s not found", classPath, methodName, signature);
+        log("Jni: static method %s.%s%s not found", classPath, methodName, signature);
         return false;
     }
     info.env = env;
@@ -132,11 +132,11 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* classPath,
     return true;
 }
 
-jstring JniHelper::newString(JNIEnv* env, const char* utf8) {
+jstring Jni::newString(JNIEnv* env, const char* utf8) {
     if (!env) return nullptr;
     const std::u16string text = utf8ToUtf16(utf8 ? utf8 : "");
     if (text.size() > static_cast<size_t>(std::numeric_limits<jsize>::max())) {
-        log("JniHelper: string of %zu UTF-16 units is too long for Java", text.size());
+        log("Jni: string of %zu UTF-16 units is too long for Java", text.size());
         return nullptr;
     }
     jstring result = env->NewString(reinterpret_cast<const jchar*>(text.data()),
@@ -148,17 +148,17 @@ jstring JniHelper::newString(JNIEnv* env, const char* utf8) {
     return result;
 }
 
-bool JniHelper::clearException(JNIEnv* env, const char* context) {
+bool Jni::clearException(JNIEnv* env, const char* context) {
     if (!env || !env->ExceptionCheck()) return false;
     jthrowable thrown = env->ExceptionOccurred();
     env->ExceptionClear();
     const std::string text = describe(env, thrown);
     env->DeleteLocalRef(thrown);
-    log("JniHelper: %s: %s", context ? context : "", text.c_str());
+    log("Jni: %s: %s", context ? context : "", text.c_str());
     return true;
 }
 
-std::u16string JniHelper::utf8ToUtf16(std::string_view utf8) {
+std::u16string Jni::utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());

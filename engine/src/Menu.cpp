@@ -1,19 +1,19 @@
-// Image menu items and the menu that tracks one touch at a time for them.
+// Image buttons and the menu that tracks one touch at a time for them.
 // An item is armed by the touch that begins on it; only that touch, ending
 // on that same item, activates it. Sliding onto a neighbour does not.
 #include "engine/Menu.h"
 
-#include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Log.h"
 #include "engine/SceneDump.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 
 namespace eng {
 
-// --- MenuItem ---
+// --- Button ---
 
-void MenuItem::activate() {
+void Button::activate() {
     if (!enabled_ || !callback_) return;
     // The callback may take the item out of its menu.
     retain();
@@ -21,23 +21,23 @@ void MenuItem::activate() {
     release();
 }
 
-Rect MenuItem::rect() const { return getBoundingBox(); }
+Rect Button::rect() const { return getBoundingBox(); }
 
-// --- MenuItemSprite ---
+// --- ImageButton ---
 
-MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* pressed, Sprite* disabled,
-                                       Callback callback) {
+ImageButton* ImageButton::create(Sprite* normal, Sprite* pressed, Sprite* disabled,
+                                 Callback callback) {
     if (normal == nullptr) {
-        log("MenuItemSprite::create: no normal image");
+        log("ImageButton::create: no normal image");
         return nullptr;
     }
-    return finishCreate(new MenuItemSprite(normal, pressed, disabled, std::move(callback)));
+    return finishCreate(new ImageButton(normal, pressed, disabled, std::move(callback)));
 }
 
-MenuItemSprite::MenuItemSprite(Sprite* normal, Sprite* pressed, Sprite* disabled, Callback callback)
-    : MenuItem(std::move(callback)), normal_(normal), pressed_(pressed), disabled_(disabled) {}
+ImageButton::ImageButton(Sprite* normal, Sprite* pressed, Sprite* disabled, Callback callback)
+    : Button(std::move(callback)), normal_(normal), pressed_(pressed), disabled_(disabled) {}
 
-bool MenuItemSprite::init() {
+bool ImageButton::init() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(normal_->getContentSize());
     // The images are children laid over the item's own rectangle; the item
@@ -52,17 +52,17 @@ bool MenuItemSprite::init() {
     return true;
 }
 
-void MenuItemSprite::selected() {
-    MenuItem::selected();
+void ImageButton::selected() {
+    Button::selected();
     updateImages();
 }
 
-void MenuItemSprite::unselected() {
-    MenuItem::unselected();
+void ImageButton::unselected() {
+    Button::unselected();
     updateImages();
 }
 
-void MenuItemSprite::updateImages() {
+void ImageButton::updateImages() {
     const bool showDisabled = !enabled_ && disabled_ != nullptr;
     const bool showPressed = !showDisabled && selected_ && pressed_ != nullptr;
     normal_->setVisible(!showDisabled && !showPressed);
@@ -70,16 +70,16 @@ void MenuItemSprite::updateImages() {
     if (disabled_ != nullptr) disabled_->setVisible(showDisabled);
 }
 
-void MenuItemSprite::describe(DumpFields& fields) const { fields.image = normal_->getImageName(); }
+void ImageButton::describe(DumpFields& fields) const { fields.image = normal_->getImageName(); }
 
 // --- Menu ---
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create() { return createWithItems({}); }
 
-Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
+Menu* Menu::createWithItems(const std::vector<Button*>& items) {
     Menu* menu = finishCreate(new Menu());
     if (menu == nullptr) return nullptr;
-    for (MenuItem* item : items) {
+    for (Button* item : items) {
         if (item != nullptr) menu->addChild(item);
     }
     return menu;
@@ -87,13 +87,13 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
 
 Menu::~Menu() {
     if (selectedItem_ != nullptr) selectedItem_->release();
-    Director::getInstance().getEventDispatcher().removeEventListener(listener_);
+    SceneManager::getInstance().getEventDispatcher().removeListener(listener_);
     listener_->release();
 }
 
 bool Menu::init() {
     if (!Layer::init()) return false;
-    listener_ = EventListenerTouchOneByOne::create();
+    listener_ = EachTouchListener::create();
     listener_->retain();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
@@ -108,12 +108,11 @@ void Menu::onEnter() {
     // Registered on entering rather than once at creation, because a cleanup
     // (removal from a parent) drops it and the menu may be added again.
     if (listener_->getNode() == nullptr) {
-        Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
-            listener_, this);
+        SceneManager::getInstance().getEventDispatcher().addListener(listener_, this);
     }
 }
 
-void Menu::alignItemsHorizontallyWithPadding(float padding) {
+void Menu::alignItemsHorizontally(float padding) {
     const std::vector<Node*>& items = getChildren();
     if (items.empty()) return;
     float width = padding * static_cast<float>(items.size() - 1);
@@ -134,12 +133,12 @@ bool Menu::isShown() const {
     return true;
 }
 
-MenuItem* Menu::itemAt(const Vec2& worldPoint) const {
+Button* Menu::itemAt(const Vec2& worldPoint) const {
     const Vec2 local = convertToNodeSpace(worldPoint);
     const std::vector<Node*>& children = getChildren();
     // Topmost first.
     for (size_t i = children.size(); i-- > 0;) {
-        auto* item = dynamic_cast<MenuItem*>(children[i]);
+        auto* item = dynamic_cast<Button*>(children[i]);
         if (item == nullptr || !item->isVisible() || !item->isEnabled()) continue;
         if (item->rect().containsPoint(local)) return item;
     }
@@ -148,7 +147,7 @@ MenuItem* Menu::itemAt(const Vec2& worldPoint) const {
 
 namespace {
 
-bool isOn(const MenuItem* item, const Node* menu, const Vec2& worldPoint) {
+bool isOn(const Button* item, const Node* menu, const Vec2& worldPoint) {
     return item->rect().containsPoint(menu->convertToNodeSpace(worldPoint));
 }
 
@@ -164,7 +163,7 @@ bool Menu::onTouchBegan(Touch* touch) {
         trackedTouch_ = -1;
     }
     if (!enabled_ || !isShown()) return false;
-    MenuItem* item = itemAt(touch->getLocation());
+    Button* item = itemAt(touch->getLocation());
     if (item == nullptr) return false;
     item->retain();
     selectedItem_ = item;
@@ -186,7 +185,7 @@ void Menu::onTouchMoved(Touch* touch) {
 
 void Menu::onTouchEnded(Touch* touch, bool cancelled) {
     if (touch->getId() != trackedTouch_) return;
-    MenuItem* item = selectedItem_;
+    Button* item = selectedItem_;
     selectedItem_ = nullptr;
     trackedTouch_ = -1;
     if (item == nullptr) return;

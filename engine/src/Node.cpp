@@ -1,14 +1,14 @@
 // The scene-graph node: children kept sorted by z then arrival, transforms,
 // the cascade of opacity while drawing, and the hand-off of schedules,
-// actions and listeners to the director's managers. Needs the director for
+// actions and listeners to the scene manager's managers. Needs the scene manager for
 // those managers; nothing here touches SDL.
 #include "engine/Node.h"
 
 #include <cmath>
 
-#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/SceneDump.h"
+#include "engine/SceneManager.h"
 
 namespace eng {
 
@@ -41,10 +41,10 @@ Node* Node::create() { return finishCreate(new Node()); }
 
 Node::~Node() {
     // Nothing may keep pointing at a freed node, whoever forgot to clean up.
-    Director& director = Director::getInstance();
-    director.getScheduler().unscheduleAllForTarget(this);
-    director.getActionManager().removeAllActionsFromTarget(this);
-    director.getEventDispatcher().removeEventListenersForTarget(this);
+    SceneManager& sceneManager = SceneManager::getInstance();
+    sceneManager.getScheduler().unscheduleAllForTarget(this);
+    sceneManager.getActionManager().removeAllActionsFromTarget(this);
+    sceneManager.getEventDispatcher().removeListenersForNode(this);
     std::vector<Node*> children;
     children.swap(children_);
     for (Node* child : children) {
@@ -213,10 +213,10 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    Director& director = Director::getInstance();
-    director.getScheduler().unscheduleAllForTarget(this);
-    director.getActionManager().removeAllActionsFromTarget(this);
-    director.getEventDispatcher().removeEventListenersForTarget(this);
+    SceneManager& sceneManager = SceneManager::getInstance();
+    sceneManager.getScheduler().unscheduleAllForTarget(this);
+    sceneManager.getActionManager().removeAllActionsFromTarget(this);
+    sceneManager.getEventDispatcher().removeListenersForNode(this);
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->cleanup();
 }
 
@@ -227,44 +227,44 @@ Action* Node::runAction(Action* action) {
         log("Node::runAction: null action ignored");
         return nullptr;
     }
-    Director::getInstance().getActionManager().addAction(action, this);
+    SceneManager::getInstance().getActionManager().addAction(action, this);
     return action;
 }
 
 void Node::stopAllActions() {
-    Director::getInstance().getActionManager().removeAllActionsFromTarget(this);
+    SceneManager::getInstance().getActionManager().removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
     if (action != nullptr && action->getTarget() == this) {
-        Director::getInstance().getActionManager().removeAction(action);
+        SceneManager::getInstance().getActionManager().removeAction(action);
     }
 }
 
 int Node::getNumberOfRunningActions() const {
-    return Director::getInstance().getActionManager().getNumberOfRunningActionsInTarget(this);
+    return SceneManager::getInstance().getActionManager().getNumberOfRunningActionsInTarget(this);
 }
 
 // --- schedules ---
 
-void Node::scheduleUpdate() { Director::getInstance().getScheduler().scheduleUpdate(this); }
+void Node::scheduleUpdate() { SceneManager::getInstance().getScheduler().scheduleUpdate(this); }
 
-void Node::unscheduleUpdate() { Director::getInstance().getScheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate() { SceneManager::getInstance().getScheduler().unscheduleUpdate(this); }
 
 void Node::update(float) {}
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delaySeconds,
                         const std::string& key) {
-    Director::getInstance().getScheduler().scheduleOnce(this, std::move(callback), delaySeconds,
-                                                        key);
+    SceneManager::getInstance().getScheduler().scheduleOnce(this, std::move(callback), delaySeconds,
+                                                            key);
 }
 
 void Node::unschedule(const std::string& key) {
-    Director::getInstance().getScheduler().unschedule(this, key);
+    SceneManager::getInstance().getScheduler().unschedule(this, key);
 }
 
 void Node::unscheduleAllCallbacks() {
-    Director::getInstance().getScheduler().unscheduleAllCallbacks(this);
+    SceneManager::getInstance().getScheduler().unscheduleAllCallbacks(this);
 }
 
 // --- drawing ---

@@ -1,4 +1,4 @@
-// The resampler behind Texture2D's uploads. Separable: each source row is
+// The resampler behind Texture's uploads. Separable: each source row is
 // filtered horizontally once, into a small ring of rows, and the output rows
 // are weighted sums of the ring's rows.
 #include "Resample.h"

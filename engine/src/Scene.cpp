@@ -1,7 +1,7 @@
 // Scene and Layer: full-screen nodes anchored at their bottom-left corner.
 #include "engine/Scene.h"
 
-#include "engine/Director.h"
+#include "engine/SceneManager.h"
 
 namespace eng {
 
@@ -9,7 +9,7 @@ Scene* Scene::create() { return finishCreate(new Scene()); }
 
 bool Scene::init() {
     setAnchorPoint(Vec2(0, 0));
-    setContentSize(Director::getInstance().getVisibleSize());
+    setContentSize(SceneManager::getInstance().getVisibleSize());
     return true;
 }
 
@@ -17,7 +17,7 @@ Layer* Layer::create() { return finishCreate(new Layer()); }
 
 bool Layer::init() {
     setAnchorPoint(Vec2(0, 0));
-    setContentSize(Director::getInstance().getVisibleSize());
+    setContentSize(SceneManager::getInstance().getVisibleSize());
     return true;
 }
 

@@ -12,13 +12,13 @@ namespace eng {
 
 namespace {
 
-Rect wholeTexture(const Texture2D* texture) {
+Rect wholeTexture(const Texture* texture) {
     return Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
                 static_cast<float>(texture->getPixelsHigh()));
 }
 
 // Points per pixel of this texture.
-float pointsPerPixel(const Texture2D* texture) {
+float pointsPerPixel(const Texture* texture) {
     const int wide = texture->getPixelsWide();
     return wide > 0 ? texture->getContentSize().width / wide : 1;
 }
@@ -36,14 +36,14 @@ void replaceRef(T*& slot, T* value) {
 // --- SpriteFrame ---
 
 SpriteFrame* SpriteFrame::create(const std::string& fileName) {
-    Texture2D* texture = TextureCache::getInstance().addImage(fileName);
+    Texture* texture = TextureCache::getInstance().addImage(fileName);
     SpriteFrame* frame =
         texture != nullptr ? createWithTexture(texture, wholeTexture(texture)) : nullptr;
     if (frame != nullptr) frame->imageName_ = fileName;
     return frame;
 }
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectPixels) {
+SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rectPixels) {
     if (texture == nullptr) {
         log("SpriteFrame: no texture");
         return nullptr;
@@ -51,7 +51,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     auto* frame = new SpriteFrame();
     replaceRef(frame->texture_, texture);
     frame->rectPixels_ = rectPixels;
-    frame->autorelease();
+    frame->releaseAtFrameEnd();
     return frame;
 }
 
@@ -78,7 +78,7 @@ Sprite* Sprite::create(const std::string& fileName, const Size& sizeIfMissing) {
                         [&](Sprite* s) { return s->initWithFile(fileName, sizeIfMissing); });
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture) {
+Sprite* Sprite::createWithTexture(Texture* texture) {
     return finishCreate(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
@@ -89,7 +89,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 bool Sprite::init() { return Node::init(); }
 
 bool Sprite::initWithFile(const std::string& fileName) {
-    Texture2D* texture = TextureCache::getInstance().addImage(fileName);
+    Texture* texture = TextureCache::getInstance().addImage(fileName);
     if (!initWithTexture(texture)) return false;
     imageName_ = fileName;
     return true;
@@ -101,7 +101,7 @@ bool Sprite::initWithFile(const std::string& fileName, const Size& sizeIfMissing
     return true;
 }
 
-bool Sprite::initWithTexture(Texture2D* texture) {
+bool Sprite::initWithTexture(Texture* texture) {
     if (texture == nullptr) {
         log("Sprite: no texture");
         return false;
@@ -122,7 +122,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
     return true;
 }
 
-void Sprite::setTexture(Texture2D* texture) {
+void Sprite::setTexture(Texture* texture) {
     const bool hadPicture = texture_ != nullptr;
     replaceRef(texture_, texture);
     // The dump names the picture shown now, not the one the sprite was made from.
@@ -154,9 +154,8 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_
     const Vec2 corners[4] = {
         nodeToWorld.apply(Vec2(left, bottom)), nodeToWorld.apply(Vec2(right, bottom)),
         nodeToWorld.apply(Vec2(left, top)), nodeToWorld.apply(Vec2(right, top))};
-    const Color3B& colour = getColor();
-    renderer.drawQuad(texture_, rectPixels_, corners,
-                      Color4B{colour.r, colour.g, colour.b, opacity});
+    const Rgb& colour = getColor();
+    renderer.drawQuad(texture_, rectPixels_, corners, Rgba{colour.r, colour.g, colour.b, opacity});
 }
 
 void Sprite::describe(DumpFields& fields) const { fields.image = imageName_; }

@@ -1,7 +1,7 @@
 // Decoded images and textures. Provides Image (files through SDL_image,
-// bytes from outside through the PNG decoder alone) and Texture2D (pixels
+// bytes from outside through the PNG decoder alone) and Texture (pixels
 // uploaded to an SDL renderer on first use, resampled to the scale they are
-// drawn at). Needs SDL_image and the director's content scale factor.
+// drawn at). Needs SDL_image and the scene manager's content scale factor.
 #include "engine/Texture.h"
 
 #include <SDL.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "Resample.h"
-#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/PngDecoder.h"
+#include "engine/SceneManager.h"
 
 namespace eng {
 
@@ -54,8 +54,8 @@ bool everyPixelOpaque(const SDL_Surface* rgba) {
 
 // Every live texture, so that a renderer about to go can take its uploads
 // with it instead of leaving textures pointing into it.
-std::unordered_set<Texture2D*>& liveTextures() {
-    static auto* textures = new std::unordered_set<Texture2D*>();
+std::unordered_set<Texture*>& liveTextures() {
+    static auto* textures = new std::unordered_set<Texture*>();
     return *textures;
 }
 
@@ -65,7 +65,7 @@ std::unordered_set<Texture2D*>& liveTextures() {
 
 Image* Image::create() {
     auto* image = new Image();
-    image->autorelease();
+    image->releaseAtFrameEnd();
     return image;
 }
 
@@ -104,63 +104,62 @@ SDL_Surface* Image::releaseSurface() {
     return surface;
 }
 
-// --- Texture2D ---
+// --- Texture ---
 
-Texture2D* Texture2D::createWithImage(Image* image) {
+Texture* Texture::createWithImage(Image* image) {
     if (image == nullptr || image->getSurface() == nullptr) return nullptr;
     return createWithSurface(image->releaseSurface());
 }
 
-Texture2D* Texture2D::createWithImageFile(const std::string& fullPath) {
+Texture* Texture::createWithImageFile(const std::string& fullPath) {
     SDL_Surface* decoded = decodeFile(fullPath);
     if (decoded == nullptr) return nullptr;
-    Texture2D* texture = createWithSurface(decoded);
+    Texture* texture = createWithSurface(decoded);
     if (texture != nullptr) texture->sourceFile_ = fullPath;
     return texture;
 }
 
 // Takes `surface` (RGBA32), freeing it on failure.
-Texture2D* Texture2D::createWithSurface(SDL_Surface* surface) {
+Texture* Texture::createWithSurface(SDL_Surface* surface) {
     if (surface->w <= 0 || surface->h <= 0) {
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    auto* texture = new Texture2D();
+    auto* texture = new Texture();
     texture->surface_ = surface;
     texture->pixelsWide_ = surface->w;
     texture->pixelsHigh_ = surface->h;
     texture->opaque_ = everyPixelOpaque(surface);
-    const float scale = Director::getInstance().getContentScaleFactor();
+    const float scale = SceneManager::getInstance().getContentScaleFactor();
     texture->contentScale_ = scale > 0 ? scale : 1;
     liveTextures().insert(texture);
-    texture->autorelease();
+    texture->releaseAtFrameEnd();
     return texture;
 }
 
-Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgba) {
+Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba) {
     if (rgba == nullptr || width <= 0 || height <= 0) return nullptr;
     SDL_Surface* copy =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (copy == nullptr) {
-        log("Texture2D: cannot hold a %dx%d picture: %s", width, height, SDL_GetError());
+        log("Texture: cannot hold a %dx%d picture: %s", width, height, SDL_GetError());
         return nullptr;
     }
     copyRows(rgba, width, height, copy);
     return createWithSurface(copy);
 }
 
-
-Texture2D::~Texture2D() {
+Texture::~Texture() {
     liveTextures().erase(this);
     if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
     SDL_FreeSurface(surface_);
 }
 
-Size Texture2D::getContentSize() const {
+Size Texture::getContentSize() const {
     return Size(pixelsWide_ / contentScale_, pixelsHigh_ / contentScale_);
 }
 
-bool Texture2D::ensurePixels() {
+bool Texture::ensurePixels() {
     if (surface_ != nullptr) return true;
     SDL_Surface* decoded = sourceFile_.empty() ? nullptr : decodeFile(sourceFile_);
     if (decoded != nullptr && (decoded->w != pixelsWide_ || decoded->h != pixelsHigh_)) {
@@ -168,7 +167,7 @@ bool Texture2D::ensurePixels() {
         decoded = nullptr;
     }
     if (decoded == nullptr) {
-        log("Texture2D: cannot read %s again", sourceFile_.c_str());
+        log("Texture: cannot read %s again", sourceFile_.c_str());
         return false;
     }
     surface_ = decoded;
@@ -212,7 +211,7 @@ SDL_Texture* upload(SDL_Renderer* renderer, const SDL_Surface* pixels, bool opaq
 
 }  // namespace
 
-SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer, float pixelScale) {
+SDL_Texture* Texture::getTextureFor(SDL_Renderer* renderer, float pixelScale) {
     if (renderer == nullptr || pixelScale <= 0) return nullptr;
     if (uploaded_ != nullptr && uploadedFor_ == renderer && uploadedScale_ == pixelScale) {
         return uploaded_;
@@ -225,7 +224,7 @@ SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer, float pixelScale) 
     const int high = std::max(1, static_cast<int>(std::lround(pixelsHigh_ * pixelScale)));
     uploaded_ = upload(renderer, surface_, opaque_, wide, high);
     if (uploaded_ == nullptr) {
-        log("Texture2D: upload failed: %s", SDL_GetError());
+        log("Texture: upload failed: %s", SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(uploaded_, SDL_BLENDMODE_BLEND);
@@ -236,14 +235,14 @@ SDL_Texture* Texture2D::getTextureFor(SDL_Renderer* renderer, float pixelScale) 
     return uploaded_;
 }
 
-void Texture2D::releasePixels() {
+void Texture::releasePixels() {
     if (sourceFile_.empty()) return;
     SDL_FreeSurface(surface_);
     surface_ = nullptr;
 }
 
-void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
-    for (Texture2D* texture : liveTextures()) {
+void Texture::forgetRenderer(SDL_Renderer* renderer) {
+    for (Texture* texture : liveTextures()) {
         if (texture->uploadedFor_ == renderer) {
             SDL_DestroyTexture(texture->uploaded_);
             texture->uploaded_ = nullptr;
@@ -252,13 +251,13 @@ void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
     }
 }
 
-Color4B Texture2D::getPixel(int x, int y) const {
+Rgba Texture::getPixel(int x, int y) const {
     if (surface_ == nullptr || x < 0 || y < 0 || x >= pixelsWide_ || y >= pixelsHigh_) {
-        return Color4B{0, 0, 0, 0};
+        return Rgba{0, 0, 0, 0};
     }
     const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
     const uint8_t* p = row + x * 4;
-    return Color4B{p[0], p[1], p[2], p[3]};
+    return Rgba{p[0], p[1], p[2], p[3]};
 }
 
 }  // namespace eng

@@ -1,10 +1,10 @@
 // Textures by file name, and the placeholder shown for pictures that are
-// missing or broken. Needs FileUtils to find the files.
+// missing or broken. Needs Files to find the files.
 #include "engine/TextureCache.h"
 
 #include <SDL.h>
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -14,10 +14,10 @@ namespace {
 // A loud checker, so a missing picture is obvious on screen rather than a gap.
 constexpr int kPlaceholderPixels = 32;
 constexpr int kPlaceholderCellPixels = 8;
-constexpr Color4B kMagenta{255, 0, 255, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
+constexpr Rgba kMagenta{255, 0, 255, 255};
+constexpr Rgba kBlack{0, 0, 0, 255};
 
-Texture2D* makePlaceholder() {
+Texture* makePlaceholder() {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderPixels, kPlaceholderPixels,
                                                           32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return nullptr;
@@ -26,18 +26,18 @@ Texture2D* makePlaceholder() {
                                                 y * surface->pitch);
         for (int x = 0; x < kPlaceholderPixels; ++x) {
             const bool odd = ((x / kPlaceholderCellPixels) + (y / kPlaceholderCellPixels)) % 2;
-            const Color4B& c = odd ? kBlack : kMagenta;
+            const Rgba& c = odd ? kBlack : kMagenta;
             row[x] = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
         }
     }
     Image* image = Image::create();
     image->adoptSurface(surface);
-    return Texture2D::createWithImage(image);
+    return Texture::createWithImage(image);
 }
 
-Texture2D* loadTexture(const std::string& fullPath) {
+Texture* loadTexture(const std::string& fullPath) {
     if (fullPath.empty()) return nullptr;
-    return Texture2D::createWithImageFile(fullPath);
+    return Texture::createWithImageFile(fullPath);
 }
 
 }  // namespace
@@ -48,10 +48,10 @@ TextureCache& TextureCache::getInstance() {
     return *instance;
 }
 
-Texture2D* TextureCache::addImage(const std::string& fileName) {
+Texture* TextureCache::addImage(const std::string& fileName) {
     auto known = textures_.find(fileName);
     if (known != textures_.end()) return known->second;
-    Texture2D* texture = loadTexture(FileUtils::getInstance().fullPathForFilename(fileName));
+    Texture* texture = loadTexture(Files::getInstance().fullPathForFilename(fileName));
     if (texture == nullptr) {
         log("TextureCache: cannot load %s", fileName.c_str());
         return getPlaceholder();
@@ -61,7 +61,7 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
     return texture;
 }
 
-Texture2D* TextureCache::getPlaceholder() {
+Texture* TextureCache::getPlaceholder() {
     if (placeholder_ == nullptr) {
         placeholder_ = makePlaceholder();
         if (placeholder_ != nullptr) placeholder_->retain();
@@ -69,7 +69,7 @@ Texture2D* TextureCache::getPlaceholder() {
     return placeholder_;
 }
 
-std::string TextureCache::getFileName(const Texture2D* texture) const {
+std::string TextureCache::getFileName(const Texture* texture) const {
     for (const auto& entry : textures_) {
         if (entry.second == texture) return entry.first;
     }

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "AssetManifest.h"
-#include "engine/Audio.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
+#include "engine/SoundEffects.h"
 #include "engine/Texture.h"
 
 namespace {
@@ -50,7 +50,7 @@ constexpr Folder kFolders[] = {{assets::kRetinaFolder, assets::kRetinaScale},
 class AssetTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_FALSE(resourceRoot().empty()) << "QUIB_RESOURCE_DIR unset"; }
-    void TearDown() override { eng::AutoreleasePool::getInstance().drain(); }
+    void TearDown() override { eng::FrameReleasePool::getInstance().drain(); }
 };
 
 TEST_F(AssetTest, EveryPictureDecodesAtItsSizeInPointsInBothFolders) {
@@ -81,22 +81,22 @@ TEST_F(AssetTest, PostPicturesExistAtTheirPixelSize) {
 TEST_F(AssetTest, BareNamesResolveThroughTheArtFolderAndTheRoot) {
     // The game names pictures and sounds bare; with one folder as both the
     // search path and the resolution order, both kinds must be found.
-    auto& files = eng::FileUtils::getInstance();
+    auto& files = eng::Files::getInstance();
     files.setResourceRoots({resourceRoot()});
     for (const Folder& folder : kFolders) {
         files.setSearchPaths({folder.name});
-        files.setSearchResolutionsOrder({folder.name});
+        files.setResolutionFolders({folder.name});
         const std::string found = files.fullPathForFilename("title_back.png");
         EXPECT_EQ(fs::path(found).parent_path().filename(), folder.name);
-        for (const char* sound : assets::kSounds) EXPECT_TRUE(files.isFileExist(sound)) << sound;
+        for (const char* sound : assets::kSounds) EXPECT_TRUE(files.fileExists(sound)) << sound;
     }
 }
 
 TEST_F(AssetTest, EverySoundLoadsThroughTheEffectPlayer) {
-    auto& files = eng::FileUtils::getInstance();
+    auto& files = eng::Files::getInstance();
     files.setResourceRoots({resourceRoot()});
     files.setSearchPaths({assets::kNormalFolder});
-    auto& audio = eng::AudioEngine::getInstance();
+    auto& audio = eng::SoundEffects::getInstance();
     // With the dummy driver the device opens, so preloading really decodes.
     ASSERT_TRUE(audio.open()) << "no audio device: preloading would only find the files";
     for (const char* sound : assets::kSounds) EXPECT_TRUE(audio.preloadEffect(sound)) << sound;

@@ -43,12 +43,12 @@ TEST_F(CoreActionsTest, EachActionReachesItsExactEndOnTheLastFrame) {
              return eng::EaseIn::create(eng::MoveBy::create(2.0f / 3, {90, 0}), 2.5f);
          },
          readX, 10, 100},
-        {"back out", 30, [] { return eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 0.3f)); },
+        {"back out", 30, [] { return eng::EaseOutBack::create(eng::ScaleTo::create(0.5f, 0.3f)); },
          readScale, 1, 0.3f},
         {"delay then move", 45,
          [] {
              return eng::Sequence::create(
-                 {eng::DelayTime::create(0.25f), eng::MoveBy::create(0.5f, {-7, 0})});
+                 {eng::Delay::create(0.25f), eng::MoveBy::create(0.5f, {-7, 0})});
          },
          readX, 10, 3},
     };
@@ -78,7 +78,7 @@ TEST_F(CoreActionsTest, EasingsHaveTheirShape) {
     eased->runAction(eng::EaseIn::create(eng::MoveBy::create(1.0f, {100, 0}), 2));
     // Back out: past the end before settling on it.
     Probe* back = addProbe();
-    back->runAction(eng::EaseBackOut::create(eng::MoveBy::create(1.0f, {100, 0})));
+    back->runAction(eng::EaseOutBack::create(eng::MoveBy::create(1.0f, {100, 0})));
     float highest = 0;
     for (int frame = 1; frame <= 61; ++frame) {
         frames(1);
@@ -96,11 +96,11 @@ TEST_F(CoreActionsTest, SequenceRunsCallsOnceEachAtTheirTime) {
     std::vector<std::pair<std::string, int>> calls;
     int frame = 0;
     auto mark = [&](const char* name) {
-        return eng::CallFunc::create([&, name] { calls.emplace_back(name, frame); });
+        return eng::Call::create([&, name] { calls.emplace_back(name, frame); });
     };
     node->runAction(
-        eng::Sequence::create({mark("start"), eng::DelayTime::create(0.25f), mark("quarter"),
-                               mark("right after"), eng::DelayTime::create(0.25f), mark("half")}));
+        eng::Sequence::create({mark("start"), eng::Delay::create(0.25f), mark("quarter"),
+                               mark("right after"), eng::Delay::create(0.25f), mark("half")}));
     for (frame = 1; frame <= 60; ++frame) frames(1);
     const std::vector<std::pair<std::string, int>> expected = {
         {"start", 1}, {"quarter", 16}, {"right after", 16}, {"half", 31}};
@@ -112,10 +112,10 @@ TEST_F(CoreActionsTest, ALongFrameSkipsNoStepOfASequence) {
     node->setPosition(0, 0);
     int called = 0;
     node->runAction(eng::Sequence::create({eng::MoveBy::create(0.1f, {5, 0}),
-                                           eng::CallFunc::create([&] { ++called; }),
+                                           eng::Call::create([&] { ++called; }),
                                            eng::MoveBy::create(0.1f, {0, 5})}));
     frames(1);
-    eng::Director::getInstance().mainLoop(1.0f, renderer);
+    eng::SceneManager::getInstance().advanceFrame(1.0f, renderer);
     EXPECT_EQ(called, 1);
     EXPECT_EQ(node->getPosition(), eng::Vec2(5, 5));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0);
@@ -136,13 +136,13 @@ TEST_F(CoreActionsTest, RepeatForeverLoopsWithoutDrift) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1);
 }
 
-TEST_F(CoreActionsTest, AnimateShowsEachFrameForItsTimeAndLoops) {
+TEST_F(CoreActionsTest, FrameAnimationShowsEachFrameForItsTimeAndLoops) {
     eng::Sprite* sprite = eng::Sprite::create();
     scene->addChild(sprite);
-    eng::Animation* animation = eng::Animation::create();
-    for (const char* name : {"a.png", "b.png", "c.png"}) animation->addSpriteFrameWithFile(name);
-    animation->setDelayPerUnit(0.1f);
-    sprite->runAction(eng::RepeatForever::create(eng::Animate::create(animation)));
+    eng::Frames* animation = eng::Frames::create();
+    for (const char* name : {"a.png", "b.png", "c.png"}) animation->addFrameFromFile(name);
+    animation->setSecondsPerFrame(0.1f);
+    sprite->runAction(eng::RepeatForever::create(eng::FrameAnimation::create(animation)));
     const std::pair<int, const char*> shown[] = {{1, "a.png"},  {6, "a.png"},  {7, "b.png"},
                                                  {13, "c.png"}, {18, "c.png"}, {19, "a.png"},
                                                  {25, "b.png"}};
@@ -204,9 +204,8 @@ TEST_F(CoreActionsTest, CallThatRemovesItsNodeEndsTheSequence) {
     int after = 0;
     Probe* node = addProbe();
     node->destroyed = &gone;
-    node->runAction(
-        eng::Sequence::create({eng::CallFunc::create([node] { node->removeFromParent(); }),
-                               eng::CallFunc::create([&] { ++after; })}));
+    node->runAction(eng::Sequence::create({eng::Call::create([node] { node->removeFromParent(); }),
+                                           eng::Call::create([&] { ++after; })}));
     frames(2);
     EXPECT_TRUE(gone);
     EXPECT_EQ(after, 0);
@@ -214,11 +213,11 @@ TEST_F(CoreActionsTest, CallThatRemovesItsNodeEndsTheSequence) {
 
 TEST_F(CoreActionsTest, FactoriesRefuseMissingParts) {
     EXPECT_EQ(eng::Sequence::create({}), nullptr);
-    EXPECT_EQ(eng::Sequence::create({eng::DelayTime::create(1), nullptr}), nullptr);
+    EXPECT_EQ(eng::Sequence::create({eng::Delay::create(1), nullptr}), nullptr);
     EXPECT_EQ(eng::RepeatForever::create(nullptr), nullptr);
     EXPECT_EQ(eng::EaseIn::create(nullptr, 2), nullptr);
-    EXPECT_EQ(eng::EaseBackOut::create(nullptr), nullptr);
-    EXPECT_EQ(eng::Animate::create(nullptr), nullptr);
+    EXPECT_EQ(eng::EaseOutBack::create(nullptr), nullptr);
+    EXPECT_EQ(eng::FrameAnimation::create(nullptr), nullptr);
 }
 
 }  // namespace

@@ -10,12 +10,14 @@ namespace {
 
 class CoreEventsTest : public CoreTest {
   protected:
-    eng::EventDispatcher& dispatcher() { return eng::Director::getInstance().getEventDispatcher(); }
+    eng::EventDispatcher& dispatcher() {
+        return eng::SceneManager::getInstance().getEventDispatcher();
+    }
 
-    // A one-by-one listener on `node` that logs "name:phase".
-    eng::EventListenerTouchOneByOne* listenOneByOne(eng::Node* node, const std::string& name,
-                                                    bool claim, bool swallow) {
-        auto* listener = eng::EventListenerTouchOneByOne::create();
+    // A each-touch listener on `node` that logs "name:phase".
+    eng::EachTouchListener* listenOneByOne(eng::Node* node, const std::string& name, bool claim,
+                                           bool swallow) {
+        auto* listener = eng::EachTouchListener::create();
         listener->setSwallowTouches(swallow);
         listener->onTouchBegan = [this, name, claim](eng::Touch*, eng::Event*) {
             log.push_back(name + ":began");
@@ -27,12 +29,12 @@ class CoreEventsTest : public CoreTest {
         listener->onTouchEnded = [this, name](eng::Touch*, eng::Event*) {
             log.push_back(name + ":ended");
         };
-        dispatcher().addEventListenerWithSceneGraphPriority(listener, node);
+        dispatcher().addListener(listener, node);
         return listener;
     }
 
     void listenAllAtOnce(eng::Node* node, const std::string& name) {
-        auto* listener = eng::EventListenerTouchAllAtOnce::create();
+        auto* listener = eng::AllTouchesListener::create();
         auto record = [this, name](const char* phase) {
             return [this, name, phase](const std::vector<eng::Touch*>& touches, eng::Event*) {
                 for (eng::Touch* touch : touches) {
@@ -43,11 +45,11 @@ class CoreEventsTest : public CoreTest {
         listener->onTouchesBegan = record("began");
         listener->onTouchesMoved = record("moved");
         listener->onTouchesEnded = record("ended");
-        dispatcher().addEventListenerWithSceneGraphPriority(listener, node);
+        dispatcher().addListener(listener, node);
     }
 
     void touch(eng::TouchPhase phase, int id = 1) {
-        eng::Director::getInstance().queueTouch(phase, id, {10, 10});
+        eng::SceneManager::getInstance().queueTouch(phase, id, {10, 10});
         frames(1);
     }
     void tap(int id = 1) {
@@ -118,7 +120,7 @@ TEST_F(CoreEventsTest, ClaimingAndSwallowingDecideWhoHearsTheRest) {
         log.clear();
         tap();
         EXPECT_EQ(log, c.expected);
-        eng::Director::getInstance().getEventDispatcher().removeEventListenersForTarget(scene);
+        eng::SceneManager::getInstance().getEventDispatcher().removeListenersForNode(scene);
         top->removeFromParent();
         bottom->removeFromParent();
     }
@@ -127,17 +129,17 @@ TEST_F(CoreEventsTest, ClaimingAndSwallowingDecideWhoHearsTheRest) {
 TEST_F(CoreEventsTest, EachTouchFollowsItsOwnClaim) {
     Probe* node = addProbe();
     listenOneByOne(node, "n", true, true);
-    auto& director = eng::Director::getInstance();
-    director.queueTouch(eng::TouchPhase::Began, 1, {1, 1});
-    director.queueTouch(eng::TouchPhase::Began, 2, {1, 1});
+    auto& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.queueTouch(eng::TouchPhase::Began, 1, {1, 1});
+    sceneManager.queueTouch(eng::TouchPhase::Began, 2, {1, 1});
     frames(1);
     log.clear();
-    director.queueTouch(eng::TouchPhase::Moved, 1, {2, 2});
-    director.queueTouch(eng::TouchPhase::Ended, 1, {2, 2});
-    director.queueTouch(eng::TouchPhase::Moved, 7, {2, 2});  // never began
-    director.queueTouch(eng::TouchPhase::Moved, 2, {2, 2});
-    director.queueTouch(eng::TouchPhase::Ended, 2, {2, 2});
-    director.queueTouch(eng::TouchPhase::Ended, 2, {2, 2});  // already over
+    sceneManager.queueTouch(eng::TouchPhase::Moved, 1, {2, 2});
+    sceneManager.queueTouch(eng::TouchPhase::Ended, 1, {2, 2});
+    sceneManager.queueTouch(eng::TouchPhase::Moved, 7, {2, 2});  // never began
+    sceneManager.queueTouch(eng::TouchPhase::Moved, 2, {2, 2});
+    sceneManager.queueTouch(eng::TouchPhase::Ended, 2, {2, 2});
+    sceneManager.queueTouch(eng::TouchPhase::Ended, 2, {2, 2});  // already over
     frames(1);
     EXPECT_EQ(log, (Log{"n:moved", "n:ended", "n:moved", "n:ended"}));
 }
@@ -167,7 +169,7 @@ TEST_F(CoreEventsTest, ListenersOfLooseDisabledOrRemovedNodesAreSkipped) {
                 node = nullptr;
                 break;
             case Kind::RemovedListener:
-                dispatcher().removeEventListener(listener);
+                dispatcher().removeListener(listener);
                 break;
             case Kind::Loose:
                 break;
@@ -185,12 +187,12 @@ TEST_F(CoreEventsTest, HandlerMayRemoveItsOwnNode) {
     bool gone = false;
     Probe* node = addProbe();
     node->destroyed = &gone;
-    auto* listener = eng::EventListenerTouchOneByOne::create();
+    auto* listener = eng::EachTouchListener::create();
     listener->onTouchBegan = [node](eng::Touch*, eng::Event*) {
         node->removeFromParent();
         return true;
     };
-    dispatcher().addEventListenerWithSceneGraphPriority(listener, node);
+    dispatcher().addListener(listener, node);
     listenOneByOne(scene, "scene", false, false);
     tap();
     EXPECT_TRUE(gone);
@@ -199,18 +201,18 @@ TEST_F(CoreEventsTest, HandlerMayRemoveItsOwnNode) {
 
 TEST_F(CoreEventsTest, KeysReachKeyboardListenersAsPressAndRelease) {
     Probe* node = addProbe();
-    auto* keys = eng::EventListenerKeyboard::create();
+    auto* keys = eng::KeyListener::create();
     keys->onKeyPressed = [this](eng::KeyCode key, eng::Event*) {
         log.push_back("pressed" + std::to_string(static_cast<int>(key)));
     };
     keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
         log.push_back("released" + std::to_string(static_cast<int>(key)));
     };
-    dispatcher().addEventListenerWithSceneGraphPriority(keys, node);
+    dispatcher().addListener(keys, node);
     listenOneByOne(node, "touch", true, false);
-    auto& director = eng::Director::getInstance();
-    director.queueKey(eng::KeyCode::Back, false);
-    director.queueKey(eng::KeyCode::Back, true);
+    auto& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.queueKey(eng::KeyCode::Back, false);
+    sceneManager.queueKey(eng::KeyCode::Back, true);
     frames(1);
     EXPECT_EQ(log, (Log{"pressed0", "released0"}));
 }

@@ -91,7 +91,7 @@ TEST_F(CoreInputScriptQueueTest, QueuesExactlyTheEventsOfTheFrame) {
     ASSERT_TRUE(
         eng::InputScript::parse("2 down 3 10 20\n2 up 3 11 21\n4 key back\n", script, error));
     std::vector<std::string> heard;
-    auto* touches = eng::EventListenerTouchAllAtOnce::create();
+    auto* touches = eng::AllTouchesListener::create();
     auto record = [&heard](const char* phase) {
         return [&heard, phase](const std::vector<eng::Touch*>& list, eng::Event*) {
             for (eng::Touch* t : list) {
@@ -102,12 +102,12 @@ TEST_F(CoreInputScriptQueueTest, QueuesExactlyTheEventsOfTheFrame) {
     };
     touches->onTouchesBegan = record("began");
     touches->onTouchesEnded = record("ended");
-    auto* keys = eng::EventListenerKeyboard::create();
+    auto* keys = eng::KeyListener::create();
     keys->onKeyPressed = [&](eng::KeyCode, eng::Event*) { heard.push_back("pressed"); };
     keys->onKeyReleased = [&](eng::KeyCode, eng::Event*) { heard.push_back("released"); };
-    auto& dispatcher = eng::Director::getInstance().getEventDispatcher();
-    dispatcher.addEventListenerWithSceneGraphPriority(touches, scene);
-    dispatcher.addEventListenerWithSceneGraphPriority(keys, scene);
+    auto& dispatcher = eng::SceneManager::getInstance().getEventDispatcher();
+    dispatcher.addListener(touches, scene);
+    dispatcher.addListener(keys, scene);
 
     std::vector<std::vector<std::string>> perFrame;
     for (unsigned long frame = 1; frame <= 5; ++frame) {

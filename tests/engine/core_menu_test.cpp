@@ -1,4 +1,4 @@
-// Image menu items in a menu: which touches activate an item, the pressed
+// Image buttons in a menu: which touches activate an item, the pressed
 // image, swallowing, hidden menus and the horizontal layout.
 #include "core_test_util.h"
 #include "engine/Menu.h"
@@ -13,10 +13,10 @@ namespace {
 class CoreMenuTest : public CoreTest {
   protected:
     // An item 40 x 20 points; its activations are counted under `name`.
-    eng::MenuItemSprite* makeItem(const std::string& name) {
-        auto* item = eng::MenuItemSprite::create(
+    eng::ImageButton* makeItem(const std::string& name) {
+        auto* item = eng::ImageButton::create(
             eng::Sprite::create(name + ".png"), eng::Sprite::create(name + ".png"), nullptr,
-            [this, name](eng::Ref*) { activated.push_back(name); });
+            [this, name](eng::RefCounted*) { activated.push_back(name); });
         item->setContentSize({40, 20});
         return item;
     }
@@ -25,20 +25,20 @@ class CoreMenuTest : public CoreTest {
     eng::Menu* makeMenu() {
         left = makeItem("left");
         right = makeItem("right");
-        eng::Menu* menu = eng::Menu::createWithArray({left, right});
-        menu->alignItemsHorizontallyWithPadding(10);
+        eng::Menu* menu = eng::Menu::createWithItems({left, right});
+        menu->alignItemsHorizontally(10);
         menu->setPosition(145, 100);
         scene->addChild(menu, 1);
         return menu;
     }
     void touch(eng::TouchPhase phase, eng::Vec2 at) {
-        eng::Director::getInstance().queueTouch(phase, 1, at);
+        eng::SceneManager::getInstance().queueTouch(phase, 1, at);
         frames(1);
     }
 
     std::vector<std::string> activated;
-    eng::MenuItemSprite* left = nullptr;
-    eng::MenuItemSprite* right = nullptr;
+    eng::ImageButton* left = nullptr;
+    eng::ImageButton* right = nullptr;
 };
 
 const eng::Vec2 kOnLeft(120, 100), kLeftEdge(100, 90), kOnRight(170, 100), kBetween(145, 100),
@@ -93,13 +93,12 @@ TEST_F(CoreMenuTest, PressedImageShowsWhileTheTouchIsHeldOnTheItem) {
 TEST_F(CoreMenuTest, MenuSwallowsTouchesOnItemsOnlyAndIgnoresThemWhenHidden) {
     eng::Menu* menu = makeMenu();
     std::vector<std::string> below;
-    auto* listener = eng::EventListenerTouchOneByOne::create();
+    auto* listener = eng::EachTouchListener::create();
     listener->onTouchBegan = [&](eng::Touch*, eng::Event*) {
         below.push_back("began");
         return false;
     };
-    eng::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
-        listener, scene);
+    eng::SceneManager::getInstance().getEventDispatcher().addListener(listener, scene);
 
     touch(eng::TouchPhase::Began, kOnLeft);
     touch(eng::TouchPhase::Ended, kOnLeft);
@@ -140,15 +139,15 @@ TEST_F(CoreMenuTest, DisabledItemOrMenuTakesNoTouch) {
 }
 
 TEST_F(CoreMenuTest, HorizontalLayoutCentresScaledWidthsOnTheOrigin) {
-    eng::MenuItemSprite* a = makeItem("a");
-    eng::MenuItemSprite* b = makeItem("b");
-    eng::MenuItemSprite* c = makeItem("c");
+    eng::ImageButton* a = makeItem("a");
+    eng::ImageButton* b = makeItem("b");
+    eng::ImageButton* c = makeItem("c");
     b->setContentSize({100, 20});
     b->setScale(0.5f);  // 50 wide on screen
     c->setContentSize({30, 20});
-    eng::Menu* menu = eng::Menu::createWithArray({a, b, c});
+    eng::Menu* menu = eng::Menu::createWithItems({a, b, c});
     // 40 + 50 + 30 + two gaps of 6 = 132 wide, so it starts at -66.
-    menu->alignItemsHorizontallyWithPadding(6);
+    menu->alignItemsHorizontally(6);
     EXPECT_FLOAT_EQ(a->getPositionX(), -46);
     EXPECT_FLOAT_EQ(b->getPositionX(), 5);
     EXPECT_FLOAT_EQ(c->getPositionX(), 51);
@@ -158,22 +157,22 @@ TEST_F(CoreMenuTest, HorizontalLayoutCentresScaledWidthsOnTheOrigin) {
 TEST_F(CoreMenuTest, ItemCallbackMayReplaceTheWholeScene) {
     eng::Scene* next = eng::Scene::create();
     next->retain();  // kept by us until the menu hands it over
-    auto* item = eng::MenuItemSprite::create(
+    auto* item = eng::ImageButton::create(
         eng::Sprite::create("go.png"), nullptr, nullptr,
-        [next](eng::Ref*) { eng::Director::getInstance().replaceScene(next); });
+        [next](eng::RefCounted*) { eng::SceneManager::getInstance().replaceScene(next); });
     item->setContentSize({40, 20});
-    eng::Menu* menu = eng::Menu::createWithArray({item});
+    eng::Menu* menu = eng::Menu::createWithItems({item});
     menu->setPosition(kOnLeft);
     scene->addChild(menu);
     touch(eng::TouchPhase::Began, kOnLeft);
     touch(eng::TouchPhase::Ended, kOnLeft);
     frames(1);
-    EXPECT_EQ(eng::Director::getInstance().getRunningScene(), next);
+    EXPECT_EQ(eng::SceneManager::getInstance().getRunningScene(), next);
     next->release();
 }
 
 TEST_F(CoreMenuTest, NoNormalImageNoItem) {
-    EXPECT_EQ(eng::MenuItemSprite::create(nullptr, eng::Sprite::create("x.png"), nullptr, {}),
+    EXPECT_EQ(eng::ImageButton::create(nullptr, eng::Sprite::create("x.png"), nullptr, {}),
               nullptr);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using CoreSchedulerTest = CoreTest;
 
-eng::Scheduler& scheduler() { return eng::Director::getInstance().getScheduler(); }
+eng::Scheduler& scheduler() { return eng::SceneManager::getInstance().getScheduler(); }
 
 TEST_F(CoreSchedulerTest, UpdatesRunOncePerFrameInTheOrderScheduled) {
     std::vector<std::string> order;
@@ -79,19 +79,17 @@ TEST_F(CoreSchedulerTest, CallbackScheduledDuringAFrameCountsFromThatFramesEnd) 
                 node->scheduleUpdate();
                 break;
             case From::TouchHandler: {
-                auto* listener = eng::EventListenerTouchOneByOne::create();
+                auto* listener = eng::EachTouchListener::create();
                 listener->onTouchBegan = [&](eng::Touch*, eng::Event*) {
                     schedule();
                     return true;
                 };
-                eng::Director::getInstance()
-                    .getEventDispatcher()
-                    .addEventListenerWithSceneGraphPriority(listener, node);
-                eng::Director::getInstance().queueTouch(eng::TouchPhase::Began, 1, {1, 1});
+                eng::SceneManager::getInstance().getEventDispatcher().addListener(listener, node);
+                eng::SceneManager::getInstance().queueTouch(eng::TouchPhase::Began, 1, {1, 1});
                 break;
             }
             case From::Action:
-                node->runAction(eng::CallFunc::create(schedule));
+                node->runAction(eng::Call::create(schedule));
                 break;
         }
         // Scheduled in frame 0 of this count.
@@ -184,11 +182,11 @@ TEST_F(CoreSchedulerTest, PauseHoldsUpdatesAndCallbacksWhereTheyStood) {
     node->scheduleUpdate();
     node->scheduleOnce([&](float) { firedAt = frame; }, 0.5f, "k");
     for (frame = 1; frame <= 10; ++frame) frames(1);
-    eng::Director::getInstance().pause();
+    eng::SceneManager::getInstance().pause();
     for (; frame <= 110; ++frame) frames(1);
     EXPECT_EQ(node->updates, 10);
     EXPECT_EQ(firedAt, -1);
-    eng::Director::getInstance().resume();
+    eng::SceneManager::getInstance().resume();
     for (; frame <= 140; ++frame) frames(1);
     EXPECT_EQ(node->updates, 40);
     // 10 frames before the pause and 20 after it make the half second.

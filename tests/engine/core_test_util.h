@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 
 namespace coretest {
 
@@ -20,7 +20,7 @@ class Probe : public eng::Node {
   public:
     static Probe* create(std::string name = "", std::vector<std::string>* drawLog = nullptr) {
         auto* probe = new Probe(std::move(name), drawLog);
-        probe->autorelease();
+        probe->releaseAtFrameEnd();
         return probe;
     }
     void update(float) override {
@@ -52,17 +52,18 @@ class Probe : public eng::Node {
 class CoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        eng::Director& director = eng::Director::getInstance();
-        director.purge();
-        director.resume();
-        director.startAnimation();
+        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+        sceneManager.purge();
+        sceneManager.resume();
+        sceneManager.startMainLoop();
         scene = eng::Scene::create();
-        director.runWithScene(scene);
+        sceneManager.runFirstScene(scene);
     }
-    void TearDown() override { eng::Director::getInstance().purge(); }
+    void TearDown() override { eng::SceneManager::getInstance().purge(); }
 
     void frames(int count) {
-        for (int i = 0; i < count; ++i) eng::Director::getInstance().mainLoop(kFrame, renderer);
+        for (int i = 0; i < count; ++i)
+            eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
     }
     // Adds a probe to the running scene and returns it.
     Probe* addProbe(eng::Node* parent = nullptr, int z = 0) {

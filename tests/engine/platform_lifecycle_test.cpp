@@ -18,17 +18,17 @@ using namespace render_test;
 class LifecycleApp final : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override {
-        eng::Director::getInstance().getOpenGLView()->setDesignResolutionSize(
-            kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight,
+                                                                  eng::ResolutionPolicy::FitWhole);
         return true;
     }
     void applicationDidEnterBackground() override {
         calls.push_back("background");
-        eng::Director::getInstance().stopAnimation();
+        eng::SceneManager::getInstance().stopMainLoop();
     }
     void applicationWillEnterForeground() override {
         calls.push_back("foreground");
-        eng::Director::getInstance().startAnimation();
+        eng::SceneManager::getInstance().startMainLoop();
     }
     std::vector<std::string> calls;
 };
@@ -38,7 +38,7 @@ class UpdateCounter final : public eng::Node {
   public:
     static UpdateCounter* create() {
         auto* node = new UpdateCounter();
-        node->autorelease();
+        node->releaseAtFrameEnd();
         return node;
     }
     void onEnter() override {
@@ -79,14 +79,14 @@ class LifecycleTest : public ::testing::TestWithParam<bool> {
         eng::Scene* scene = eng::Scene::create();
         counter_ = UpdateCounter::create();
         scene->addChild(counter_);
-        eng::Director::getInstance().runWithScene(scene);
+        eng::SceneManager::getInstance().runFirstScene(scene);
         // Whatever the window's opening queued is not under test.
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         frame();
     }
     void TearDown() override {
-        eng::Director::getInstance().purge();
+        eng::SceneManager::getInstance().purge();
         platform_.reset();
     }
     void frame() { ASSERT_TRUE(platform_->runFrame()); }
@@ -103,15 +103,15 @@ class LifecycleTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(LifecycleTest, BackgroundStopsTheLoopAndForegroundRestartsIt) {
-    eng::Director& director = eng::Director::getInstance();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     pushApp(SDL_APP_DIDENTERBACKGROUND);
     EXPECT_EQ(updatesOver(3), 0);
-    EXPECT_FALSE(director.isAnimating());
+    EXPECT_FALSE(sceneManager.isMainLoopRunning());
     EXPECT_EQ(app_.calls, (std::vector<std::string>{"background"}));
 
     pushApp(SDL_APP_WILLENTERFOREGROUND);
     EXPECT_EQ(updatesOver(3), 3);
-    EXPECT_TRUE(director.isAnimating());
+    EXPECT_TRUE(sceneManager.isMainLoopRunning());
     EXPECT_EQ(app_.calls, (std::vector<std::string>{"background", "foreground"}));
 }
 
@@ -139,7 +139,7 @@ TEST_P(LifecycleTest, LookAlikeEventsLeaveTheLoopRunning) {
     pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_RESTORED);
     pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_SHOWN);
     EXPECT_EQ(updatesOver(2), 2);
-    EXPECT_TRUE(eng::Director::getInstance().isAnimating());
+    EXPECT_TRUE(eng::SceneManager::getInstance().isMainLoopRunning());
     EXPECT_TRUE(app_.calls.empty());
 }
 
@@ -159,7 +159,7 @@ TEST(LifecycleBeforeLaunch, IsIgnored) {
     pushApp(SDL_APP_DIDENTERBACKGROUND);
     pushApp(SDL_APP_WILLENTERFOREGROUND);
     EXPECT_TRUE(platform->runFrame());
-    EXPECT_TRUE(eng::Director::getInstance().isAnimating());
+    EXPECT_TRUE(eng::SceneManager::getInstance().isMainLoopRunning());
 }
 
 // A terminated run (a tool's time limit, Ctrl-C) must stop too, headless
@@ -188,7 +188,7 @@ TEST(PlatformQuit, AQuitEventOrATerminationSignalEndsTheFrames) {
             ASSERT_TRUE(platform->runFrame()) << what;
             c.quit();
             EXPECT_FALSE(platform->runFrame()) << what;
-            eng::Director::getInstance().purge();
+            eng::SceneManager::getInstance().purge();
         }
     }
 }

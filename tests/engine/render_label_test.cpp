@@ -2,9 +2,9 @@
 // boxes and alignment, and character-map labels drawn glyph by glyph.
 #include <algorithm>
 
-#include "engine/FileUtils.h"
-#include "engine/Label.h"
+#include "engine/Files.h"
 #include "engine/SceneDump.h"
+#include "engine/TextLabel.h"
 #include "engine/TextureCache.h"
 #include "render_test_util.h"
 
@@ -21,7 +21,7 @@ struct Ink {
     float centreX() const { return (minX + maxX) / 2.0f; }
 };
 
-Ink inkOf(const eng::Texture2D* texture) {
+Ink inkOf(const eng::Texture* texture) {
     Ink ink;
     if (texture == nullptr) return ink;
     for (int y = 0; y < texture->getPixelsHigh(); ++y) {
@@ -35,7 +35,7 @@ Ink inkOf(const eng::Texture2D* texture) {
     return ink;
 }
 
-bool samePixels(const eng::Texture2D* a, const eng::Texture2D* b) {
+bool samePixels(const eng::Texture* a, const eng::Texture* b) {
     if (a->getPixelsWide() != b->getPixelsWide() || a->getPixelsHigh() != b->getPixelsHigh()) {
         return false;
     }
@@ -50,8 +50,8 @@ bool samePixels(const eng::Texture2D* a, const eng::Texture2D* b) {
 class SystemFontLabel : public PoolDrainingTest {};
 
 TEST_F(SystemFontLabel, JapaneseRendersRealGlyphs) {
-    eng::Label* label = eng::Label::createWithSystemFont("日本", kGameFont, 20);
-    eng::Label* swapped = eng::Label::createWithSystemFont("本日", kGameFont, 20);
+    eng::TextLabel* label = eng::TextLabel::createWithSystemFont("日本", kGameFont, 20);
+    eng::TextLabel* swapped = eng::TextLabel::createWithSystemFont("本日", kGameFont, 20);
     ASSERT_NE(label, nullptr);
     ASSERT_NE(label->getTexture(), nullptr);
     EXPECT_GT(inkOf(label->getTexture()).pixels, 50);
@@ -64,10 +64,10 @@ TEST_F(SystemFontLabel, JapaneseRendersRealGlyphs) {
 }
 
 TEST_F(SystemFontLabel, RendersAtTheContentScaleAndMeasuresInPoints) {
-    eng::Label* normal = eng::Label::createWithSystemFont("Round 12", kGameFont, 16);
-    eng::Director::getInstance().setContentScaleFactor(2);
-    eng::Label* retina = eng::Label::createWithSystemFont("Round 12", kGameFont, 16);
-    eng::Director::getInstance().setContentScaleFactor(1);
+    eng::TextLabel* normal = eng::TextLabel::createWithSystemFont("Round 12", kGameFont, 16);
+    eng::SceneManager::getInstance().setContentScaleFactor(2);
+    eng::TextLabel* retina = eng::TextLabel::createWithSystemFont("Round 12", kGameFont, 16);
+    eng::SceneManager::getInstance().setContentScaleFactor(1);
     ASSERT_NE(normal->getTexture(), nullptr);
     ASSERT_NE(retina->getTexture(), nullptr);
     const float pixelRatio = static_cast<float>(retina->getTexture()->getPixelsHigh()) /
@@ -81,16 +81,16 @@ TEST_F(SystemFontLabel, RendersAtTheContentScaleAndMeasuresInPoints) {
 
 TEST_F(SystemFontLabel, TextInABoxFollowsTheAlignment) {
     const struct {
-        eng::TextHAlignment alignment;
+        eng::HAlign alignment;
         float minCentre, maxCentre;  // where the ink's middle may lie, as a fraction of the box
     } cases[] = {
-        {eng::TextHAlignment::Left, 0.0f, 0.3f},
-        {eng::TextHAlignment::Center, 0.4f, 0.6f},
-        {eng::TextHAlignment::Right, 0.7f, 1.0f},
+        {eng::HAlign::Left, 0.0f, 0.3f},
+        {eng::HAlign::Center, 0.4f, 0.6f},
+        {eng::HAlign::Right, 0.7f, 1.0f},
     };
     for (const auto& c : cases) {
-        eng::Label* label = eng::Label::createWithSystemFont(
-            "Hi", kGameFont, 16, eng::Size(200, 40), c.alignment, eng::TextVAlignment::Center);
+        eng::TextLabel* label = eng::TextLabel::createWithSystemFont(
+            "Hi", kGameFont, 16, eng::Size(200, 40), c.alignment, eng::VAlign::Center);
         ASSERT_NE(label->getTexture(), nullptr);
         EXPECT_EQ(label->getContentSize(), eng::Size(200, 40));
         const float centre = inkOf(label->getTexture()).centreX() / 200;
@@ -100,7 +100,7 @@ TEST_F(SystemFontLabel, TextInABoxFollowsTheAlignment) {
 }
 
 TEST_F(SystemFontLabel, NewTextRendersAgainAndEmptyTextDrawsNothing) {
-    eng::Label* label = eng::Label::createWithSystemFont("1", kGameFont, 16);
+    eng::TextLabel* label = eng::TextLabel::createWithSystemFont("1", kGameFont, 16);
     const float narrow = label->getContentSize().width;
     label->setString("1111");
     EXPECT_GT(label->getContentSize().width, 3 * narrow);
@@ -109,7 +109,8 @@ TEST_F(SystemFontLabel, NewTextRendersAgainAndEmptyTextDrawsNothing) {
     label->setString("");
     EXPECT_EQ(label->getTexture(), nullptr);
     EXPECT_EQ(label->getContentSize(), eng::Size());
-    eng::Label* boxed = eng::Label::createWithSystemFont("", kGameFont, 16, eng::Size(50, 20));
+    eng::TextLabel* boxed =
+        eng::TextLabel::createWithSystemFont("", kGameFont, 16, eng::Size(50, 20));
     EXPECT_EQ(boxed->getContentSize(), eng::Size(50, 20));
 }
 
@@ -117,18 +118,18 @@ TEST_F(SystemFontLabel, NewTextRendersAgainAndEmptyTextDrawsNothing) {
 class FramedLabel : public HeadlessFixture {};
 
 TEST_F(FramedLabel, NoLabelIsLargerThanTheFrame) {
-    const eng::Size frame = eng::Director::getInstance().getOpenGLView()->getFrameSize();
+    const eng::Size frame = eng::SceneManager::getInstance().getView()->getFrameSize();
     const std::string wide(3000, 'W');
     std::string tall;
     for (int line = 0; line < 400; ++line) tall += "W\n";
     for (const std::string& text : {wide, tall}) {
-        eng::Label* label = eng::Label::createWithSystemFont(text, kGameFont, 16);
+        eng::TextLabel* label = eng::TextLabel::createWithSystemFont(text, kGameFont, 16);
         ASSERT_NE(label, nullptr);
         ASSERT_NE(label->getTexture(), nullptr);
         EXPECT_LE(label->getTexture()->getPixelsWide(), frame.width);
         EXPECT_LE(label->getTexture()->getPixelsHigh(), frame.height);
     }
-    const eng::Label* fitting = eng::Label::createWithSystemFont("Round 12", kGameFont, 16);
+    const eng::TextLabel* fitting = eng::TextLabel::createWithSystemFont("Round 12", kGameFont, 16);
     EXPECT_LT(fitting->getTexture()->getPixelsWide(), 200) << "a label that fits keeps its size";
     EXPECT_GT(fitting->getTexture()->getPixelsWide(), 20);
 }
@@ -143,7 +144,7 @@ class CharMapLabel : public HeadlessFixture {
         SDL_FillRect(map, &blue, SDL_MapRGBA(map->format, 0, 0, 255, 255));
         IMG_SavePNG(map, dir_.file("digits.png").c_str());
         SDL_FreeSurface(map);
-        eng::FileUtils::getInstance().setResourceRoots({dir_.path()});
+        eng::Files::getInstance().setResourceRoots({dir_.path()});
     }
     void TearDown() override {
         eng::TextureCache::getInstance().removeAllTextures();
@@ -153,7 +154,7 @@ class CharMapLabel : public HeadlessFixture {
 };
 
 TEST_F(CharMapLabel, DrawsEachCharactersGlyphInTurn) {
-    eng::LabelAtlas* label = eng::LabelAtlas::create("2109", "digits.png", 10, 10, '0');
+    eng::CharMapLabel* label = eng::CharMapLabel::create("2109", "digits.png", 10, 10, '0');
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize(), eng::Size(40, 10));
     label->setAnchorPoint({0, 0});
@@ -178,7 +179,7 @@ TEST_F(CharMapLabel, DrawsEachCharactersGlyphInTurn) {
 }
 
 TEST_F(CharMapLabel, RefusesAGlyphSizeOfZero) {
-    EXPECT_EQ(eng::LabelAtlas::create("1", "digits.png", 0, 10, '0'), nullptr);
+    EXPECT_EQ(eng::CharMapLabel::create("1", "digits.png", 0, 10, '0'), nullptr);
 }
 
 }  // namespace

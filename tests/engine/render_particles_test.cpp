@@ -3,7 +3,7 @@
 // that stay in the parent's frame while they fade and grow.
 #include <cstdlib>
 
-#include "engine/Particles.h"
+#include "engine/ParticleEmitter.h"
 #include "render_test_util.h"
 
 namespace {
@@ -12,19 +12,20 @@ using namespace render_test;
 
 constexpr float kFrame = 1.0f / 60;
 
-// A running scene driven by the director alone, drawing nowhere.
+// A running scene driven by the scene manager alone, drawing nowhere.
 class EmitterTest : public ::testing::Test {
   protected:
     void SetUp() override {
         scene_ = eng::Scene::create();
-        eng::Director::getInstance().runWithScene(scene_);
+        eng::SceneManager::getInstance().runFirstScene(scene_);
     }
-    void TearDown() override { eng::Director::getInstance().purge(); }
+    void TearDown() override { eng::SceneManager::getInstance().purge(); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::Director::getInstance().mainLoop(kFrame, countOnly_);
+        for (int i = 0; i < n; ++i)
+            eng::SceneManager::getInstance().advanceFrame(kFrame, countOnly_);
     }
-    eng::ParticleSystem* emitter(int total, float rate, float duration, float life) {
-        eng::ParticleSystem* system = eng::ParticleSystem::create(total);
+    eng::ParticleEmitter* emitter(int total, float rate, float duration, float life) {
+        eng::ParticleEmitter* system = eng::ParticleEmitter::create(total);
         system->setEmissionRate(rate);
         system->setDuration(duration);
         system->setLife(life);
@@ -54,7 +55,7 @@ TEST_F(EmitterTest, EmitsRateTimesDurationWithinTheCap) {
         {"a duration of 0 throws nothing", 100, 30, 0, 10, 30, 0, 0, false},
     };
     for (const auto& c : cases) {
-        eng::ParticleSystem* system = emitter(c.total, c.rate, c.duration, c.life);
+        eng::ParticleEmitter* system = emitter(c.total, c.rate, c.duration, c.life);
         frames(c.frames);
         EXPECT_EQ(system->getEmittedCount(), c.emitted) << c.name;
         EXPECT_EQ(system->getParticleCount(), c.alive) << c.name;
@@ -65,7 +66,7 @@ TEST_F(EmitterTest, EmitsRateTimesDurationWithinTheCap) {
 
 TEST_F(EmitterTest, RemovesItselfOnlyWhenAskedAndOnlyOnceTheLastSparkIsGone) {
     for (const bool autoRemove : {true, false}) {
-        eng::ParticleSystem* system = emitter(50, 20, 0.5f, 0.25f);
+        eng::ParticleEmitter* system = emitter(50, 20, 0.5f, 0.25f);
         system->retain();
         system->setAutoRemoveOnFinish(autoRemove);
         // Emitting stops at 0.5 s; the last sparks live until about 0.75 s.
@@ -87,7 +88,7 @@ TEST_F(EmitterTest, LeavesTheLibraryRandomSequenceAlone) {
     srand48(1234);
     const long expected = lrand48();
     srand48(1234);
-    eng::ParticleSystem* system = emitter(100, 60, 1, 2);
+    eng::ParticleEmitter* system = emitter(100, 60, 1, 2);
     system->setAngleVar(180);
     system->setSpeedVar(50);
     system->setLifeVar(1);
@@ -100,7 +101,7 @@ TEST_F(EmitterTest, LeavesTheLibraryRandomSequenceAlone) {
 class SparkDrawing : public HeadlessFixture {};
 
 TEST_F(SparkDrawing, SparksStayWhereThrownAndChangeOverTheirLife) {
-    eng::ParticleSystem* system = eng::ParticleSystem::create(10);
+    eng::ParticleEmitter* system = eng::ParticleEmitter::create(10);
     // One spark, thrown on the first frame, standing still for 1 s.
     system->setEmissionRate(60);
     system->setDuration(kFrame);

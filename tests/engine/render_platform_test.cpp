@@ -16,12 +16,12 @@ class RecordingApp final : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override {
         calls.push_back("launched");
-        frameSize = eng::Director::getInstance().getOpenGLView()->getFrameSize();
-        eng::Director::getInstance().getOpenGLView()->setDesignResolutionSize(
-            kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+        frameSize = eng::SceneManager::getInstance().getView()->getFrameSize();
+        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight,
+                                                                  eng::ResolutionPolicy::FitWhole);
         return true;
     }
-    void initGLContextAttrs() override { calls.push_back("context"); }
+    void chooseSurfaceFormat() override { calls.push_back("context"); }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
     std::vector<std::string> calls;
@@ -33,7 +33,7 @@ class StepRecorder final : public eng::Node {
   public:
     static StepRecorder* create() {
         auto* node = new StepRecorder();
-        node->autorelease();
+        node->releaseAtFrameEnd();
         return node;
     }
     void onEnter() override {
@@ -55,7 +55,7 @@ std::unique_ptr<eng::Platform> makePlatform(bool headless, int w, int h, std::st
 class PlatformTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        eng::Director::getInstance().purge();
+        eng::SceneManager::getInstance().purge();
         platform_.reset();
     }
     void start(bool headless, int w, int h) {
@@ -64,14 +64,14 @@ class PlatformTest : public ::testing::Test {
         ASSERT_TRUE(platform_) << error;
         ASSERT_TRUE(platform_->launch(app_));
         scene_ = eng::Scene::create();
-        eng::Director::getInstance().runWithScene(scene_);
+        eng::SceneManager::getInstance().runFirstScene(scene_);
     }
     RecordingApp app_;
     std::unique_ptr<eng::Platform> platform_;
     eng::Scene* scene_ = nullptr;
 };
 
-TEST_F(PlatformTest, LaunchAsksForContextAttributesThenStartsTheAppOnAViewOfTheFrame) {
+TEST_F(PlatformTest, LaunchAsksForSurfaceFormatThenStartsTheAppOnAViewOfTheFrame) {
     start(true, 400, 600);
     EXPECT_EQ(app_.calls, (std::vector<std::string>{"context", "launched"}));
     EXPECT_EQ(app_.frameSize, eng::Size(400, 600));
@@ -79,7 +79,7 @@ TEST_F(PlatformTest, LaunchAsksForContextAttributesThenStartsTheAppOnAViewOfTheF
 
 TEST_F(PlatformTest, HeadlessDefaultsToAPortraitFrameThatFitsA1080pScreen) {
     start(true, 0, 0);
-    const eng::Size size = eng::Director::getInstance().getOpenGLView()->getFrameSize();
+    const eng::Size size = eng::SceneManager::getInstance().getView()->getFrameSize();
     EXPECT_LE(size.height, 1080);
     EXPECT_GT(size.height, size.width);
     EXPECT_GE(size.width, kDesignWidth);
@@ -92,7 +92,7 @@ TEST_F(PlatformTest, HeadlessFramesStepExactlyASixtiethAndStopOnceTheAppEnds) {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(platform_->runFrame());
     ASSERT_EQ(recorder->steps.size(), 5u);
     for (float dt : recorder->steps) EXPECT_EQ(dt, 1.0f / 60);
-    eng::Director::getInstance().end();
+    eng::SceneManager::getInstance().end();
     EXPECT_FALSE(platform_->runFrame());
 }
 
@@ -165,7 +165,7 @@ class HostInputTest : public PlatformTest {
         start(false, 640, 1136);
         eng::Node* target = eng::Node::create();
         scene_->addChild(target);
-        auto* touches = eng::EventListenerTouchOneByOne::create();
+        auto* touches = eng::EachTouchListener::create();
         touches->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
             seen_.push_back({"began", t->getId(), t->getLocation(), eng::KeyCode::Other});
             return true;
@@ -173,13 +173,13 @@ class HostInputTest : public PlatformTest {
         touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
             seen_.push_back({"ended", t->getId(), t->getLocation(), eng::KeyCode::Other});
         };
-        auto* keys = eng::EventListenerKeyboard::create();
+        auto* keys = eng::KeyListener::create();
         keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
             seen_.push_back({"key", -1, {}, key});
         };
-        eng::EventDispatcher& dispatcher = eng::Director::getInstance().getEventDispatcher();
-        dispatcher.addEventListenerWithSceneGraphPriority(touches, target);
-        dispatcher.addEventListenerWithSceneGraphPriority(keys, target);
+        eng::EventDispatcher& dispatcher = eng::SceneManager::getInstance().getEventDispatcher();
+        dispatcher.addListener(touches, target);
+        dispatcher.addListener(keys, target);
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
@@ -322,7 +322,7 @@ TEST_F(HostInputTest, ResizedWindowKeepsTheDesignAreaWhole) {
     ASSERT_NE(window, nullptr);
     SDL_SetWindowSize(window, 640, 568);
     frame();
-    const eng::View* view = eng::Director::getInstance().getOpenGLView();
+    const eng::View* view = eng::SceneManager::getInstance().getView();
     EXPECT_EQ(view->getFrameSize(), eng::Size(640, 568));
     EXPECT_FLOAT_EQ(view->getScale(), 1);
     EXPECT_FLOAT_EQ(view->getViewportOffset().x, 160);

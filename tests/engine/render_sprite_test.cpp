@@ -12,7 +12,7 @@ using namespace render_test;
 
 struct Probe {
     float x, y;  // design points
-    eng::Color4B colour;
+    eng::Rgba colour;
 };
 
 struct SpriteCase {
@@ -133,9 +133,9 @@ TEST_F(SpriteDrawing, WritingAScreenshotWhereNoFileCanBeMadeFails) {
 // High-resolution art: the picture's pixels count half a point each, both
 // in the content size and on screen.
 TEST_F(SpriteDrawing, ContentSizeIsPixelsOverTheContentScale) {
-    eng::Director::getInstance().setContentScaleFactor(2);
+    eng::SceneManager::getInstance().setContentScaleFactor(2);
     eng::Sprite* sprite = eng::Sprite::createWithTexture(quadrantTexture(40));
-    eng::Director::getInstance().setContentScaleFactor(1);
+    eng::SceneManager::getInstance().setContentScaleFactor(1);
     EXPECT_EQ(sprite->getContentSize(), eng::Size(20, 20));
     sprite->setPosition(100, 100);
     scene_->addChild(sprite);
@@ -237,7 +237,7 @@ TEST_F(SpriteDrawing, MissingPictureShowsThePlaceholderOverTheExpectedSize) {
 // A fade darkens what is drawn: opaque pictures and pictures blended over
 // them alike, by the brightness the fade has reached.
 TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
-    auto add = [this](const eng::Color4B& colour, float x) {
+    auto add = [this](const eng::Rgba& colour, float x) {
         eng::Sprite* sprite =
             eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, colour)));
         sprite->setPosition(x, 60);
@@ -248,7 +248,7 @@ TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
     add(kWhite, 160);
     frame();
     EXPECT_TRUE(near(pixelAt(60, 60), {255, 127, 127, 255}));
-    eng::Director::getInstance().replaceScene(eng::Scene::create(), 1.0f);
+    eng::SceneManager::getInstance().replaceScene(eng::Scene::create(), 1.0f);
     for (int i = 0; i < 12; ++i) frame();
     const int b = platform_->getRenderer().getBrightness();
     ASSERT_GT(b, 60);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/Application.h"
-#include "engine/Director.h"
 #include "engine/Platform.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/Texture.h"
 
 namespace render_test {
@@ -28,8 +28,8 @@ constexpr float kDesignHeight = 568;
 class BareApp final : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override {
-        eng::Director::getInstance().getOpenGLView()->setDesignResolutionSize(
-            kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight,
+                                                                  eng::ResolutionPolicy::FitWhole);
         return true;
     }
     void applicationDidEnterBackground() override {}
@@ -40,37 +40,37 @@ class BareApp final : public eng::Application {
 // those objects were handed to is drained at the end, as a frame would.
 class PoolDrainingTest : public ::testing::Test {
   protected:
-    void TearDown() override { eng::AutoreleasePool::getInstance().drain(); }
+    void TearDown() override { eng::FrameReleasePool::getInstance().drain(); }
 };
 
 // A solid picture of w x h pixels.
-inline SDL_Surface* solidSurface(int w, int h, const eng::Color4B& c) {
+inline SDL_Surface* solidSurface(int w, int h, const eng::Rgba& c) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
     return s;
 }
 
-inline eng::Texture2D* textureOf(SDL_Surface* surface) {
+inline eng::Texture* textureOf(SDL_Surface* surface) {
     eng::Image* image = eng::Image::create();
     image->adoptSurface(surface);
-    return eng::Texture2D::createWithImage(image);
+    return eng::Texture::createWithImage(image);
 }
 
-constexpr eng::Color4B kRed{255, 0, 0, 255};
-constexpr eng::Color4B kGreen{0, 255, 0, 255};
-constexpr eng::Color4B kBlue{0, 0, 255, 255};
-constexpr eng::Color4B kWhite{255, 255, 255, 255};
-constexpr eng::Color4B kBlack{0, 0, 0, 255};
+constexpr eng::Rgba kRed{255, 0, 0, 255};
+constexpr eng::Rgba kGreen{0, 255, 0, 255};
+constexpr eng::Rgba kBlue{0, 0, 255, 255};
+constexpr eng::Rgba kWhite{255, 255, 255, 255};
+constexpr eng::Rgba kBlack{0, 0, 0, 255};
 
 // A picture in four colours, so that turns and mirrors show: as seen in
 // the picture, red top-left, green top-right, blue bottom-left, white
 // bottom-right.
-inline eng::Texture2D* quadrantTexture(int side) {
+inline eng::Texture* quadrantTexture(int side) {
     SDL_Surface* s = solidSurface(side, side, kWhite);
     const int half = side / 2;
     const struct {
         int x, y;
-        eng::Color4B colour;
+        eng::Rgba colour;
     } quarters[] = {{0, 0, kRed}, {half, 0, kGreen}, {0, half, kBlue}};
     for (const auto& q : quarters) {
         SDL_Rect r{q.x, q.y, half, half};
@@ -96,19 +96,19 @@ class HeadlessFixture : public ::testing::Test {
         ASSERT_TRUE(platform_) << error;
         ASSERT_TRUE(platform_->launch(app_));
         scene_ = eng::Scene::create();
-        eng::Director::getInstance().runWithScene(scene_);
+        eng::SceneManager::getInstance().runFirstScene(scene_);
     }
 
     void TearDown() override {
-        eng::Director::getInstance().purge();
+        eng::SceneManager::getInstance().purge();
         platform_.reset();
     }
 
     void frame() { ASSERT_TRUE(platform_->runFrame()); }
 
     // The frame's pixel under a design point.
-    eng::Color4B pixelAt(float x, float y) const {
-        const eng::View* view = eng::Director::getInstance().getOpenGLView();
+    eng::Rgba pixelAt(float x, float y) const {
+        const eng::View* view = eng::SceneManager::getInstance().getView();
         const float scale = view->getScale();
         const eng::Vec2 offset = view->getViewportOffset();
         SDL_Rect at{static_cast<int>(offset.x + x * scale),
@@ -125,7 +125,7 @@ class HeadlessFixture : public ::testing::Test {
 };
 
 // Colours compare within a small tolerance: blending rounds differently.
-inline ::testing::AssertionResult near(const eng::Color4B& actual, const eng::Color4B& expected,
+inline ::testing::AssertionResult near(const eng::Rgba& actual, const eng::Rgba& expected,
                                        int tolerance = 3) {
     auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
     if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b)) {

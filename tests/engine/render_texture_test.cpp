@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "alloc_probe.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PngDecoder.h"
 #include "engine/Sprite.h"
@@ -24,7 +24,7 @@ std::string readAll(const std::string& path) {
 }
 
 // A real PNG of w x h pixels, as bytes.
-std::string pngBytes(int w, int h, const eng::Color4B& colour = kGreen) {
+std::string pngBytes(int w, int h, const eng::Rgba& colour = kGreen) {
     TempDir dir;
     SDL_Surface* s = solidSurface(w, h, colour);
     IMG_SavePNG(s, dir.file("p.png").c_str());
@@ -133,9 +133,9 @@ TEST_F(ImageDecoding, DecodedPixelsAreRgba) {
     const std::string png = pngBytes(3, 2, {10, 20, 30, 255});
     eng::Image* image = eng::Image::create();
     ASSERT_TRUE(image->initWithImageData(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
-    eng::Texture2D* texture = eng::Texture2D::createWithImage(image);
+    eng::Texture* texture = eng::Texture::createWithImage(image);
     ASSERT_NE(texture, nullptr);
-    const eng::Color4B p = texture->getPixel(2, 1);
+    const eng::Rgba p = texture->getPixel(2, 1);
     EXPECT_EQ(int{p.r}, 10);
     EXPECT_EQ(int{p.g}, 20);
     EXPECT_EQ(int{p.b}, 30);
@@ -148,17 +148,17 @@ TEST_F(ImageDecoding, PaletteTransparencyAndInterlacingEndAsRgba) {
     ASSERT_TRUE(
         eng::decodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), 1024, pixels));
     ASSERT_EQ(pixels.rgba.size(), 4u * 4u * 4u);
-    eng::Texture2D* texture =
-        eng::Texture2D::createWithPixels(pixels.width, pixels.height, pixels.rgba.data());
+    eng::Texture* texture =
+        eng::Texture::createWithPixels(pixels.width, pixels.height, pixels.rgba.data());
     ASSERT_NE(texture, nullptr);
     // Pixel (x, y) holds palette entry (x + y) % 4: red, half-clear green,
     // clear blue, opaque white.
-    const eng::Color4B expected[4] = {
+    const eng::Rgba expected[4] = {
         {255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {255, 255, 255, 255}};
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
-            const eng::Color4B got = texture->getPixel(x, y);
-            const eng::Color4B& want = expected[(x + y) % 4];
+            const eng::Rgba got = texture->getPixel(x, y);
+            const eng::Rgba& want = expected[(x + y) % 4];
             EXPECT_EQ(std::vector<int>({got.r, got.g, got.b, got.a}),
                       std::vector<int>({want.r, want.g, want.b, want.a}))
                 << x << "," << y;
@@ -168,9 +168,9 @@ TEST_F(ImageDecoding, PaletteTransparencyAndInterlacingEndAsRgba) {
 }
 
 TEST_F(ImageDecoding, TextureOfAnEmptyImageIsNull) {
-    EXPECT_EQ(eng::Texture2D::createWithPixels(0, 4, nullptr), nullptr);
-    EXPECT_EQ(eng::Texture2D::createWithImage(eng::Image::create()), nullptr);
-    EXPECT_EQ(eng::Texture2D::createWithImage(nullptr), nullptr);
+    EXPECT_EQ(eng::Texture::createWithPixels(0, 4, nullptr), nullptr);
+    EXPECT_EQ(eng::Texture::createWithImage(eng::Image::create()), nullptr);
+    EXPECT_EQ(eng::Texture::createWithImage(nullptr), nullptr);
 }
 
 // The cache finds pictures through the file utilities; these tests give it
@@ -179,7 +179,7 @@ class TextureCacheTest : public HeadlessFixture {
   protected:
     void SetUp() override {
         HeadlessFixture::SetUp();
-        eng::FileUtils::getInstance().setResourceRoots({dir_.path()});
+        eng::Files::getInstance().setResourceRoots({dir_.path()});
         eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
     }
     void TearDown() override {
@@ -202,7 +202,7 @@ class TextureCacheTest : public HeadlessFixture {
 TEST_F(TextureCacheTest, LoadsAPictureOnceAndKeepsIt) {
     write("block.png", pngBytes(8, 4));
     eng::TextureCache& cache = eng::TextureCache::getInstance();
-    eng::Texture2D* first = cache.addImage("block.png");
+    eng::Texture* first = cache.addImage("block.png");
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(cache.isPlaceholder(first));
     EXPECT_EQ(first->getPixelsWide(), 8);
@@ -233,7 +233,7 @@ TEST_F(TextureCacheTest, MissingOrBrokenPictureLogsItsNameAndShowsThePlaceholder
     write("broken.png", "\x89PNG\r\n\x1a\n but then nothing a decoder wants");
     for (const std::string name : {"no_such_picture.png", "broken.png"}) {
         log_.clear();
-        eng::Texture2D* texture = eng::TextureCache::getInstance().addImage(name);
+        eng::Texture* texture = eng::TextureCache::getInstance().addImage(name);
         ASSERT_NE(texture, nullptr) << name;
         EXPECT_TRUE(eng::TextureCache::getInstance().isPlaceholder(texture)) << name;
         EXPECT_EQ(linesNaming(name), 1) << name;
@@ -253,10 +253,10 @@ TEST_F(TextureCacheTest, SpriteOfAMissingPictureIsAVisibleChecker) {
     frame();
     // Neighbouring cells of the checker alternate between magenta and black.
     const float cell = size.width / 4;
-    const eng::Color4B magenta{255, 0, 255, 255};
-    const eng::Color4B first = pixelAt(100 + cell / 2, 100 + cell / 2);
-    const eng::Color4B beside = pixelAt(100 + cell * 1.5f, 100 + cell / 2);
-    const eng::Color4B diagonal = pixelAt(100 + cell * 1.5f, 100 + cell * 1.5f);
+    const eng::Rgba magenta{255, 0, 255, 255};
+    const eng::Rgba first = pixelAt(100 + cell / 2, 100 + cell / 2);
+    const eng::Rgba beside = pixelAt(100 + cell * 1.5f, 100 + cell / 2);
+    const eng::Rgba diagonal = pixelAt(100 + cell * 1.5f, 100 + cell * 1.5f);
     EXPECT_TRUE(near(first, magenta) || near(beside, magenta));
     EXPECT_TRUE(near(first, kBlack) || near(beside, kBlack));
     EXPECT_TRUE(near(diagonal, first));

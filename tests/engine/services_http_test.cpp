@@ -6,7 +6,7 @@
 
 #include "engine/Http.h"
 #include "engine/Log.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 #include "services_test_util.h"
 
 namespace {
@@ -15,7 +15,7 @@ using services_test::HttpsServer;
 using services_test::TempDir;
 using Clock = std::chrono::steady_clock;
 
-class Owner final : public eng::Ref {};
+class Owner final : public eng::RefCounted {};
 
 std::string scriptPath() {
     std::string here = __FILE__;

@@ -36,7 +36,7 @@ std::string screenType(const Json& dump) {
 std::vector<const Json*> buttons(const Json& dump, const std::string& image) {
     std::vector<const Json*> found;
     for (const Json* node : harness::dumpNodesWithImage(dump, image)) {
-        if ((*node)["type"].text == "MenuItemSprite") found.push_back(node);
+        if ((*node)["type"].text == "ImageButton") found.push_back(node);
     }
     return found;
 }
@@ -70,7 +70,7 @@ TEST(FirstSession, ClearsRoundOneAndShowsRoundTwoAsNewest) {
     ASSERT_EQ(red.size(), 1u);
     EXPECT_EQ((*red[0])["screen"]["x"].number, 124);
     EXPECT_EQ((*red[0])["screen"]["y"].number, 408);
-    std::vector<const Json*> redNumber = harness::dumpNodesOfType(*red[0], "LabelAtlas");
+    std::vector<const Json*> redNumber = harness::dumpNodesOfType(*red[0], "CharMapLabel");
     ASSERT_EQ(redNumber.size(), 1u);
     EXPECT_EQ((*redNumber[0])["text"].text, "2");
 

@@ -13,10 +13,10 @@
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "engine/Application.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -42,12 +42,12 @@ TEST(AppStartup, FreshInstallShowsHelpThenTitleOnEveryLaterLaunch) {
 // second start must not find the first one's engine state.
 TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     harness::TempDir data;
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setWritablePath(data.path());
-    eng::Director& director = eng::Director::getInstance();
-    auto screen = [&director]() -> eng::Node* {
-        eng::Scene* scene = director.getRunningScene();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    auto screen = [&sceneManager]() -> eng::Node* {
+        eng::Scene* scene = sceneManager.getRunningScene();
         return scene != nullptr && !scene->getChildren().empty() ? scene->getChildren().front()
                                                                  : nullptr;
     };
@@ -63,11 +63,11 @@ TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     ASSERT_TRUE(first->runFrame());
     ASSERT_NE(dynamic_cast<HelpLayer*>(screen()), nullptr);
     // Its last moments: a finger down, play paused, a fade begun, the end asked for.
-    director.queueTouch(eng::TouchPhase::Began, 3, {160, 300});
+    sceneManager.queueTouch(eng::TouchPhase::Began, 3, {160, 300});
     ASSERT_TRUE(first->runFrame());
-    director.replaceScene(TitleLayer::scene(), 0.5f);
-    director.pause();
-    director.end();
+    sceneManager.replaceScene(TitleLayer::scene(), 0.5f);
+    sceneManager.pause();
+    sceneManager.end();
     EXPECT_FALSE(first->runFrame());
     first.reset();
 
@@ -75,15 +75,15 @@ TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     ASSERT_TRUE(second) << error;
     ASSERT_TRUE(second->launch(app));
     ASSERT_TRUE(second->runFrame()) << "the loop of the second start ran";
-    EXPECT_FALSE(director.isPaused());
-    EXPECT_FALSE(director.isInTransition());
+    EXPECT_FALSE(sceneManager.isPaused());
+    EXPECT_FALSE(sceneManager.isFading());
     auto* title = dynamic_cast<TitleLayer*>(screen());
     ASSERT_NE(title, nullptr) << "the second launch opens the title screen";
     EXPECT_EQ(storedVisits(), 2);
     // Its own back key ends it, as on the first start.
-    director.queueKey(eng::KeyCode::Back, true);
+    sceneManager.queueKey(eng::KeyCode::Back, true);
     EXPECT_FALSE(second->runFrame());
-    director.purge();
+    sceneManager.purge();
 }
 
 struct ArtCase {
@@ -103,11 +103,11 @@ TEST_P(AppStartupArt, ArtSetFollowsSurfaceHeight) {
     ASSERT_TRUE(h.launch());
     EXPECT_TRUE(h.logged(c.logLine));
     EXPECT_FALSE(h.logged(c.otherLine));
-    EXPECT_FLOAT_EQ(eng::Director::getInstance().getContentScaleFactor(), c.scale);
+    EXPECT_FLOAT_EQ(eng::SceneManager::getInstance().getContentScaleFactor(), c.scale);
     // Exactly one folder in each list: never a fall-back to the other art set.
-    const eng::FileUtils& files = eng::FileUtils::getInstance();
+    const eng::Files& files = eng::Files::getInstance();
     EXPECT_EQ(files.getSearchPaths(), std::vector<std::string>{c.folder});
-    EXPECT_EQ(files.getSearchResolutionsOrder(), std::vector<std::string>{c.folder});
+    EXPECT_EQ(files.getResolutionFolders(), std::vector<std::string>{c.folder});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,23 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
 
-TEST(AppStartup, SetsContextAttributesAndFrameInterval) {
+TEST(AppStartup, SetsSurfaceFormatAndFrameInterval) {
     // Start from values start-up must overwrite.
-    eng::GLContextAttrs zero;
+    eng::SurfaceFormat zero;
     zero.redBits = zero.greenBits = zero.blueBits = zero.alphaBits = 0;
     zero.depthBits = zero.stencilBits = 0;
-    eng::View::setGLContextAttrs(zero);
-    eng::Director::getInstance().setAnimationInterval(0.5f);
+    eng::View::setSurfaceFormat(zero);
+    eng::SceneManager::getInstance().setFrameInterval(0.5f);
 
     harness::Harness h;
     ASSERT_TRUE(h.launch());
-    const eng::GLContextAttrs& attrs = eng::View::getGLContextAttrs();
+    const eng::SurfaceFormat& attrs = eng::View::getSurfaceFormat();
     EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,
                                 attrs.depthBits, attrs.stencilBits}),
               (std::vector<int>{8, 8, 8, 8, 24, 8}));
-    EXPECT_FLOAT_EQ(eng::Director::getInstance().getAnimationInterval(), 0.016666668f);
-    const eng::Size design =
-        eng::Director::getInstance().getOpenGLView()->getDesignResolutionSize();
+    EXPECT_FLOAT_EQ(eng::SceneManager::getInstance().getFrameInterval(), 0.016666668f);
+    const eng::Size design = eng::SceneManager::getInstance().getView()->getDesignSize();
     EXPECT_EQ(design, eng::Size(320, 568));
 }
 
@@ -144,7 +143,7 @@ TEST(AppStartup, EveryEffectIsFoundAtStartUp) {
     harness::Harness h;
     ASSERT_TRUE(h.launch());
     for (const std::string& line : h.logLines()) {
-        EXPECT_EQ(line.find("AudioEngine: cannot"), std::string::npos) << line;
+        EXPECT_EQ(line.find("SoundEffects: cannot"), std::string::npos) << line;
     }
 }
 
@@ -152,19 +151,19 @@ TEST(AppStartup, BackgroundFreezesTheLoopUntilForeground) {
     harness::Harness h;
     ASSERT_TRUE(h.launch());
     h.frames(2);
-    eng::Director& director = eng::Director::getInstance();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     eng::Application* app = eng::Application::getInstance();
     ASSERT_NE(app, nullptr);
 
     app->applicationDidEnterBackground();
-    const unsigned long frozenAt = director.getTotalFrames();
+    const unsigned long frozenAt = sceneManager.getTotalFrames();
     h.frames(30);
-    EXPECT_EQ(director.getTotalFrames(), frozenAt);
+    EXPECT_EQ(sceneManager.getTotalFrames(), frozenAt);
     EXPECT_NE(h.screenAs<HelpLayer>(), nullptr);
 
     app->applicationWillEnterForeground();
     h.frames(3);
-    EXPECT_EQ(director.getTotalFrames(), frozenAt + 3);
+    EXPECT_EQ(sceneManager.getTotalFrames(), frozenAt + 3);
     EXPECT_NE(h.screenAs<HelpLayer>(), nullptr);
     // Nothing was saved on the way: the count is still this launch's.
     EXPECT_EQ(storedVisits(), 1);

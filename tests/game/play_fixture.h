@@ -16,8 +16,8 @@
 #include "Harness.h"
 #include "Manager.h"
 #include "Player.h"
-#include "engine/Director.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/TextureCache.h"
 
 namespace play {
@@ -35,7 +35,7 @@ class TestWorld final : public Haikei {
     Map map;
 };
 
-inline eng::Texture2D* texture(const char* fileName) {
+inline eng::Texture* texture(const char* fileName) {
     return eng::TextureCache::getInstance().addImage(fileName);
 }
 
@@ -64,13 +64,13 @@ class PlayTest : public ::testing::Test {
         scene->addChild(Manager::create(0), 4);
         Haikei* world = TestWorld::create(std::move(map));
         scene->addChild(world);
-        eng::Director::getInstance().replaceScene(scene);
+        eng::SceneManager::getInstance().replaceScene(scene);
         return world;
     }
 
     // The real play screen of `round`, running from the next frame on.
     GameLayer* startRound(int round) {
-        eng::Director::getInstance().replaceScene(GameLayer::scene(round));
+        eng::SceneManager::getInstance().replaceScene(GameLayer::scene(round));
         return GameLayer::getInstance();
     }
 

@@ -1,5 +1,5 @@
 // The player's looks and tilt, the HUD and the background.
-#include "engine/Particles.h"
+#include "engine/ParticleEmitter.h"
 #include "play_fixture.h"
 
 namespace play {
@@ -12,7 +12,7 @@ class LooksTest : public PlayTest {
     T* onStage(T* node) {
         eng::Scene* scene = eng::Scene::create();
         scene->addChild(node);
-        eng::Director::getInstance().replaceScene(scene);
+        eng::SceneManager::getInstance().replaceScene(scene);
         app.frames(1);
         return node;
     }
@@ -81,27 +81,27 @@ TEST_F(LooksTest, GoalGlowsCyclesItsFramesAndThrowsOneBurstOfSparks) {
     eng::Sprite* glow = player->getGoalOverlay();
     EXPECT_EQ(glow->getOpacity(), 255);
 
-    std::vector<eng::ParticleSystem*> sparks;
+    std::vector<eng::ParticleEmitter*> sparks;
     for (eng::Node* child : player->getChildren()) {
-        if (auto* system = dynamic_cast<eng::ParticleSystem*>(child)) sparks.push_back(system);
+        if (auto* system = dynamic_cast<eng::ParticleEmitter*>(child)) sparks.push_back(system);
     }
     ASSERT_EQ(sparks.size(), 1u);
     EXPECT_EQ(sparks[0]->getTotalParticles(), 200);
     EXPECT_EQ(sparks[0]->getPosition(), eng::Vec2(25, 50));
 
     // 0.15 s a picture, three pictures, over and over.
-    std::vector<eng::Texture2D*> seen;
+    std::vector<eng::Texture*> seen;
     for (int i = 0; i < 60; ++i) {
         app.frames(1);
         if (seen.empty() || seen.back() != glow->getTexture()) seen.push_back(glow->getTexture());
     }
-    const std::vector<eng::Texture2D*> cycle = {
+    const std::vector<eng::Texture*> cycle = {
         texture("player_ora1.png"), texture("player_ora2.png"), texture("player_ora3.png")};
     ASSERT_GE(seen.size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(seen[i], cycle[i % 3]) << i;
     // The burst is over and gone well within a second.
     for (eng::Node* child : player->getChildren()) {
-        EXPECT_EQ(dynamic_cast<eng::ParticleSystem*>(child), nullptr);
+        EXPECT_EQ(dynamic_cast<eng::ParticleEmitter*>(child), nullptr);
     }
 }
 

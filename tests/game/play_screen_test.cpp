@@ -162,7 +162,7 @@ TEST_F(ScreenTest, PauseHoldsTheWorldAndNoResumesWhereItStopped) {
     app.frames(10);
     tapImage(layer, "pause_btn_stop.png");
     EXPECT_EQ(app.soundFiles(), std::vector<std::string>{"cursor27.wav"});
-    EXPECT_TRUE(eng::Director::getInstance().isPaused());
+    EXPECT_TRUE(eng::SceneManager::getInstance().isPaused());
     EXPECT_TRUE(layer->getIsPause());
     EXPECT_TRUE(dialog(layer)->isVisible());
 
@@ -181,7 +181,7 @@ TEST_F(ScreenTest, PauseHoldsTheWorldAndNoResumesWhereItStopped) {
     EXPECT_EQ(pointsOf(world).y, frozen.y);
 
     tapImage(dialog(layer), "pause_btn_no.png");
-    EXPECT_FALSE(eng::Director::getInstance().isPaused());
+    EXPECT_FALSE(eng::SceneManager::getInstance().isPaused());
     EXPECT_FALSE(layer->getIsPause());
     EXPECT_FALSE(dialog(layer)->isVisible());
     EXPECT_EQ(app.soundFiles().size(), 4u);
@@ -192,10 +192,10 @@ TEST_F(ScreenTest, PauseHoldsTheWorldAndNoResumesWhereItStopped) {
 TEST_F(ScreenTest, BackKeyPausesAndYesGivesUpTheSameRound) {
     GameLayer* layer = play(3);
     app.key(eng::KeyCode::Back);
-    EXPECT_TRUE(eng::Director::getInstance().isPaused());
+    EXPECT_TRUE(eng::SceneManager::getInstance().isPaused());
     EXPECT_TRUE(dialog(layer)->isVisible());
     tapImage(dialog(layer), "pause_btn_yes.png");
-    EXPECT_FALSE(eng::Director::getInstance().isPaused());
+    EXPECT_FALSE(eng::SceneManager::getInstance().isPaused());
     app.seconds(0.6f);
     ASSERT_NE(app.screenAs<ResultLayer>(), nullptr);
 

@@ -4,7 +4,7 @@
 
 #include "HideBlock.h"
 #include "Karasu.h"
-#include "engine/Particles.h"
+#include "engine/ParticleEmitter.h"
 #include "play_fixture.h"
 
 namespace play {
@@ -257,7 +257,7 @@ TEST_F(WorldTest, BackgroundTakesTheGoalLinesQuarterTowardZero) {
 int particleSystems(Haikei* world) {
     int n = 0;
     for (eng::Node* child : world->getChildren())
-        n += dynamic_cast<eng::ParticleSystem*>(child) != nullptr;
+        n += dynamic_cast<eng::ParticleEmitter*>(child) != nullptr;
     return n;
 }
 

@@ -15,8 +15,8 @@
 
 #include "BuildSettings.h"
 #include "SelectLayer.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
+#include "engine/SceneManager.h"
 #include "engine/TextureCache.h"
 #include "promo_test_util.h"
 
@@ -266,7 +266,7 @@ TEST_P(PromoHostileIconTest, LeavesItsSlotEmptyFillsTheOthersAndNeverHoldsAFrame
     ASSERT_TRUE(slot0.filled);
     EXPECT_FALSE(slot0.name.empty());
     EXPECT_EQ(name.compare(0, slot0.name.size(), slot0.name), 0);
-    std::vector<eng::Label*> labels = harness::nodesOf<eng::Label>(tiles[0]);
+    std::vector<eng::TextLabel*> labels = harness::nodesOf<eng::TextLabel>(tiles[0]);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_LE(labels[0]->getContentSize().width, IconAdOne::kSlotSpacing);
 }
@@ -366,9 +366,9 @@ TEST_P(PromoFallbackTest, ShowsTheFourLocalAppsWithNamesAndStorePages) {
     std::vector<eng::Menu*> menus = harness::nodesOf<eng::Menu>(strip);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0]->getPosition(), eng::Vec2(160, 43));
-    std::vector<eng::Label*> names = harness::nodesOf<eng::Label>(strip);
+    std::vector<eng::TextLabel*> names = harness::nodesOf<eng::TextLabel>(strip);
     ASSERT_EQ(names.size(), 4u);
-    std::vector<eng::MenuItemSprite*> buttons = harness::nodesOf<eng::MenuItemSprite>(menus[0]);
+    std::vector<eng::ImageButton*> buttons = harness::nodesOf<eng::ImageButton>(menus[0]);
     ASSERT_EQ(buttons.size(), 4u);
 
     const char* keys[] = {"plimber", "vortan", "quessa", "drobble"};
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, PromoFallbackTest,
 TEST(PromoFallbackLayout, EachButtonStandsOverItsOwnName) {
     harness::Harness game;
     ASSERT_TRUE(game.launch());
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     const std::vector<std::string> roots = files.getResourceRoots();
     TempDir broken;
     broken.write("vortan.png", "not a picture");
@@ -415,8 +415,8 @@ TEST(PromoFallbackLayout, EachButtonStandsOverItsOwnName) {
         strip->localIcon();
         std::vector<eng::Menu*> menus = harness::nodesOf<eng::Menu>(strip);
         ASSERT_EQ(menus.size(), 1u);
-        std::vector<eng::MenuItemSprite*> buttons = harness::nodesOf<eng::MenuItemSprite>(menus[0]);
-        std::vector<eng::Label*> names = harness::nodesOf<eng::Label>(strip);
+        std::vector<eng::ImageButton*> buttons = harness::nodesOf<eng::ImageButton>(menus[0]);
+        std::vector<eng::TextLabel*> names = harness::nodesOf<eng::TextLabel>(strip);
         ASSERT_EQ(buttons.size(), 4u);
         ASSERT_EQ(names.size(), 4u);
         for (int slot = 0; slot < 4; ++slot) {
@@ -439,14 +439,14 @@ TEST_F(PromoStripTest, SlowListTimesOutWhileFramesGoOnThenFallsBack) {
     ASSERT_NE(strip, nullptr);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const unsigned long firstFrame = eng::Director::getInstance().getTotalFrames();
+    const unsigned long firstFrame = eng::SceneManager::getInstance().getTotalFrames();
     bool sawWaitingFrames = false;
     while (!game_->logged("IconAd: 通信終了") && Clock::now() - start < std::chrono::seconds(25)) {
         game_->frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (Clock::now() - start > std::chrono::seconds(2) &&
             eng::HttpClient::getInstance().getPendingCount() == 1) {
-            sawWaitingFrames = eng::Director::getInstance().getTotalFrames() - firstFrame > 100;
+            sawWaitingFrames = eng::SceneManager::getInstance().getTotalFrames() - firstFrame > 100;
         }
     }
     EXPECT_TRUE(sawWaitingFrames) << "frames must keep coming while the list is awaited";

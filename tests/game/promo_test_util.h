@@ -15,9 +15,9 @@
 #include "IconAd.h"
 #include "IconAdOne.h"
 #include "engine/Http.h"
-#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "engine/TextLabel.h"
 
 namespace promo_test {
 
@@ -83,7 +83,7 @@ struct TileView {
     eng::Vec2 menuAt, nameAt, badgeAt;
     std::string name;
     bool badge = false;
-    eng::MenuItemSprite* button = nullptr;
+    eng::ImageButton* button = nullptr;
 };
 
 inline TileView viewOf(IconAdOne* tile) {
@@ -93,9 +93,9 @@ inline TileView viewOf(IconAdOne* tile) {
             view.filled = true;
             view.menuAt = menu->getPosition();
             if (!menu->getChildren().empty()) {
-                view.button = dynamic_cast<eng::MenuItemSprite*>(menu->getChildren()[0]);
+                view.button = dynamic_cast<eng::ImageButton*>(menu->getChildren()[0]);
             }
-        } else if (auto* label = dynamic_cast<eng::Label*>(child)) {
+        } else if (auto* label = dynamic_cast<eng::TextLabel*>(child)) {
             view.name = label->getString();
             view.nameAt = label->getPosition();
         } else if (auto* sprite = dynamic_cast<eng::Sprite*>(child)) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 
 // One of the game's save-file log lines: its own text, then SQLite's own
 // description of `code`, asked of the SQLite the game is linked with rather
@@ -28,14 +28,14 @@ class SaveFileTest : public ::testing::Test {
         char pattern[] = "/tmp/quib-save-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        eng::FileUtils& files = eng::FileUtils::getInstance();
+        eng::Files& files = eng::Files::getInstance();
         files.setResourceRoots({std::string(QUIB_TEST_SOURCE_DIR) + "/../Resources"});
         files.setWritablePath(dir_);
         eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
     }
 
     void TearDown() override {
-        eng::AutoreleasePool::getInstance().drain();
+        eng::FrameReleasePool::getInstance().drain();
         eng::setLogSink(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);

@@ -88,9 +88,10 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
         const char* untouched;
         std::vector<std::string> expectedLog;
     };
-    const std::vector<std::string> cannotOpen = {"DB OPEN 失敗",
-                                                 sqliteLogLine("テーブル作成失敗", SQLITE_CANTOPEN)};
-    const std::vector<std::string> notADatabase = {sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB)};
+    const std::vector<std::string> cannotOpen = {
+        "DB OPEN 失敗", sqliteLogLine("テーブル作成失敗", SQLITE_CANTOPEN)};
+    const std::vector<std::string> notADatabase = {
+        sqliteLogLine("テーブル作成失敗", SQLITE_NOTADB)};
     const Case cases[] = {
         {"a line of text",
          [](const std::string& dir) {
@@ -130,7 +131,7 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directory(dir_);
-        eng::FileUtils::getInstance().setWritablePath(c.arrange(dir_));
+        eng::Files::getInstance().setWritablePath(c.arrange(dir_));
         const std::string untouchedPath = dir_ + "/" + c.untouched;
         const std::string before = *c.untouched ? readBytes(untouchedPath) : "";
         log_.clear();
@@ -152,7 +153,7 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
             EXPECT_EQ(readBytes(untouchedPath), before);
         }
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/brimola.db-journal"));
-        eng::AutoreleasePool::getInstance().drain();
+        eng::FrameReleasePool::getInstance().drain();
     }
 }
 
@@ -254,7 +255,7 @@ TEST_F(SaveFileTest, SurvivesBeingKilledWhileSaving) {
                 record->setNo(value);
                 record->setVisitCnt(value * 3);
                 record->save();
-                eng::AutoreleasePool::getInstance().drain();
+                eng::FrameReleasePool::getInstance().drain();
                 if (write(finished[1], &value, sizeof value) != sizeof value) _exit(1);
             }
         }

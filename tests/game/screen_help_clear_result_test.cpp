@@ -12,20 +12,20 @@
 #include "ResultLayer.h"
 #include "TitleLayer.h"
 #include "Util.h"
-#include "engine/Director.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
 using harness::nodeWithImage;
 using harness::screenCentre;
 
-eng::Director& director() { return eng::Director::getInstance(); }
+eng::SceneManager& sceneManager() { return eng::SceneManager::getInstance(); }
 
 // Launches, then swaps straight to `scene` and forgets start-up's noise.
 void openScreen(harness::Harness& h, eng::Scene* (*make)()) {
     ASSERT_TRUE(h.launch());
-    director().replaceScene(make());
+    sceneManager().replaceScene(make());
     h.frames(1);
     h.clearObserved();
 }
@@ -61,10 +61,10 @@ TEST_P(HelpScreenExit, LeadsToTitleThroughAFade) {
         h.tap(300, 550);
     } else {
         h.key(eng::KeyCode::Other);
-        EXPECT_FALSE(director().isInTransition());
+        EXPECT_FALSE(sceneManager().isFading());
         h.key(eng::KeyCode::Back);
     }
-    EXPECT_TRUE(director().isInTransition());
+    EXPECT_TRUE(sceneManager().isFading());
     h.seconds(0.55f);
     EXPECT_NE(h.screenAs<TitleLayer>(), nullptr);
     EXPECT_EQ(h.soundFiles(), GetParam().sounds);
@@ -82,7 +82,7 @@ TEST(HelpScreen, FadeToTitlePassesThroughBlack) {
     ASSERT_TRUE(h.launch());
     h.frames(1);
     auto brightness = [&h] {
-        const eng::Color4B c = h.pixel(160, 400);
+        const eng::Rgba c = h.pixel(160, 400);
         return c.r + c.g + c.b;
     };
     EXPECT_GT(brightness(), 150);
@@ -100,7 +100,7 @@ TEST(ClearScreen, LayoutAndApplause) {
     harness::Harness h;
     ASSERT_TRUE(h.launch());
     h.clearObserved();
-    director().replaceScene(ClearLayer::scene());
+    sceneManager().replaceScene(ClearLayer::scene());
     // Applause as the screen is built, before any frame.
     EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClapping});
     h.frames(1);
@@ -155,14 +155,14 @@ TEST(ClearScreen, BackKeyWorksOnlyAfterOneSecondAndSilently) {
     h.seconds(0.5f);
     h.key(eng::KeyCode::Back);
     h.frames(2);
-    EXPECT_FALSE(director().isInTransition());
+    EXPECT_FALSE(sceneManager().isFading());
     EXPECT_NE(h.screenAs<ClearLayer>(), nullptr);
 
     h.seconds(0.6f);
     h.key(eng::KeyCode::Other);
-    EXPECT_FALSE(director().isInTransition());
+    EXPECT_FALSE(sceneManager().isFading());
     h.key(eng::KeyCode::Back);
-    EXPECT_TRUE(director().isInTransition());
+    EXPECT_TRUE(sceneManager().isFading());
     h.seconds(0.55f);
     EXPECT_NE(h.screenAs<TitleLayer>(), nullptr);
     EXPECT_TRUE(h.sounds().empty());
@@ -196,7 +196,7 @@ TEST(ResultScreen, LayoutAndShowsTheHostViews) {
     harness::Harness h;
     ASSERT_TRUE(h.launch());
     h.clearObserved();
-    director().replaceScene(ResultLayer::scene(7));
+    sceneManager().replaceScene(ResultLayer::scene(7));
     ASSERT_EQ(h.bridgeCalls().size(), 1u);
     EXPECT_EQ(h.bridgeCalls()[0].method, "showAllJNI");
     h.frames(1);
@@ -238,7 +238,7 @@ TEST_P(ResultScreenExit, ClicksHidesTheHostViewsAndLeaves) {
     EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClick});
     ASSERT_EQ(h.bridgeCalls().size(), 1u);
     EXPECT_EQ(h.bridgeCalls()[0].method, "hideAllJNI");
-    EXPECT_TRUE(director().isInTransition());
+    EXPECT_TRUE(sceneManager().isFading());
     h.seconds(0.55f);
     EXPECT_EQ(harness::typeOf(h.screen()), c.screen);
     if (GameLayer* game = h.screenAs<GameLayer>()) {
@@ -255,7 +255,7 @@ TEST(ResultScreen, RetryOfARoundThatCannotBeBuiltStaysOnTheScreen) {
     ResultLayer* screen = h.screenAs<ResultLayer>();
     ASSERT_NE(screen, nullptr);
     h.tap(nodeWithImage(h.screen(), "result_btn_yes.png"));
-    EXPECT_FALSE(director().isInTransition());
+    EXPECT_FALSE(sceneManager().isFading());
     h.seconds(0.6f);
     EXPECT_EQ(h.screenAs<ResultLayer>(), screen);
     EXPECT_TRUE(h.bridgeCalls().empty()) << "the host views stay";

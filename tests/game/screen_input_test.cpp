@@ -9,13 +9,13 @@
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
-#include "engine/Director.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
 using harness::nodeWithImage;
 
-eng::Director& director() { return eng::Director::getInstance(); }
+eng::SceneManager& sceneManager() { return eng::SceneManager::getInstance(); }
 
 void openTitle(harness::Harness& h) {
     ASSERT_TRUE(h.launch());
@@ -32,19 +32,19 @@ TEST(InputDuringFade, IsDroppedOnBothSides) {
     const eng::Vec2 start = harness::screenCentre(nodeWithImage(h.screen(), "title_btn_start.png"));
     const eng::Vec2 help = harness::screenCentre(nodeWithImage(h.screen(), "title_btn_help.png"));
     h.tap(start.x, start.y);
-    ASSERT_TRUE(director().isInTransition());
+    ASSERT_TRUE(sceneManager().isFading());
 
     // Early in the fade the title is still shown; late in it, round select.
     h.tap(help.x, help.y);
     h.key(eng::KeyCode::Back);
     h.seconds(0.3f);
-    ASSERT_TRUE(director().isInTransition());
+    ASSERT_TRUE(sceneManager().isFading());
     h.tap(160, 40);  // round select's back button
     h.tap(51, 408);  // round 1
     h.key(eng::KeyCode::Back);
     h.seconds(0.5f);
 
-    EXPECT_FALSE(director().isInTransition());
+    EXPECT_FALSE(sceneManager().isFading());
     EXPECT_FALSE(h.ended());
     EXPECT_NE(h.screenAs<SelectLayer>(), nullptr);
     EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClick});
@@ -54,15 +54,15 @@ TEST(InputDuringFade, IsDroppedOnBothSides) {
 TEST(InputDuringFade, BackKeyIntoPlayScreenDoesNotPause) {
     harness::Harness h;
     ASSERT_TRUE(h.launch());
-    director().replaceScene(SelectLayer::scene());
+    sceneManager().replaceScene(SelectLayer::scene());
     h.frames(2);
     h.tap(51, 408);
-    ASSERT_TRUE(director().isInTransition());
+    ASSERT_TRUE(sceneManager().isFading());
     h.seconds(0.4f);
     h.key(eng::KeyCode::Back);
     h.seconds(0.2f);
     ASSERT_NE(h.screenAs<GameLayer>(), nullptr);
-    EXPECT_FALSE(director().isPaused());
+    EXPECT_FALSE(sceneManager().isPaused());
     EXPECT_FALSE(h.screenAs<GameLayer>()->getIsPause());
 }
 
@@ -71,17 +71,17 @@ TEST(InputDuringFade, BackKeyIntoPlayScreenDoesNotPause) {
 TEST(InputDuringFade, SteeringHeldDownInTheFadeIntoARoundSteersOnceItEnds) {
     harness::Harness h;
     ASSERT_TRUE(h.launch());
-    director().replaceScene(SelectLayer::scene());
+    sceneManager().replaceScene(SelectLayer::scene());
     h.frames(2);
     h.tap(51, 408);
-    ASSERT_TRUE(director().isInTransition());
+    ASSERT_TRUE(sceneManager().isFading());
     h.seconds(0.3f);
     ASSERT_NE(h.screenAs<GameLayer>(), nullptr) << "the round is shown, still fading in";
     h.down(1001, 240, 60);
     h.frames(1);
     Haikei* world = h.screenAs<GameLayer>()->getHaikei();
     EXPECT_EQ(world->getSteer(), Haikei::kSteerNone) << "input stays closed during the fade";
-    while (director().isInTransition()) h.frames(1);
+    while (sceneManager().isFading()) h.frames(1);
     EXPECT_EQ(world->getSteer(), Haikei::kSteerRight);
     h.up(1001, 240, 60);
     h.frames(1);
@@ -93,23 +93,23 @@ TEST(InputDuringFade, SteeringHeldDownInTheFadeIntoARoundSteersOnceItEnds) {
 TEST(InputWhilePaused, GiveUpLeadsToTheFailedScreenOfThatRound) {
     harness::Harness h;
     ASSERT_TRUE(h.launch());
-    director().replaceScene(GameLayer::scene(3));
+    sceneManager().replaceScene(GameLayer::scene(3));
     h.frames(10);
     h.clearObserved();
 
     h.key(eng::KeyCode::Back);
-    ASSERT_TRUE(director().isPaused());
+    ASSERT_TRUE(sceneManager().isPaused());
     eng::Node* dialog = h.screen()->getChildByTag(GameLayer::kPauseDialogTag);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     h.key(eng::KeyCode::Back);
     h.seconds(2);
-    EXPECT_TRUE(director().isPaused());
+    EXPECT_TRUE(sceneManager().isPaused());
     EXPECT_EQ(h.soundFiles(), (std::vector<std::string>{kSoundClick, kSoundClick}));
 
     h.clearObserved();
     h.tap(nodeWithImage(dialog, "pause_btn_yes.png"));
-    EXPECT_FALSE(director().isPaused());
+    EXPECT_FALSE(sceneManager().isPaused());
     EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClick});
     h.seconds(0.55f);
     ASSERT_NE(h.screenAs<ResultLayer>(), nullptr);

@@ -10,9 +10,9 @@
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
-#include "engine/Director.h"
-#include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/SceneManager.h"
+#include "engine/TextLabel.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void openSelect(harness::Harness& h, int no) {
     record->setNo(no);
     record->save();
     h.clearObserved();
-    eng::Director::getInstance().replaceScene(SelectLayer::scene());
+    eng::SceneManager::getInstance().replaceScene(SelectLayer::scene());
     h.frames(2);
     ASSERT_NE(h.screenAs<SelectLayer>(), nullptr);
 }
@@ -49,13 +49,13 @@ Cell cellAt(eng::Node* screen, int round) {
         const std::string image = imageOf(node);
         if (image.rfind("select_btn_", 0) != 0 || node->getParent() == nullptr) continue;
         // The button's own pictures are its children; look at the item, not them.
-        if (dynamic_cast<eng::MenuItemSprite*>(node->getParent()) != nullptr) continue;
+        if (dynamic_cast<eng::ImageButton*>(node->getParent()) != nullptr) continue;
         eng::Vec2 at = screenCentre(node);
         if (std::abs(at.x - cellCentre(round).x) > 0.01f ||
             std::abs(at.y - cellCentre(round).y) > 0.01f)
             continue;
-        Cell cell{image, dynamic_cast<eng::MenuItemSprite*>(node) != nullptr, ""};
-        for (eng::LabelAtlas* label : harness::nodesOf<eng::LabelAtlas>(node))
+        Cell cell{image, dynamic_cast<eng::ImageButton*>(node) != nullptr, ""};
+        for (eng::CharMapLabel* label : harness::nodesOf<eng::CharMapLabel>(node))
             cell.number = label->getString();
         return cell;
     }
@@ -118,15 +118,15 @@ TEST(SelectScreen, NumbersAreCentredOnTheButtonFace) {
     openSelect(h, 21);
     for (int round : {1, 9, 10, 12, 20}) {
         eng::Node* item = nullptr;
-        eng::LabelAtlas* number = nullptr;
-        for (eng::LabelAtlas* label : harness::nodesOf<eng::LabelAtlas>(h.screen())) {
+        eng::CharMapLabel* number = nullptr;
+        for (eng::CharMapLabel* label : harness::nodesOf<eng::CharMapLabel>(h.screen())) {
             if (label->getString() == std::to_string(round)) {
                 number = label;
                 item = label->getParent();
             }
         }
         ASSERT_NE(number, nullptr) << round;
-        ASSERT_NE(dynamic_cast<eng::MenuItemSprite*>(item), nullptr) << round;
+        ASSERT_NE(dynamic_cast<eng::ImageButton*>(item), nullptr) << round;
         EXPECT_EQ(number->getPosition(), eng::Vec2(29, 30));
         EXPECT_EQ(number->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
         EXPECT_FLOAT_EQ(number->getScale(), 0.75f);
@@ -145,7 +145,7 @@ TEST(SelectScreen, RoundButtonClicksAndStartsThatRoundAfterTheFade) {
     const eng::Vec2 at = cellCentre(12);
     h.tap(at.x, at.y);
     EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClick});
-    EXPECT_TRUE(eng::Director::getInstance().isInTransition());
+    EXPECT_TRUE(eng::SceneManager::getInstance().isFading());
     h.seconds(0.55f);
     GameLayer* game = h.screenAs<GameLayer>();
     ASSERT_NE(game, nullptr);
@@ -170,13 +170,13 @@ TEST_P(SelectBack, ClicksOnceAndGoesToTitle) {
     openSelect(h, 1);
     if (GetParam()) {
         h.key(eng::KeyCode::Other);
-        EXPECT_FALSE(eng::Director::getInstance().isInTransition());
+        EXPECT_FALSE(eng::SceneManager::getInstance().isFading());
         h.key(eng::KeyCode::Back);
     } else {
         h.tap(160, 40);
     }
     EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClick});
-    EXPECT_TRUE(eng::Director::getInstance().isInTransition());
+    EXPECT_TRUE(eng::SceneManager::getInstance().isFading());
     h.seconds(0.55f);
     EXPECT_NE(h.screenAs<TitleLayer>(), nullptr);
     EXPECT_EQ(h.soundFiles().size(), 1u);

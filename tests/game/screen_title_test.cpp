@@ -13,8 +13,8 @@
 #include "UserTable.h"
 #include "Util.h"
 #include "VisitUtil.h"
-#include "engine/Director.h"
 #include "engine/Menu.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -106,19 +106,19 @@ TEST_P(TitleButtons, ClickOnceThenAct) {
         EXPECT_EQ(h.bridgeCalls()[0].args, c.bridgeArgs);
     }
 
-    eng::Director& director = eng::Director::getInstance();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     if (*c.expectedScreen == '\0') {
-        EXPECT_FALSE(director.isInTransition());
+        EXPECT_FALSE(sceneManager.isFading());
         h.seconds(1);
         EXPECT_NE(h.screenAs<TitleLayer>(), nullptr);
         return;
     }
     // Through a fade that lasts half a second.
-    EXPECT_TRUE(director.isInTransition());
+    EXPECT_TRUE(sceneManager.isFading());
     h.seconds(kFadeSeconds - 0.05f);
-    EXPECT_TRUE(director.isInTransition());
+    EXPECT_TRUE(sceneManager.isFading());
     h.seconds(0.1f);
-    EXPECT_FALSE(director.isInTransition());
+    EXPECT_FALSE(sceneManager.isFading());
     std::string type = harness::typeOf(h.screen());
     EXPECT_EQ(type, c.expectedScreen);
     EXPECT_EQ(h.soundFiles().size(), 1u);
@@ -151,7 +151,7 @@ TEST(TitleScreen, UnusedCodeOnlyClicks) {
     h.frames(2);
     EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClick});
     EXPECT_TRUE(h.bridgeCalls().empty());
-    EXPECT_FALSE(eng::Director::getInstance().isInTransition());
+    EXPECT_FALSE(eng::SceneManager::getInstance().isFading());
 }
 
 TEST(TitleScreen, BackKeyEndsTheAppSilently) {

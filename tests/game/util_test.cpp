@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
+#include "engine/SceneManager.h"
+#include "engine/SoundEffects.h"
 #include "engine/Sprite.h"
 
 TEST(UtilSplit, KeepsEveryFieldBetweenDelimiters) {
@@ -44,24 +44,24 @@ TEST(UtilIsRetina, FollowsTheFrameHeightAlone) {
         {320, 568, false}, {100, 640, true}, {1080, 639.5f, false},
     };
     for (const Case& c : cases) {
-        eng::Director::getInstance().setOpenGLView(
+        eng::SceneManager::getInstance().setView(
             std::make_unique<eng::View>("quib", eng::Size(c.width, c.height)));
         EXPECT_EQ(Util::isRetina(), c.retina) << c.width << " x " << c.height;
     }
-    eng::Director::getInstance().setOpenGLView(nullptr);
+    eng::SceneManager::getInstance().setView(nullptr);
     EXPECT_FALSE(Util::isRetina()) << "no view yet";
 }
 
 TEST(UtilSound, SplashVolumeLastsOnlyUntilTheNextCall) {
     std::vector<eng::PlayedEffect> played;
-    eng::AudioEngine::getInstance().setPlayObserver(
+    eng::SoundEffects::getInstance().setPlayObserver(
         [&](const eng::PlayedEffect& effect) { played.push_back(effect); });
 
     Util::sound(kSoundSplash, kSplashVolume);
     Util::sound(kSoundClick);
     Util::sound(kSoundSplash, 0.5f);
     Util::sound(kSoundGoal, 1.0f);
-    eng::AudioEngine::getInstance().setPlayObserver(nullptr);
+    eng::SoundEffects::getInstance().setPlayObserver(nullptr);
 
     ASSERT_EQ(played.size(), 4u);
     const std::pair<const char*, float> expected[] = {
@@ -79,8 +79,8 @@ TEST(UtilSound, SplashVolumeLastsOnlyUntilTheNextCall) {
 
 TEST(UtilCreateMenuItem, PressedImageIsTheSamePictureAtOpacity180) {
     int activations = 0;
-    eng::Ref* sender = nullptr;
-    eng::MenuItemSprite* item = Util::createMenuItem("start_btn.png", [&](eng::Ref* from) {
+    eng::RefCounted* sender = nullptr;
+    eng::ImageButton* item = Util::createMenuItem("start_btn.png", [&](eng::RefCounted* from) {
         ++activations;
         sender = from;
     });
@@ -98,7 +98,7 @@ TEST(UtilCreateMenuItem, PressedImageIsTheSamePictureAtOpacity180) {
     item->activate();
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(sender, item);
-    eng::AutoreleasePool::getInstance().drain();
+    eng::FrameReleasePool::getInstance().drain();
 }
 
 TEST(UtilConstants, PostTextsQuoteTheHomePageWithoutATrailingLineFeed) {

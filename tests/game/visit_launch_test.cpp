@@ -6,7 +6,7 @@
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "VisitUtil.h"
-#include "engine/Director.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(VisitLaunch, PromptHoldsTheTitleUntilAnsweredAndYesOpensTheStorePage) {
     EXPECT_EQ(storedVisitCount(), 4);
 
     // Unanswered, a rebuilt title screen asks again.
-    eng::Director::getInstance().replaceScene(TitleLayer::scene());
+    eng::SceneManager::getInstance().replaceScene(TitleLayer::scene());
     settle(app);
     ASSERT_TRUE(promptShown(app));
 

@@ -8,10 +8,10 @@
 #include "NativeBridge.h"
 #include "UserTable.h"
 #include "VisitUtil.h"
-#include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 #include "save_fixture.h"
 
@@ -32,12 +32,12 @@ class VisitTest : public SaveFileTest {
     void SetUp() override {
         SaveFileTest::SetUp();
         if (const char* art = std::getenv("QUIB_RESOURCE_DIR")) {
-            eng::FileUtils& files = eng::FileUtils::getInstance();
+            eng::Files& files = eng::Files::getInstance();
             std::vector<std::string> roots = files.getResourceRoots();
             roots.push_back(art);
             files.setResourceRoots(roots);
             files.setSearchPaths({"normal"});
-            files.setSearchResolutionsOrder({"normal"});
+            files.setResolutionFolders({"normal"});
         }
         DBWrapper::getInstance()->createTable();
         NativeBridge::setBrowserCommand("");
@@ -50,40 +50,40 @@ class VisitTest : public SaveFileTest {
 
     void TearDown() override {
         NativeBridge::setObserver(nullptr);
-        eng::Director::getInstance().purge();
+        eng::SceneManager::getInstance().purge();
         SaveFileTest::TearDown();
     }
 
     // A running scene whose title stand-in is one button over the whole
     // screen, with the prompt added last as the title screen does.
     void showPrompt() {
-        eng::Director& director = eng::Director::getInstance();
-        director.setOpenGLView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
-        director.getOpenGLView()->setDesignResolutionSize(320, 568, eng::ResolutionPolicy::ShowAll);
+        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+        sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
+        sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
         eng::Scene* scene = eng::Scene::create();
         eng::Sprite* picture = eng::Sprite::create();
         picture->setContentSize(eng::Size(320, 568));
-        eng::MenuItemSprite* titleButton = eng::MenuItemSprite::create(
-            picture, nullptr, nullptr, [this](eng::Ref*) { ++titleTouches_; });
+        eng::ImageButton* titleButton = eng::ImageButton::create(
+            picture, nullptr, nullptr, [this](eng::RefCounted*) { ++titleTouches_; });
         titleButton->setContentSize(eng::Size(320, 568));
-        eng::Menu* titleMenu = eng::Menu::createWithArray({titleButton});
+        eng::Menu* titleMenu = eng::Menu::createWithItems({titleButton});
         titleMenu->setPosition(160, 284);
         scene->addChild(titleMenu);
         prompt_ = VisitUtil::create();
         ASSERT_NE(prompt_, nullptr);
         scene->addChild(prompt_);
         scene_ = scene;
-        director.runWithScene(scene);
+        sceneManager.runFirstScene(scene);
         frame();
     }
 
-    void frame() { eng::Director::getInstance().mainLoop(1.0f / 60, renderer_); }
+    void frame() { eng::SceneManager::getInstance().advanceFrame(1.0f / 60, renderer_); }
 
     void tapAt(const eng::Vec2& point) {
-        eng::Director& director = eng::Director::getInstance();
-        director.queueTouch(eng::TouchPhase::Began, 0, point);
+        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+        sceneManager.queueTouch(eng::TouchPhase::Began, 0, point);
         frame();
-        director.queueTouch(eng::TouchPhase::Ended, 0, point);
+        sceneManager.queueTouch(eng::TouchPhase::Ended, 0, point);
         frame();
     }
 
@@ -94,8 +94,8 @@ class VisitTest : public SaveFileTest {
         return nullptr;
     }
 
-    eng::MenuItemSprite* button(size_t index) const {
-        return dynamic_cast<eng::MenuItemSprite*>(promptMenu()->getChildren().at(index));
+    eng::ImageButton* button(size_t index) const {
+        return dynamic_cast<eng::ImageButton*>(promptMenu()->getChildren().at(index));
     }
 
     eng::Vec2 centreOf(const eng::Node* node) const {
@@ -161,7 +161,7 @@ TEST_F(VisitTest, PromptComesBackAfterNoAndNeverAfterYes) {
         }
         EXPECT_EQ(prompted, c.promptedLaunches);
         EXPECT_EQ(storedVisitCount(), c.finalCount);
-        eng::AutoreleasePool::getInstance().drain();
+        eng::FrameReleasePool::getInstance().drain();
     }
 }
 
@@ -178,8 +178,8 @@ TEST_F(VisitTest, PromptLaysOutItsBackgroundAndTwoButtons) {
     ASSERT_NE(promptMenu(), nullptr);
     EXPECT_EQ(promptMenu()->getPosition(), eng::Vec2(160, 269));
     ASSERT_EQ(promptMenu()->getChildren().size(), 2u);
-    eng::MenuItemSprite* no = button(0);
-    eng::MenuItemSprite* yes = button(1);
+    eng::ImageButton* no = button(0);
+    eng::ImageButton* yes = button(1);
     ASSERT_TRUE(no && yes);
     EXPECT_EQ(no->getNormalImage()->getImageName(), "mBtnNo.png");
     EXPECT_EQ(yes->getNormalImage()->getImageName(), "mBtnYes.png");
@@ -216,7 +216,7 @@ TEST_F(VisitTest, AnswerMovesTheCountAndRemovesThePrompt) {
         EXPECT_EQ(titleTouches_, 0);
         tapAt(eng::Vec2(20, 20));
         EXPECT_EQ(titleTouches_, 1) << "the title screen is usable once the prompt has gone";
-        eng::Director::getInstance().purge();
+        eng::SceneManager::getInstance().purge();
     }
 }
 

@@ -105,7 +105,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"
 void JvmTest::SetUp() {
     JavaVM* vm = startJvm();
     ASSERT_NE(vm, nullptr) << "JNI_CreateJavaVM failed";
-    eng::JniHelper::setJavaVM(vm);
+    eng::Jni::setJavaVM(vm);
     gJvmti = startHeapWalks(vm);
     ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env_), JNI_VERSION_1_6), JNI_OK);
     eng::setLogSink([this](const std::string& line) { log_.push_back(line); });

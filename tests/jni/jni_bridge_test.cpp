@@ -172,7 +172,7 @@ TEST_F(BridgeTest, ACallFromAnUnattachedThreadAttachesItAndDetachesItAfter) {
 }
 
 TEST_F(BridgeTest, WithoutAJavaVmTheDesktopHostTakesTheCalls) {
-    eng::JniHelper::setJavaVM(nullptr);
+    eng::Jni::setJavaVM(nullptr);
     std::vector<std::string> seen;
     NativeBridge::setObserver([&seen](const std::string& name, const std::vector<std::string>&) {
         seen.push_back(name);

@@ -13,13 +13,13 @@
 #include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "NativeBridge.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/SceneDump.h"
+#include "engine/SceneManager.h"
 
 namespace harness {
 
@@ -47,7 +47,7 @@ Harness::Harness(Options options) : options_(std::move(options)) {
 }
 
 Harness::~Harness() {
-    eng::Director::getInstance().purge();
+    eng::SceneManager::getInstance().purge();
     detachObservers();
     platform_.reset();
     if (ownsDataDir_ && !dataDir_.empty()) {
@@ -58,7 +58,7 @@ Harness::~Harness() {
 
 void Harness::attachObservers() {
     eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
-    eng::AudioEngine::getInstance().setPlayObserver(
+    eng::SoundEffects::getInstance().setPlayObserver(
         [this](const eng::PlayedEffect& effect) { sounds_.push_back(effect); });
     NativeBridge::setObserver(
         [this](const std::string& method, const std::vector<std::string>& args) {
@@ -70,13 +70,13 @@ void Harness::attachObservers() {
 
 void Harness::detachObservers() {
     eng::setLogSink(nullptr);
-    eng::AudioEngine::getInstance().setPlayObserver(nullptr);
+    eng::SoundEffects::getInstance().setPlayObserver(nullptr);
     NativeBridge::setObserver(nullptr);
 }
 
 bool Harness::launch() {
     attachObservers();
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setWritablePath(dataDir_);
 
@@ -109,15 +109,15 @@ void Harness::frames(int count) {
 void Harness::seconds(float seconds) { frames(static_cast<int>(std::ceil(seconds * 60 - 1e-3f))); }
 
 void Harness::down(int id, float x, float y) {
-    eng::Director::getInstance().queueTouch(eng::TouchPhase::Began, id, {x, y});
+    eng::SceneManager::getInstance().queueTouch(eng::TouchPhase::Began, id, {x, y});
 }
 
 void Harness::move(int id, float x, float y) {
-    eng::Director::getInstance().queueTouch(eng::TouchPhase::Moved, id, {x, y});
+    eng::SceneManager::getInstance().queueTouch(eng::TouchPhase::Moved, id, {x, y});
 }
 
 void Harness::up(int id, float x, float y) {
-    eng::Director::getInstance().queueTouch(eng::TouchPhase::Ended, id, {x, y});
+    eng::SceneManager::getInstance().queueTouch(eng::TouchPhase::Ended, id, {x, y});
 }
 
 void Harness::tap(float x, float y, int id) {
@@ -133,8 +133,8 @@ void Harness::tap(const eng::Node* node, int id) {
 }
 
 void Harness::key(eng::KeyCode code) {
-    eng::Director::getInstance().queueKey(code, false);
-    eng::Director::getInstance().queueKey(code, true);
+    eng::SceneManager::getInstance().queueKey(code, false);
+    eng::SceneManager::getInstance().queueKey(code, true);
     frames(1);
 }
 
@@ -154,9 +154,9 @@ void Harness::clearObserved() {
     bridge_.clear();
 }
 
-bool Harness::ended() const { return ended_ || eng::Director::getInstance().isEndRequested(); }
+bool Harness::ended() const { return ended_ || eng::SceneManager::getInstance().isEndRequested(); }
 
-eng::Scene* Harness::scene() const { return eng::Director::getInstance().getRunningScene(); }
+eng::Scene* Harness::scene() const { return eng::SceneManager::getInstance().getRunningScene(); }
 
 eng::Node* Harness::screen() const {
     eng::Scene* running = scene();
@@ -166,9 +166,9 @@ eng::Node* Harness::screen() const {
 
 std::string Harness::dumpScene() const { return eng::dumpSceneJson(scene()); }
 
-eng::Color4B Harness::pixel(float x, float y) const {
-    eng::Color4B colour{0, 0, 0, 0};
-    eng::View* view = eng::Director::getInstance().getOpenGLView();
+eng::Rgba Harness::pixel(float x, float y) const {
+    eng::Rgba colour{0, 0, 0, 0};
+    eng::View* view = eng::SceneManager::getInstance().getView();
     SDL_Renderer* sdl = platform_->getRenderer().getSDLRenderer();
     if (view == nullptr || sdl == nullptr) return colour;
     eng::Vec2 offset = view->getViewportOffset();

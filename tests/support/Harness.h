@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Audio.h"
 #include "engine/Events.h"
+#include "engine/SoundEffects.h"
 #include "engine/Types.h"
 
 class AppDelegate;
@@ -92,7 +92,7 @@ class Harness final {
     }
     std::string dumpScene() const;
     // The colour drawn at a design point in the last frame.
-    eng::Color4B pixel(float x, float y) const;
+    eng::Rgba pixel(float x, float y) const;
     bool screenshot(const std::string& path) const;
 
     const std::string& dataDir() const { return dataDir_; }

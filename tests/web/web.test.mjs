@@ -121,7 +121,7 @@ async function tap(page, x, y) {
 }
 
 async function centreOf(page, image) {
-  const found = nodes(await scene(page), (n) => n.image === image && n.type === 'MenuItemSprite');
+  const found = nodes(await scene(page), (n) => n.image === image && n.type === 'ImageButton');
   assert.ok(found.length > 0, `no button ${image}`);
   return found[0].screen;
 }
@@ -389,7 +389,7 @@ describe('screens', () => {
           await page.waitForTimeout(100);
         }
         assert.ok(logs.includes('IconAd: 通信エラー'), 'the request failed');
-        const icons = nodes(await scene(page), (n) => n.type === 'MenuItemSprite' &&
+        const icons = nodes(await scene(page), (n) => n.type === 'ImageButton' &&
           ['plimber.png', 'vortan.png', 'quessa.png', 'drobble.png'].includes(n.image));
         assert.equal(icons.length, 4);
         if (name === 'no promotion server') await shoot(page, 'title-local-icons');

@@ -15,9 +15,9 @@
 #include "HideBlock.h"
 #include "Karasu.h"
 #include "Move.h"
-#include "engine/Director.h"
 #include "engine/InputScript.h"
 #include "engine/Renderer.h"
+#include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 
 namespace coursemap {
@@ -114,8 +114,8 @@ bool recordRound(int round, const std::string& scriptText, int maxFrames, Course
         if (outcome.ended) return;
         outcome = {true, goal, frame};
     });
-    eng::Director& director = eng::Director::getInstance();
-    director.runWithScene(GameLayer::scene(round));
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.runFirstScene(GameLayer::scene(round));
     Haikei* w = world();
     if (w == nullptr) {
         error = "round " + std::to_string(round) + " has no world";
@@ -131,7 +131,7 @@ bool recordRound(int round, const std::string& scriptText, int maxFrames, Course
     notePlayer(*w, out);
     for (int frame = 1; frame <= maxFrames && !outcome.ended; ++frame) {
         script.queueFrame(static_cast<unsigned long>(frame));
-        director.mainLoop(kFrameSeconds, countOnly);
+        sceneManager.advanceFrame(kFrameSeconds, countOnly);
         if (world() != w) break;
         notePlayer(*w, out);
     }

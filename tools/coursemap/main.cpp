@@ -20,8 +20,8 @@
 #include "BuildSettings.h"
 #include "CourseRecord.h"
 #include "MapPainter.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -50,12 +50,12 @@ bool readFile(const std::string& path, std::string& out) {
 }
 
 void startEngine() {
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setSearchPaths({"normal"});
-    eng::Director& director = eng::Director::getInstance();
-    director.setOpenGLView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
-    director.getOpenGLView()->setDesignResolutionSize(320, 568, eng::ResolutionPolicy::ShowAll);
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
+    sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
 }
 
 // Runs in the child: plays and draws one round. The game logs every contact

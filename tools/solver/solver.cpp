@@ -38,10 +38,10 @@
 #include "BuildSettings.h"
 #include "GameLayer.h"
 #include "Haikei.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/TextureCache.h"
 
 extern char** environ;
@@ -119,16 +119,16 @@ void addLine(const char* verb, float x) {
 void press(Choice next) {
     if (next == held) return;
     const float x = next == kLeft ? kLeftX : kRightX;
-    eng::Director& director = eng::Director::getInstance();
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     if (next == kRest) {
         const float from = held == kLeft ? kLeftX : kRightX;
-        director.queueTouch(eng::TouchPhase::Ended, kFingerId, {from, kBandY});
+        sceneManager.queueTouch(eng::TouchPhase::Ended, kFingerId, {from, kBandY});
         addLine("up", from);
     } else if (held == kRest) {
-        director.queueTouch(eng::TouchPhase::Began, kFingerId, {x, kBandY});
+        sceneManager.queueTouch(eng::TouchPhase::Began, kFingerId, {x, kBandY});
         addLine("down", x);
     } else {
-        director.queueTouch(eng::TouchPhase::Moved, kFingerId, {x, kBandY});
+        sceneManager.queueTouch(eng::TouchPhase::Moved, kFingerId, {x, kBandY});
         addLine("move", x);
     }
     held = next;
@@ -139,7 +139,7 @@ bool playSegment(Choice choice) {
     for (int i = 0; i < settings.segment && !outcome.ended; ++i) {
         ++frame;
         if (i == 0) press(choice);
-        eng::Director::getInstance().mainLoop(kFrameSeconds, countOnly);
+        eng::SceneManager::getInstance().advanceFrame(kFrameSeconds, countOnly);
     }
     return !outcome.ended;
 }
@@ -390,18 +390,18 @@ bool parseArguments(int argc, char** argv) {
 }
 
 void startRound() {
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setSearchPaths({"normal"});
-    eng::Director& director = eng::Director::getInstance();
-    director.setOpenGLView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
-    director.getOpenGLView()->setDesignResolutionSize(320, 568, eng::ResolutionPolicy::ShowAll);
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
+    sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
     Haikei::setOutcomeObserver([](bool goal, int at, int) {
         outcome.ended = true;
         outcome.goal = goal;
         outcome.frame = at;
     });
-    director.runWithScene(GameLayer::scene(settings.round));
+    sceneManager.runFirstScene(GameLayer::scene(settings.round));
     // Nothing is drawn here, and every forked process would copy the pictures' pages.
     eng::TextureCache::getInstance().releasePixels();
 }

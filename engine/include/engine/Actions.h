@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 #include "engine/Types.h"
 
 namespace eng {
@@ -16,7 +16,7 @@ class Node;
 class Sprite;
 class SpriteFrame;
 
-class Action : public Ref {
+class Action : public RefCounted {
   public:
     // Restarts the action from its beginning on `target`.
     virtual void startWithTarget(Node* target);
@@ -30,7 +30,7 @@ class Action : public Ref {
     Node* target_ = nullptr;
 };
 
-class ActionInterval : public Action {
+class TimedAction : public Action {
   public:
     float getDuration() const { return duration_; }
     // Seconds run since the start (0 until the first step).
@@ -42,165 +42,165 @@ class ActionInterval : public Action {
     virtual void update(float t) = 0;
 
   protected:
-    explicit ActionInterval(float duration) : duration_(duration) {}
+    explicit TimedAction(float duration) : duration_(duration) {}
     float duration_;
     float elapsed_ = 0;
     bool firstStep_ = true;
 };
 
-class MoveBy final : public ActionInterval {
+class MoveBy final : public TimedAction {
   public:
     static MoveBy* create(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
   private:
-    MoveBy(float duration, const Vec2& delta) : ActionInterval(duration), delta_(delta) {}
+    MoveBy(float duration, const Vec2& delta) : TimedAction(duration), delta_(delta) {}
     Vec2 delta_, start_;
 };
 
-class ScaleTo final : public ActionInterval {
+class ScaleTo final : public TimedAction {
   public:
     static ScaleTo* create(float duration, float scale);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
   private:
-    ScaleTo(float duration, float scale) : ActionInterval(duration), end_(scale) {}
+    ScaleTo(float duration, float scale) : TimedAction(duration), end_(scale) {}
     float end_, startX_ = 1, startY_ = 1;
 };
 
 // From the target's current opacity to 255.
-class FadeIn final : public ActionInterval {
+class FadeIn final : public TimedAction {
   public:
     static FadeIn* create(float duration);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
   private:
-    explicit FadeIn(float duration) : ActionInterval(duration) {}
+    explicit FadeIn(float duration) : TimedAction(duration) {}
     float start_ = 0;
 };
 
-class DelayTime final : public ActionInterval {
+class Delay final : public TimedAction {
   public:
-    static DelayTime* create(float duration);
+    static Delay* create(float duration);
     void update(float) override {}
 
   private:
-    explicit DelayTime(float duration) : ActionInterval(duration) {}
+    explicit Delay(float duration) : TimedAction(duration) {}
 };
 
 // Runs a function once; zero duration.
-class CallFunc final : public ActionInterval {
+class Call final : public TimedAction {
   public:
-    static CallFunc* create(std::function<void()> function);
+    static Call* create(std::function<void()> function);
     void update(float t) override;
 
   private:
-    explicit CallFunc(std::function<void()> function)
-        : ActionInterval(0), function_(std::move(function)) {}
+    explicit Call(std::function<void()> function)
+        : TimedAction(0), function_(std::move(function)) {}
     std::function<void()> function_;
     bool called_ = false;
     void startWithTarget(Node* target) override;
 };
 
-class Sequence final : public ActionInterval {
+class Sequence final : public TimedAction {
   public:
     // Null when the list is empty. Holds a reference to each action.
-    static Sequence* create(std::initializer_list<ActionInterval*> actions);
+    static Sequence* create(std::initializer_list<TimedAction*> actions);
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
 
   private:
-    explicit Sequence(std::vector<ActionInterval*> actions, float duration);
+    explicit Sequence(std::vector<TimedAction*> actions, float duration);
     ~Sequence() override;
     void finishCurrent();
-    std::vector<ActionInterval*> actions_;
+    std::vector<TimedAction*> actions_;
     int current_ = -1;
     float currentStart_ = 0;  // seconds into the sequence where the current action began
 };
 
 class RepeatForever final : public Action {
   public:
-    static RepeatForever* create(ActionInterval* inner);
+    static RepeatForever* create(TimedAction* inner);
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return false; }
     void stop() override;
 
   private:
-    explicit RepeatForever(ActionInterval* inner);
+    explicit RepeatForever(TimedAction* inner);
     ~RepeatForever() override;
-    ActionInterval* inner_;
+    TimedAction* inner_;
 };
 
 // Frames shown one after another, `delayPerFrame` seconds each.
-class Animation final : public Ref {
+class Frames final : public RefCounted {
   public:
-    static Animation* create();
+    static Frames* create();
     bool init() { return true; }
     // The whole picture of `fileName`.
-    void addSpriteFrameWithFile(const std::string& fileName);
-    void addSpriteFrame(SpriteFrame* frame);
-    void setDelayPerUnit(float seconds) { delayPerUnit_ = seconds; }
-    float getDelayPerUnit() const { return delayPerUnit_; }
+    void addFrameFromFile(const std::string& fileName);
+    void addFrame(SpriteFrame* frame);
+    void setSecondsPerFrame(float seconds) { secondsPerFrame_ = seconds; }
+    float getSecondsPerFrame() const { return secondsPerFrame_; }
     const std::vector<SpriteFrame*>& getFrames() const { return frames_; }
 
   private:
-    Animation() = default;
-    ~Animation() override;
+    Frames() = default;
+    ~Frames() override;
     std::vector<SpriteFrame*> frames_;
-    float delayPerUnit_ = 0;
+    float secondsPerFrame_ = 0;
 };
 
 // Plays an animation on a sprite; the last frame stays shown afterwards.
-class Animate final : public ActionInterval {
+class FrameAnimation final : public TimedAction {
   public:
-    static Animate* create(Animation* animation);
+    static FrameAnimation* create(Frames* animation);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
   private:
-    explicit Animate(Animation* animation);
-    ~Animate() override;
-    Animation* animation_;
+    explicit FrameAnimation(Frames* animation);
+    ~FrameAnimation() override;
+    Frames* animation_;
     Sprite* sprite_ = nullptr;
     int shown_ = -1;
 };
 
 // Wraps an action and reshapes its time.
-class ActionEase : public ActionInterval {
+class EasedAction : public TimedAction {
   public:
     void startWithTarget(Node* target) override;
     void stop() override;
 
   protected:
-    explicit ActionEase(ActionInterval* inner);
-    ~ActionEase() override;
-    ActionInterval* inner_;
+    explicit EasedAction(TimedAction* inner);
+    ~EasedAction() override;
+    TimedAction* inner_;
 };
 
 // t^rate.
-class EaseIn final : public ActionEase {
+class EaseIn final : public EasedAction {
   public:
-    static EaseIn* create(ActionInterval* inner, float rate);
+    static EaseIn* create(TimedAction* inner, float rate);
     void update(float t) override;
 
   private:
-    EaseIn(ActionInterval* inner, float rate) : ActionEase(inner), rate_(rate) {}
+    EaseIn(TimedAction* inner, float rate) : EasedAction(inner), rate_(rate) {}
     float rate_;
 };
 
 // Overshoots past the end and settles back on it.
-class EaseBackOut final : public ActionEase {
+class EaseOutBack final : public EasedAction {
   public:
-    static EaseBackOut* create(ActionInterval* inner);
+    static EaseOutBack* create(TimedAction* inner);
     void update(float t) override;
 
   private:
-    explicit EaseBackOut(ActionInterval* inner) : ActionEase(inner) {}
+    explicit EaseOutBack(TimedAction* inner) : EasedAction(inner) {}
 };
 
 // Steps every running action once per frame; owned by the scene manager.

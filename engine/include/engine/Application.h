@@ -15,9 +15,9 @@ class Application {
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
     // Seconds per frame; forwards to the scene manager.
-    virtual void setAnimationInterval(float seconds);
-    // Called before the surface is created; sets the View's context attributes.
-    virtual void initGLContextAttrs();
+    virtual void setFrameInterval(float seconds);
+    // Called before the surface is created; sets the view's surface format.
+    virtual void chooseSurfaceFormat();
 
   private:
     static Application* instance_;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 #include "engine/Types.h"
 
 namespace eng {
@@ -42,7 +42,7 @@ class Event final {
     bool stopped_ = false;
 };
 
-class EventListener : public Ref {
+class EventListener : public RefCounted {
   public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
@@ -58,19 +58,19 @@ class EventListener : public Ref {
     Node* node_ = nullptr;
 };
 
-class EventListenerTouchAllAtOnce final : public EventListener {
+class AllTouchesListener final : public EventListener {
   public:
-    static EventListenerTouchAllAtOnce* create();
+    static AllTouchesListener* create();
     using Callback = std::function<void(const std::vector<Touch*>&, Event*)>;
     Callback onTouchesBegan, onTouchesMoved, onTouchesEnded, onTouchesCancelled;
 
   private:
-    EventListenerTouchAllAtOnce() = default;
+    AllTouchesListener() = default;
 };
 
-class EventListenerTouchOneByOne final : public EventListener {
+class EachTouchListener final : public EventListener {
   public:
-    static EventListenerTouchOneByOne* create();
+    static EachTouchListener* create();
     // Return true to claim the touch: its moves and end then come here.
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved, onTouchEnded, onTouchCancelled;
@@ -79,19 +79,19 @@ class EventListenerTouchOneByOne final : public EventListener {
     bool isSwallowTouches() const { return swallow_; }
 
   private:
-    EventListenerTouchOneByOne() = default;
+    EachTouchListener() = default;
     friend class EventDispatcher;
     bool swallow_ = false;
     std::vector<int> claimed_;
 };
 
-class EventListenerKeyboard final : public EventListener {
+class KeyListener final : public EventListener {
   public:
-    static EventListenerKeyboard* create();
+    static KeyListener* create();
     std::function<void(KeyCode, Event*)> onKeyPressed, onKeyReleased;
 
   private:
-    EventListenerKeyboard() = default;
+    KeyListener() = default;
 };
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
@@ -101,13 +101,13 @@ class EventDispatcher final {
   public:
     ~EventDispatcher();
     // Retains the listener; `node` must be the listener's only node.
-    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
-    void removeEventListener(EventListener* listener);
-    void removeEventListenersForTarget(Node* node);
-    void removeAllEventListeners();
+    void addListener(EventListener* listener, Node* node);
+    void removeListener(EventListener* listener);
+    void removeListenersForNode(Node* node);
+    void removeAllListeners();
 
-    // One-by-one listeners first, in priority order, each touch on its own;
-    // then the touches nobody swallowed go to all-at-once listeners. Only
+    // Each-touch listeners first, in priority order, each touch on its own;
+    // then the touches nobody swallowed go to all-touches listeners. Only
     // listeners whose node is running and enabled are called.
     void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches, Node* root);
     void dispatchKey(KeyCode key, bool released, Node* root);
@@ -117,8 +117,8 @@ class EventDispatcher final {
     void sortListeners(Node* root);
     void collect(const Node* node);
     // True when the touch went no further (swallowed or propagation stopped).
-    bool dispatchOneByOne(TouchPhase phase, Touch* touch);
-    void dispatchAllAtOnce(TouchPhase phase);
+    bool dispatchEachTouch(TouchPhase phase, Touch* touch);
+    void dispatchAllTouches(TouchPhase phase);
     void retainSorted();
     void releaseSorted();
     void releasePending();

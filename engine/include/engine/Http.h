@@ -17,7 +17,7 @@
 
 namespace eng {
 
-class Ref;
+class RefCounted;
 
 struct HttpResponse {
     bool succeeded = false;  // transfer completed and status 200..299
@@ -33,7 +33,7 @@ struct HttpRequest {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 15000;
     // Retained from send until the handler has run, so the handler may use it.
-    Ref* owner = nullptr;
+    RefCounted* owner = nullptr;
     std::function<void(const HttpResponse&)> onComplete;
     // Runs on the worker thread after a successful transfer, before the
     // handler: work too slow for a frame, such as decoding a picture. It must
@@ -69,7 +69,7 @@ class HttpClient final {
     struct Job;
     // What only the main thread touches of a sent request, by job number.
     struct Pending {
-        Ref* owner = nullptr;
+        RefCounted* owner = nullptr;
         std::function<void(const HttpResponse&)> onComplete;
     };
     std::unordered_map<unsigned long long, Pending> pending_;

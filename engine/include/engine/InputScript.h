@@ -26,7 +26,7 @@ struct InputScript {
 
     // False with `error` naming the line number ("line 3: ...") on a bad line.
     static bool parse(const std::string& text, InputScript& out, std::string& error);
-    // Queues on the director every event of `frame`.
+    // Queues on the scene manager every event of `frame`.
     void queueFrame(unsigned long frame) const;
 };
 

@@ -1,4 +1,4 @@
-// The JNI helper: the process's Java VM, the calling thread's JNIEnv, static
+// The JNI bridge: the process's Java VM, the calling thread's JNIEnv, static
 // method lookup and Java strings made from UTF-8. Needs only jni.h; the VM
 // itself is handed in by whoever loaded us (the phone's platform layer, or a
 // test that started a JVM). With no VM set, every lookup fails quietly.
@@ -13,15 +13,15 @@ namespace eng {
 
 // What a successful lookup hands back. `classId` is a local reference that
 // the caller deletes with env->DeleteLocalRef once the call is made.
-struct JniMethodInfo {
+struct JniMethod {
     JNIEnv* env = nullptr;
     jclass classId = nullptr;
     jmethodID methodId = nullptr;
 };
 
-class JniHelper final {
+class Jni final {
   public:
-    JniHelper() = delete;
+    Jni() = delete;
 
     // The VM is not owned; nullptr forgets it (and with it the JNI route).
     static void setJavaVM(JavaVM* vm);
@@ -36,8 +36,8 @@ class JniHelper final {
     // True with `info` filled in; false, logged, with no Java exception
     // pending and no reference left behind, when the VM, the class or the
     // method is missing.
-    static bool getStaticMethodInfo(JniMethodInfo& info, const char* classPath,
-                                    const char* methodName, const char* signature);
+    static bool findStaticMethod(JniMethod& info, const char* classPath, const char* methodName,
+                                 const char* signature);
 
     // A new Java string (local reference, the caller deletes it) holding
     // `utf8` exactly: NewStringUTF would want modified UTF-8, which differs

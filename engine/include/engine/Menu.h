@@ -1,4 +1,4 @@
-// Image menu items and the menu that holds them. An item activates only when
+// Image buttons and the menu that holds them. An item activates only when
 // a touch that began on it ends on it; while the touch is held on it the
 // pressed image shows.
 #pragma once
@@ -10,13 +10,13 @@
 
 namespace eng {
 
-class EventListenerTouchOneByOne;
+class EachTouchListener;
 class Sprite;
 class Touch;
 
-class MenuItem : public Node {
+class Button : public Node {
   public:
-    using Callback = std::function<void(Ref* sender)>;
+    using Callback = std::function<void(RefCounted* sender)>;
     void setEnabled(bool enabled) {
         enabled_ = enabled;
         enabledChanged();
@@ -31,18 +31,18 @@ class MenuItem : public Node {
     Rect rect() const;
 
   protected:
-    explicit MenuItem(Callback callback) : callback_(std::move(callback)) {}
+    explicit Button(Callback callback) : callback_(std::move(callback)) {}
     virtual void enabledChanged() {}
     Callback callback_;
     bool enabled_ = true;
     bool selected_ = false;
 };
 
-class MenuItemSprite final : public MenuItem {
+class ImageButton final : public Button {
   public:
     // The item takes the size of `normal`; `pressed` and `disabled` may be null.
-    static MenuItemSprite* create(Sprite* normal, Sprite* pressed, Sprite* disabled,
-                                  Callback callback);
+    static ImageButton* create(Sprite* normal, Sprite* pressed, Sprite* disabled,
+                               Callback callback);
     bool init() override;
     void selected() override;
     void unselected() override;
@@ -51,7 +51,7 @@ class MenuItemSprite final : public MenuItem {
     void describe(DumpFields& fields) const override;
 
   private:
-    MenuItemSprite(Sprite* normal, Sprite* pressed, Sprite* disabled, Callback callback);
+    ImageButton(Sprite* normal, Sprite* pressed, Sprite* disabled, Callback callback);
     void enabledChanged() override { updateImages(); }
     void updateImages();
     Sprite* normal_;
@@ -64,25 +64,25 @@ class MenuItemSprite final : public MenuItem {
 class Menu final : public Layer {
   public:
     static Menu* create();
-    static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    static Menu* createWithItems(const std::vector<Button*>& items);
     bool init() override;
     void onEnter() override;
     // Items side by side, centred on the menu's origin, `padding` points apart.
-    void alignItemsHorizontallyWithPadding(float padding);
-    void alignItemsHorizontally() { alignItemsHorizontallyWithPadding(5); }
+    void alignItemsHorizontally(float padding);
+    void alignItemsHorizontally() { alignItemsHorizontally(5); }
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
   private:
     Menu() = default;
     ~Menu() override;
-    MenuItem* itemAt(const Vec2& worldPoint) const;
+    Button* itemAt(const Vec2& worldPoint) const;
     bool isShown() const;
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch, bool cancelled);
-    EventListenerTouchOneByOne* listener_ = nullptr;
+    EachTouchListener* listener_ = nullptr;
     bool enabled_ = true;
-    MenuItem* selectedItem_ = nullptr;
+    Button* selectedItem_ = nullptr;
     int trackedTouch_ = -1;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 #include "engine/Types.h"
 
 namespace eng {
@@ -16,7 +16,7 @@ class Action;
 class Renderer;
 struct DumpFields;
 
-class Node : public Ref {
+class Node : public RefCounted {
   public:
     static Node* create();
     virtual bool init() { return true; }
@@ -61,8 +61,8 @@ class Node : public Ref {
     // 0..255; a node's drawn opacity is its own times its parent's drawn opacity.
     virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
     uint8_t getOpacity() const { return opacity_; }
-    void setColor(const Color3B& color) { color_ = color; }
-    const Color3B& getColor() const { return color_; }
+    void setColor(const Rgb& color) { color_ = color; }
+    const Rgb& getColor() const { return color_; }
     void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
     void setLocalZOrder(int z);
@@ -126,7 +126,7 @@ class Node : public Ref {
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     uint8_t opacity_ = 255;
-    Color3B color_;
+    Rgb color_;
     bool visible_ = true;
     bool running_ = false;
     int localZOrder_ = 0;

@@ -1,6 +1,6 @@
 // The platform layer: SDL video (a window, or an offscreen software surface
 // when headless), the frame pacing, the host's input translated into touches
-// and keys for the director, and the phone's background and foreground
+// and keys for the scene manager, and the phone's background and foreground
 // passed on to the application.
 #pragma once
 
@@ -34,12 +34,12 @@ class Platform final {
     ~Platform();
 
     // Puts the engine back as a new process has it, installs the view, asks
-    // for context attributes and runs start-up. The
+    // for the surface format and runs start-up. The
     // app is kept (not owned) for its background and foreground calls, so
     // it must outlive the platform.
     bool launch(Application& app);
     // One frame: host events (headless: only quitting and the background
-    // and foreground), then the director's frame, then presenting.
+    // and foreground), then the scene manager's frame, then presenting.
     // Headless frames advance exactly 1/60 s; windowed ones are paced to the
     // frame interval. False once the app asked to end or the window closed.
     bool runFrame();

@@ -17,7 +17,7 @@ struct SDL_Surface;
 
 namespace eng {
 
-class Texture2D;
+class Texture;
 
 class Renderer final {
   public:
@@ -33,10 +33,10 @@ class Renderer final {
     uint8_t getBrightness() const { return brightness_; }
     // corners: bottom-left, bottom-right, top-left, top-right in design
     // points. rectPixels: the texture rectangle, origin top-left.
-    void drawQuad(Texture2D* texture, const Rect& rectPixels, const Vec2 corners[4],
-                  const Color4B& tint);
+    void drawQuad(Texture* texture, const Rect& rectPixels, const Vec2 corners[4],
+                  const Rgba& tint);
     // An untextured quad.
-    void drawSolidQuad(const Vec2 corners[4], const Color4B& color);
+    void drawSolidQuad(const Vec2 corners[4], const Rgba& color);
     int getQuadCount() const { return quads_; }
     // The pixels a software renderer draws into, when the caller owns them:
     // copies that are darkened by a fade or mirrored are then made here
@@ -48,18 +48,18 @@ class Renderer final {
 
   private:
     SDL_FPoint toPixels(const Vec2& point) const;
-    Color4B lit(const Color4B& colour) const;
+    Rgba lit(const Rgba& colour) const;
     // Readies an upload for drawing with `tint`.
-    void prepare(const Texture2D* texture, SDL_Texture* uploaded, const Color4B& tint);
+    void prepare(const Texture* texture, SDL_Texture* uploaded, const Rgba& tint);
     // False when the quad is skewed, which only triangles can draw.
-    bool drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
-                  const SDL_FPoint at[4], const Color4B& tint);
+    bool drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
+                  const SDL_FPoint at[4], const Rgba& tint);
     // A 1:1 copy, darkened by the fade and perhaps mirrored, straight into
     // frame_; false without frame_ or with a coloured tint (SDL's then).
     bool drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
-                     const Color4B& tint, bool blend, bool mirrored);
-    void drawTriangles(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
-                       const SDL_FPoint at[4], const Color4B& tint);
+                     const Rgba& tint, bool blend, bool mirrored);
+    void drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
+                       const SDL_FPoint at[4], const Rgba& tint);
     SDL_Renderer* sdl_;
     float scale_ = 1;
     Vec2 offset_;

@@ -9,21 +9,21 @@
 
 namespace eng {
 
-class SpriteFrame final : public Ref {
+class SpriteFrame final : public RefCounted {
   public:
     // The whole picture of `fileName` (placeholder when missing).
     static SpriteFrame* create(const std::string& fileName);
     // `rectPixels` is in texture pixels, origin at the top-left.
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rectPixels);
+    static SpriteFrame* createWithTexture(Texture* texture, const Rect& rectPixels);
     bool init() { return true; }
-    Texture2D* getTexture() const { return texture_; }
+    Texture* getTexture() const { return texture_; }
     const Rect& getRectInPixels() const { return rectPixels_; }
     const std::string& getImageName() const { return imageName_; }
 
   private:
     SpriteFrame() = default;
     ~SpriteFrame() override;
-    Texture2D* texture_ = nullptr;
+    Texture* texture_ = nullptr;
     Rect rectPixels_;
     std::string imageName_;
 };
@@ -38,18 +38,18 @@ class Sprite : public Node {
     // The same, but a missing picture's placeholder is stretched over
     // `sizeIfMissing` points, so it shows where the picture would have been.
     static Sprite* create(const std::string& fileName, const Size& sizeIfMissing);
-    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture* texture);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
 
     bool init() override;
     bool initWithFile(const std::string& fileName);
     bool initWithFile(const std::string& fileName, const Size& sizeIfMissing);
-    bool initWithTexture(Texture2D* texture);
+    bool initWithTexture(Texture* texture);
     bool initWithSpriteFrame(SpriteFrame* frame);
 
     // Swaps the picture, keeping the current rectangle and content size.
-    void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return texture_; }
+    void setTexture(Texture* texture);
+    Texture* getTexture() const { return texture_; }
     // Shows the frame's texture and rectangle; the content size follows it.
     void setSpriteFrame(SpriteFrame* frame);
     void setTextureRect(const Rect& rectPixels);
@@ -68,7 +68,7 @@ class Sprite : public Node {
     ~Sprite() override;
 
   private:
-    Texture2D* texture_ = nullptr;
+    Texture* texture_ = nullptr;
     Rect rectPixels_;
     bool flippedX_ = false, flippedY_ = false;
     std::string imageName_;

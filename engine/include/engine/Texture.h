@@ -1,4 +1,4 @@
-// Decoded images and textures. An Image holds RGBA pixels; a Texture2D takes
+// Decoded images and textures. An Image holds RGBA pixels; a Texture takes
 // an Image's pixels and uploads them to the renderer, resampled to the size
 // they are drawn at, the first time it is drawn, so textures can be made
 // before (or without) a renderer.
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 #include "engine/Types.h"
 
 struct SDL_Surface;
@@ -18,7 +18,7 @@ struct SDL_Texture;
 
 namespace eng {
 
-class Image final : public Ref {
+class Image final : public RefCounted {
   public:
     // Largest width or height accepted when decoding untrusted data, in pixels.
     static constexpr int kMaxDecodedDimension = 1024;
@@ -47,18 +47,18 @@ class Image final : public Ref {
     SDL_Surface* surface_ = nullptr;
 };
 
-class Texture2D final : public Ref {
+class Texture final : public RefCounted {
   public:
     // Takes the image's pixels (the image is left empty); null when it
     // holds none. The texture keeps them, since nothing could make them again.
-    static Texture2D* createWithImage(Image* image);
+    static Texture* createWithImage(Image* image);
     // A copy of `rgba` (width x height pixels, rows top to bottom, no
     // padding), such as a picture decoded on another thread; null when empty.
-    static Texture2D* createWithPixels(int width, int height, const uint8_t* rgba);
+    static Texture* createWithPixels(int width, int height, const uint8_t* rgba);
     // Decodes a file; null when it cannot be read or decoded. Once uploaded
     // the texture lets its pixels go and reads the file again if it ever
     // needs them (a new view scale).
-    static Texture2D* createWithImageFile(const std::string& fullPath);
+    static Texture* createWithImageFile(const std::string& fullPath);
     bool init() { return true; }
     int getPixelsWide() const { return pixelsWide_; }
     int getPixelsHigh() const { return pixelsHigh_; }
@@ -78,14 +78,14 @@ class Texture2D final : public Ref {
     // RGBA of one pixel, (0, 0) being the top-left, while the texture holds
     // its pixels (a picture from a file until it is first drawn); for tests
     // and tools. Transparent black otherwise.
-    Color4B getPixel(int x, int y) const;
+    Rgba getPixel(int x, int y) const;
     // Whether every pixel is fully opaque, so it can be copied without blending.
     bool isOpaque() const { return opaque_; }
 
   private:
-    Texture2D() = default;
-    ~Texture2D() override;
-    static Texture2D* createWithSurface(SDL_Surface* surface);
+    Texture() = default;
+    ~Texture() override;
+    static Texture* createWithSurface(SDL_Surface* surface);
     // Reads the file again when the pixels were let go; false when it cannot.
     bool ensurePixels();
     SDL_Surface* surface_ = nullptr;

@@ -14,23 +14,23 @@ class TextureCache final {
   public:
     static TextureCache& getInstance();
     // The cache keeps one reference; the caller retains to keep it longer.
-    Texture2D* addImage(const std::string& fileName);
+    Texture* addImage(const std::string& fileName);
     // Whether `fileName` resolved to a real picture the last time it was added.
-    bool isPlaceholder(const Texture2D* texture) const { return texture == placeholder_; }
-    Texture2D* getPlaceholder();
+    bool isPlaceholder(const Texture* texture) const { return texture == placeholder_; }
+    Texture* getPlaceholder();
     // The file name `texture` was added under; "" for the placeholder and
     // textures made in code.
-    std::string getFileName(const Texture2D* texture) const;
-    // Lets go of every picture nothing but the cache holds; the director
+    std::string getFileName(const Texture* texture) const;
+    // Lets go of every picture nothing but the cache holds; the scene manager
     // calls it when a screen replaces another, once the new one holds its own.
     void removeUnusedTextures();
     void removeAllTextures();
-    // Every cached picture lets its pixels go until drawn (Texture2D::releasePixels).
+    // Every cached picture lets its pixels go until drawn (Texture::releasePixels).
     void releasePixels();
 
   private:
-    std::unordered_map<std::string, Texture2D*> textures_;
-    Texture2D* placeholder_ = nullptr;
+    std::unordered_map<std::string, Texture*> textures_;
+    Texture* placeholder_ = nullptr;
 };
 
 }  // namespace eng

@@ -43,16 +43,16 @@ struct Rect {
     }
 };
 
-struct Color3B {
+struct Rgb {
     uint8_t r = 255, g = 255, b = 255;
 };
 
-struct Color4B {
+struct Rgba {
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
 // Channels from 0 to 1, as particle colours are specified.
-struct Color4F {
+struct RgbaF {
     float r = 1, g = 1, b = 1, a = 1;
 };
 

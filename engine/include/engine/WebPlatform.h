@@ -33,7 +33,7 @@ class WebPlatform final {
                                                std::string& error);
     ~WebPlatform();
 
-    // Installs the view, asks for context attributes and runs start-up. The
+    // Installs the view, asks for the surface format and runs start-up. The
     // app is kept (not owned) for its background and foreground calls.
     bool launch(Application& app);
 
@@ -43,7 +43,7 @@ class WebPlatform final {
     // Hands the loop to the browser and returns at once: every display frame
     // runs as many whole 1/60 s steps as the time since the last one holds
     // (a few at most, so a tab back from the background does not race),
-    // each with the director's frame; unpaced, one step per turn of the
+    // each with the scene manager's frame; unpaced, one step per turn of the
     // browser's event loop. The platform must stay alive while it runs.
     void run(StepHook beforeStep);
 

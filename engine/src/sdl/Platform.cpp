@@ -14,9 +14,9 @@
 #include <unordered_map>
 
 #include "engine/Application.h"
-#include "engine/Audio.h"
-#include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/SoundEffects.h"
 #include "engine/Texture.h"
 
 namespace eng {
@@ -145,7 +145,7 @@ Size outputSize(SDL_Renderer* renderer) {
     return Size(static_cast<float>(w), static_cast<float>(h));
 }
 
-// The window's mouse, fingers and keys, queued on the director as the
+// The window's mouse, fingers and keys, queued on the scene manager as the
 // phone's touches and keys.
 struct HostInput {
     SDL_Window* window;
@@ -170,14 +170,14 @@ Vec2 HostInput::windowToDesign(float windowX, float windowY) const {
     int windowW = 1, windowH = 1;
     SDL_GetWindowSize(window, &windowW, &windowH);
     const Size pixels = outputSize(renderer);
-    const View* view = Director::getInstance().getOpenGLView();
+    const View* view = SceneManager::getInstance().getView();
     const Vec2 pixel(windowX * pixels.width / std::max(windowW, 1),
                      windowY * pixels.height / std::max(windowH, 1));
     return view != nullptr ? view->pixelToDesign(pixel) : pixel;
 }
 
 void HostInput::onResize() const {
-    if (View* view = Director::getInstance().getOpenGLView()) {
+    if (View* view = SceneManager::getInstance().getView()) {
         view->setFrameSize(outputSize(renderer));
     }
 }
@@ -185,10 +185,10 @@ void HostInput::onResize() const {
 void HostInput::onMouse(const SDL_Event& event) const {
     // Touch screens also report their fingers as a mouse; those come as fingers.
     if (event.button.which == SDL_TOUCH_MOUSEID) return;
-    Director& director = Director::getInstance();
+    SceneManager& sceneManager = SceneManager::getInstance();
     if (event.type == SDL_MOUSEMOTION) {
         if ((event.motion.state & SDL_BUTTON_LMASK) == 0) return;
-        director.queueTouch(
+        sceneManager.queueTouch(
             TouchPhase::Moved, kMouseTouchId,
             windowToDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
         return;
@@ -196,7 +196,7 @@ void HostInput::onMouse(const SDL_Event& event) const {
     if (event.button.button != SDL_BUTTON_LEFT) return;
     const TouchPhase phase =
         event.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended;
-    director.queueTouch(
+    sceneManager.queueTouch(
         phase, kMouseTouchId,
         windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
 }
@@ -206,25 +206,25 @@ void HostInput::onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) cons
     SDL_GetWindowSize(window, &windowW, &windowH);
     // Finger positions come as fractions of the window.
     const Vec2 at = windowToDesign(finger.x * windowW, finger.y * windowH);
-    Director& director = Director::getInstance();
+    SceneManager& sceneManager = SceneManager::getInstance();
     if (type == SDL_FINGERDOWN) {
-        director.queueTouch(TouchPhase::Began, fingerIds().acquire(finger.fingerId), at);
+        sceneManager.queueTouch(TouchPhase::Began, fingerIds().acquire(finger.fingerId), at);
         return;
     }
     const int id = fingerIds().find(finger.fingerId);
     if (id < 0) return;
     if (type == SDL_FINGERMOTION) {
-        director.queueTouch(TouchPhase::Moved, id, at);
+        sceneManager.queueTouch(TouchPhase::Moved, id, at);
         return;
     }
-    director.queueTouch(TouchPhase::Ended, id, at);
+    sceneManager.queueTouch(TouchPhase::Ended, id, at);
     fingerIds().release(finger.fingerId);
 }
 
 void HostInput::onKey(const SDL_KeyboardEvent& key) const {
     if (key.repeat != 0) return;
     const bool released = key.type == SDL_KEYUP;
-    Director& director = Director::getInstance();
+    SceneManager& sceneManager = SceneManager::getInstance();
     const SDL_Keycode code = key.keysym.sym;
     // The arrow keys stand in for a thumb on the steering band, so the
     // game sees them as touches exactly like a finger there.
@@ -239,12 +239,13 @@ void HostInput::onKey(const SDL_KeyboardEvent& key) const {
         if (released && arrowsHeld[other]) *arrowToRegrab = other;
         return;
     }
-    director.queueKey(isBackKey(code) ? KeyCode::Back : KeyCode::Other, released);
+    sceneManager.queueKey(isBackKey(code) ? KeyCode::Back : KeyCode::Other, released);
 }
 
 void HostInput::queueArrow(int arrow, TouchPhase phase) {
-    Director::getInstance().queueTouch(phase, arrow == 0 ? kLeftArrowTouchId : kRightArrowTouchId,
-                                       arrow == 0 ? kLeftArrowPoint : kRightArrowPoint);
+    SceneManager::getInstance().queueTouch(phase,
+                                           arrow == 0 ? kLeftArrowTouchId : kRightArrowTouchId,
+                                           arrow == 0 ? kLeftArrowPoint : kRightArrowPoint);
 }
 
 void HostInput::regrabArrow() const {
@@ -288,7 +289,7 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::
     // Video brings the event queue along; headless starts it alone, so the
     // app's background and foreground calls work the same without a display.
     if (options.headless && !platform->startEventQueue(error)) return nullptr;
-    AudioEngine::getInstance().setDeviceWanted(!options.headless);
+    SoundEffects::getInstance().setDeviceWanted(!options.headless);
     platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
     platform->renderer_->setFrameSurface(platform->surface_);
     return platform;
@@ -360,7 +361,7 @@ bool Platform::openWindow(std::string& error) {
 
 Platform::~Platform() {
     if (sdlRenderer_ != nullptr) {
-        Texture2D::forgetRenderer(sdlRenderer_);
+        Texture::forgetRenderer(sdlRenderer_);
         SDL_DestroyRenderer(sdlRenderer_);
     }
     SDL_FreeSurface(surface_);
@@ -371,39 +372,38 @@ Platform::~Platform() {
 
 bool Platform::launch(Application& app) {
     app_ = &app;
-    Director& director = Director::getInstance();
+    SceneManager& sceneManager = SceneManager::getInstance();
     // Every start begins from a clean engine, also when the phone's host
     // starts the game again in a process that ran it before.
-    director.purge();
+    sceneManager.purge();
     fingerIds().clear();
-    director.setOpenGLView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
-    app.initGLContextAttrs();
+    sceneManager.setView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
+    app.chooseSurfaceFormat();
     lastFrameTicks_ = SDL_GetPerformanceCounter();
     return app.applicationDidFinishLaunching();
 }
 
 bool Platform::runFrame() {
-    Director& director = Director::getInstance();
+    SceneManager& sceneManager = SceneManager::getInstance();
     pollHostEvents();
-    if (quit_ || director.isEndRequested()) return false;
+    if (quit_ || sceneManager.isEndRequested()) return false;
     const float dt = options_.headless ? kHeadlessFrameSeconds : waitForFrame();
-    if (View* view = director.getOpenGLView()) {
-        renderer_->setViewport(view->getScale(), view->getViewportOffset(),
-                               view->getDesignResolutionSize(),
+    if (View* view = sceneManager.getView()) {
+        renderer_->setViewport(view->getScale(), view->getViewportOffset(), view->getDesignSize(),
                                static_cast<int>(view->getFrameSize().height));
     }
-    director.mainLoop(dt, *renderer_);
+    sceneManager.advanceFrame(dt, *renderer_);
     // A stopped loop drew nothing, and presenting an undrawn back buffer
     // would flash whatever it last held.
-    if (director.isAnimating()) SDL_RenderPresent(sdlRenderer_);
-    return !quit_ && !director.isEndRequested();
+    if (sceneManager.isMainLoopRunning()) SDL_RenderPresent(sdlRenderer_);
+    return !quit_ && !sceneManager.isEndRequested();
 }
 
 // Vsync alone would run a 120 Hz display at 120 frames a second; the game
 // expects its frame interval, so the rest of each interval is slept away.
 float Platform::waitForFrame() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double interval = Director::getInstance().getAnimationInterval();
+    const double interval = SceneManager::getInstance().getFrameInterval();
     auto elapsed = [&] { return (SDL_GetPerformanceCounter() - lastFrameTicks_) / frequency; };
     while (elapsed() < interval) {
         const double remaining = interval - elapsed();

@@ -33,7 +33,7 @@ constexpr float kWholePixel = 0.5f + 1e-3f;
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-SDL_Color toSdl(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+SDL_Color toSdl(const Rgba& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
 int roundToInt(float value) { return static_cast<int>(std::lround(value)); }
 
@@ -57,12 +57,12 @@ SDL_FPoint Renderer::toPixels(const Vec2& point) const {
     return SDL_FPoint{offset_.x + point.x * scale_, frameHeight_ - (offset_.y + point.y * scale_)};
 }
 
-Color4B Renderer::lit(const Color4B& colour) const {
+Rgba Renderer::lit(const Rgba& colour) const {
     if (brightness_ == 255) return colour;
     auto dim = [this](uint8_t channel) {
         return static_cast<uint8_t>((channel * brightness_ + 127) / 255);
     };
-    return Color4B{dim(colour.r), dim(colour.g), dim(colour.b), colour.a};
+    return Rgba{dim(colour.r), dim(colour.g), dim(colour.b), colour.a};
 }
 
 void Renderer::clear() {
@@ -85,18 +85,18 @@ void Renderer::clear() {
 
 // Tint, opacity and blending ride on the upload; SDL records them with each
 // queued draw, so one upload serves sprites tinted differently in a frame.
-void Renderer::prepare(const Texture2D* texture, SDL_Texture* uploaded, const Color4B& tint) {
+void Renderer::prepare(const Texture* texture, SDL_Texture* uploaded, const Rgba& tint) {
     // Opaque pictures drawn opaque need no blending, which halves the cost
     // of the full-screen backgrounds.
     const bool blend = !(texture->isOpaque() && tint.a == 255);
     SDL_SetTextureBlendMode(uploaded, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    const Color4B colour = lit(tint);
+    const Rgba colour = lit(tint);
     SDL_SetTextureColorMod(uploaded, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaMod(uploaded, colour.a);
 }
 
-void Renderer::drawQuad(Texture2D* texture, const Rect& rectPixels, const Vec2 corners[4],
-                        const Color4B& tint) {
+void Renderer::drawQuad(Texture* texture, const Rect& rectPixels, const Vec2 corners[4],
+                        const Rgba& tint) {
     ++quads_;
     if (sdl_ == nullptr || texture == nullptr || tint.a == 0) return;
     SDL_Texture* uploaded = texture->getTextureFor(sdl_, scale_ / texture->getContentScale());
@@ -107,8 +107,8 @@ void Renderer::drawQuad(Texture2D* texture, const Rect& rectPixels, const Vec2 c
         drawTriangles(uploaded, texture, rectPixels, at, tint);
 }
 
-bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const Rect& rectPixels,
-                        const SDL_FPoint at[4], const Color4B& tint) {
+bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
+                        const SDL_FPoint at[4], const Rgba& tint) {
     // The picture's bottom edge, left to right, and its left edge, bottom to top.
     const float acrossX = at[1].x - at[0].x, acrossY = at[1].y - at[0].y;
     const float upX = at[2].x - at[0].x, upY = at[2].y - at[0].y;
@@ -171,7 +171,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture2D* texture, const R
 }
 
 bool Renderer::drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
-                           const Color4B& tint, bool blend, bool mirrored) {
+                           const Rgba& tint, bool blend, bool mirrored) {
     if (frame_ == nullptr || tint.r != 255 || tint.g != 255 || tint.b != 255) return false;
     SDL_Rect clip{0, 0, frame_->w, frame_->h};
     if (SDL_RenderIsClipEnabled(sdl_)) {
@@ -197,8 +197,8 @@ bool Renderer::drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const 
     return true;
 }
 
-void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture2D* texture,
-                             const Rect& rectPixels, const SDL_FPoint at[4], const Color4B& tint) {
+void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
+                             const SDL_FPoint at[4], const Rgba& tint) {
     prepare(texture, uploaded, tint);
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
@@ -217,7 +217,7 @@ void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture2D* texture,
     SDL_RenderGeometry(sdl_, uploaded, vertices, 4, kQuadIndices, 6);
 }
 
-void Renderer::drawSolidQuad(const Vec2 corners[4], const Color4B& color) {
+void Renderer::drawSolidQuad(const Vec2 corners[4], const Rgba& color) {
     ++quads_;
     if (sdl_ == nullptr || color.a == 0) return;
     SDL_Vertex vertices[4];

@@ -1,7 +1,7 @@
 // Asynchronous HTTP GETs in a web browser, through the browser's own fetch
 // (emscripten_fetch), which does TLS and certificate checks itself. The
 // browser calls back on the main thread between frames; finished requests
-// wait in `done_` so handlers still run at the start of the director's
+// wait in `done_` so handlers still run at the start of the scene manager's
 // frame, as on the other platforms.
 //
 // The body cap is checked as the bytes arrive and again on completion. This
@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 
 namespace eng {
 

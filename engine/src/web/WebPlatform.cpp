@@ -15,9 +15,9 @@
 #include <map>
 
 #include "engine/Application.h"
-#include "engine/Director.h"
 #include "engine/FixedStep.h"
 #include "engine/Log.h"
+#include "engine/SceneManager.h"
 #include "engine/Texture.h"
 
 namespace eng {
@@ -48,7 +48,7 @@ Vec2 canvasToDesign(double cssX, double cssY) {
     emscripten_get_canvas_element_size(kCanvas, &pixelsW, &pixelsH);
     const Vec2 pixel(static_cast<float>(cssX * pixelsW / std::max(cssW, 1.0)),
                      static_cast<float>(cssY * pixelsH / std::max(cssH, 1.0)));
-    const View* view = Director::getInstance().getOpenGLView();
+    const View* view = SceneManager::getInstance().getView();
     return view != nullptr ? view->pixelToDesign(pixel) : pixel;
 }
 
@@ -85,23 +85,23 @@ int acquireFinger(long identifier) {
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
     unlockAudio();
-    Director& director = Director::getInstance();
+    SceneManager& sceneManager = SceneManager::getInstance();
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& touch = event->touches[i];
         if (!touch.isChanged) continue;
         const Vec2 at = canvasToDesign(touch.targetX, touch.targetY);
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            director.queueTouch(TouchPhase::Began, acquireFinger(touch.identifier), at);
+            sceneManager.queueTouch(TouchPhase::Began, acquireFinger(touch.identifier), at);
             continue;
         }
         auto known = fingerIds().find(touch.identifier);
         if (known == fingerIds().end()) continue;
         if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-            director.queueTouch(TouchPhase::Moved, known->second, at);
+            sceneManager.queueTouch(TouchPhase::Moved, known->second, at);
             continue;
         }
         // A cancelled touch (the system took it) ends like a lifted one.
-        director.queueTouch(TouchPhase::Ended, known->second, at);
+        sceneManager.queueTouch(TouchPhase::Ended, known->second, at);
         fingerIds().erase(known);
     }
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events
@@ -122,20 +122,20 @@ EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* event, void*) {
     unlockAudio();
     if (event->button != 0) return EM_FALSE;
     mouseDown() = true;
-    Director::getInstance().queueTouch(TouchPhase::Began, kMouseTouchId, mouseToDesign(event));
+    SceneManager::getInstance().queueTouch(TouchPhase::Began, kMouseTouchId, mouseToDesign(event));
     return EM_TRUE;
 }
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* event, void*) {
     if (!mouseDown()) return EM_FALSE;
-    Director::getInstance().queueTouch(TouchPhase::Moved, kMouseTouchId, mouseToDesign(event));
+    SceneManager::getInstance().queueTouch(TouchPhase::Moved, kMouseTouchId, mouseToDesign(event));
     return EM_TRUE;
 }
 
 EM_BOOL onMouseUp(int, const EmscriptenMouseEvent* event, void*) {
     if (event->button != 0 || !mouseDown()) return EM_FALSE;
     mouseDown() = false;
-    Director::getInstance().queueTouch(TouchPhase::Ended, kMouseTouchId, mouseToDesign(event));
+    SceneManager::getInstance().queueTouch(TouchPhase::Ended, kMouseTouchId, mouseToDesign(event));
     return EM_TRUE;
 }
 
@@ -149,15 +149,15 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     // Held keys repeat; the game wants one press and one release. The
     // browser's own shortcuts (reload, devtools) keep working.
     if (event->repeat) return left || right || back;
-    Director& director = Director::getInstance();
+    SceneManager& sceneManager = SceneManager::getInstance();
     if (left || right) {
-        director.queueTouch(released ? TouchPhase::Ended : TouchPhase::Began,
-                            left ? kLeftArrowTouchId : kRightArrowTouchId,
-                            left ? kLeftArrowPoint : kRightArrowPoint);
+        sceneManager.queueTouch(released ? TouchPhase::Ended : TouchPhase::Began,
+                                left ? kLeftArrowTouchId : kRightArrowTouchId,
+                                left ? kLeftArrowPoint : kRightArrowPoint);
         return EM_TRUE;
     }
     if (event->ctrlKey || event->altKey || event->metaKey) return EM_FALSE;
-    director.queueKey(back ? KeyCode::Back : KeyCode::Other, released);
+    sceneManager.queueKey(back ? KeyCode::Back : KeyCode::Other, released);
     return back ? EM_TRUE : EM_FALSE;
 }
 
@@ -221,7 +221,7 @@ std::unique_ptr<WebPlatform> WebPlatform::create(const WebPlatformOptions& optio
 WebPlatform::~WebPlatform() {
     emscripten_cancel_main_loop();
     if (sdlRenderer_ != nullptr) {
-        Texture2D::forgetRenderer(sdlRenderer_);
+        Texture::forgetRenderer(sdlRenderer_);
         SDL_DestroyRenderer(sdlRenderer_);
     }
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -230,9 +230,9 @@ WebPlatform::~WebPlatform() {
 
 bool WebPlatform::launch(Application& app) {
     app_ = &app;
-    Director& director = Director::getInstance();
-    director.setOpenGLView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
-    app.initGLContextAttrs();
+    SceneManager& sceneManager = SceneManager::getInstance();
+    sceneManager.setView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
+    app.chooseSurfaceFormat();
     return app.applicationDidFinishLaunching();
 }
 
@@ -251,14 +251,14 @@ void WebPlatform::displayFrame() {
     const int steps = options_.unpaced ? 1 : clock_.stepsFor((now - lastFrameMs_) / 1000);
     lastFrameMs_ = now;
     for (int i = 0; i < steps && !stopped_; ++i) step();
-    if (stopped_ || Director::getInstance().isEndRequested()) emscripten_cancel_main_loop();
+    if (stopped_ || SceneManager::getInstance().isEndRequested()) emscripten_cancel_main_loop();
 }
 
 // A phone's screen is rarely the design area's shape; what the scenes draw
 // beyond the design area stays out of the bars around it.
 void WebPlatform::clipToDesignArea(const View& view) {
     const float scale = view.getScale();
-    const Size& design = view.getDesignResolutionSize();
+    const Size& design = view.getDesignSize();
     const Vec2 offset = view.getViewportOffset();
     const float top = view.getFrameSize().height - offset.y - design.height * scale;
     const SDL_Rect area{static_cast<int>(std::lround(offset.x)), static_cast<int>(std::lround(top)),
@@ -268,19 +268,19 @@ void WebPlatform::clipToDesignArea(const View& view) {
 }
 
 void WebPlatform::step() {
-    Director& director = Director::getInstance();
+    SceneManager& sceneManager = SceneManager::getInstance();
     if (beforeStep_ && !beforeStep_(steps_ + 1)) {
         stopped_ = true;
         return;
     }
     ++steps_;
-    if (View* view = director.getOpenGLView()) {
+    if (View* view = sceneManager.getView()) {
         renderer_->setViewport(view->getScale(), view->getViewportOffset(),
                                static_cast<int>(view->getFrameSize().height));
         clipToDesignArea(*view);
     }
-    director.mainLoop(static_cast<float>(FixedStep::kStepSeconds), *renderer_);
-    if (director.isAnimating()) SDL_RenderPresent(sdlRenderer_);
+    sceneManager.advanceFrame(static_cast<float>(FixedStep::kStepSeconds), *renderer_);
+    if (sceneManager.isMainLoopRunning()) SDL_RenderPresent(sdlRenderer_);
 }
 
 // SDL follows the canvas's CSS size; its resize is the one event needed here.
@@ -288,7 +288,7 @@ void WebPlatform::takeSdlEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            if (View* view = Director::getInstance().getOpenGLView()) {
+            if (View* view = SceneManager::getInstance().getView()) {
                 view->setFrameSize(outputSize(sdlRenderer_));
             }
         }

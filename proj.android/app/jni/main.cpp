@@ -1,5 +1,5 @@
 // The phone's entry points. Loading libmain runs JNI_OnLoad, which hands the
-// VM to the JNI helper and calls the start entry; SDL then calls main() on
+// VM to the JNI bridge and calls the start entry; SDL then calls main() on
 // its own thread once the activity has a surface, and the game's frames run
 // there until the game asks to end or the activity goes away; then the
 // process ends.
@@ -13,7 +13,7 @@
 
 #include "AppDelegate.h"
 #include "engine/Application.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Jni.h"
 #include "engine/Platform.h"
 
@@ -25,7 +25,7 @@ void quibAppInit(JNIEnv* /*env*/) {
 }
 
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
-    eng::JniHelper::setJavaVM(vm);
+    eng::Jni::setJavaVM(vm);
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
     quibAppInit(env);
@@ -37,7 +37,7 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 int main(int /*argc*/, char* /*argv*/[]) {
     const char* internal = SDL_AndroidGetInternalStoragePath();
     const std::string storage = internal ? internal : ".";
-    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({storage + "/Resources"});
     files.setWritablePath(storage);
 

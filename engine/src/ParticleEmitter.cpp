@@ -3,7 +3,7 @@
 // emitter moves on. The emitter draws its random numbers from a generator of
 // its own: the game seeds and uses the C library's generator for its course,
 // and sparks must not shift those numbers.
-#include "engine/Particles.h"
+#include "engine/ParticleEmitter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,52 +36,52 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(clamp01(v) * 255 + 0.5f); 
 
 }  // namespace
 
-ParticleSystem* ParticleSystem::create(int totalParticles) {
-    auto* system = new ParticleSystem();
+ParticleEmitter* ParticleEmitter::create(int totalParticles) {
+    auto* system = new ParticleEmitter();
     system->totalParticles_ = std::max(0, totalParticles);
     return finishCreate(system);
 }
 
-ParticleSystem::~ParticleSystem() {
+ParticleEmitter::~ParticleEmitter() {
     if (texture_ != nullptr) texture_->release();
 }
 
-bool ParticleSystem::init() {
+bool ParticleEmitter::init() {
     if (!Node::init()) return false;
     random_ = kSeed;
     particles_.reserve(static_cast<size_t>(totalParticles_));
     return true;
 }
 
-void ParticleSystem::onEnter() {
+void ParticleEmitter::onEnter() {
     Node::onEnter();
     scheduleUpdate();
 }
 
-void ParticleSystem::setTexture(Texture2D* texture) {
+void ParticleEmitter::setTexture(Texture* texture) {
     if (texture == texture_) return;
     if (texture != nullptr) texture->retain();
     if (texture_ != nullptr) texture_->release();
     texture_ = texture;
 }
 
-void ParticleSystem::setTotalParticles(int n) {
+void ParticleEmitter::setTotalParticles(int n) {
     totalParticles_ = std::max(0, n);
     if (static_cast<int>(particles_.size()) > totalParticles_) particles_.resize(totalParticles_);
     particles_.reserve(static_cast<size_t>(totalParticles_));
 }
 
-float ParticleSystem::randomMinus1To1() {
+float ParticleEmitter::randomMinus1To1() {
     return static_cast<float>(nextRandom(random_)) / 2147483648.0f - 1.0f;
 }
 
-void ParticleSystem::update(float dt) {
+void ParticleEmitter::update(float dt) {
     if (active_) emit(dt);
     advanceParticles(dt);
     if (!active_ && particles_.empty() && autoRemove_) removeFromParent();
 }
 
-void ParticleSystem::emit(float dt) {
+void ParticleEmitter::emit(float dt) {
     // The last frame emits only for the part of it inside the duration.
     float emitting = dt;
     if (duration_ >= 0) emitting = std::min(dt, std::max(0.0f, duration_ - elapsed_));
@@ -97,7 +97,7 @@ void ParticleSystem::emit(float dt) {
     if (duration_ >= 0 && elapsed_ + kTimeTolerance >= duration_) active_ = false;
 }
 
-void ParticleSystem::emitOne() {
+void ParticleEmitter::emitOne() {
     Particle p;
     p.origin = getPosition();
     p.position = Vec2(p.origin.x + posVar_.x * randomMinus1To1(),
@@ -106,16 +106,16 @@ void ParticleSystem::emitOne() {
     p.timeToLive = life;
     const float lifeDivisor = life > 0 ? life : 1;
 
-    auto vary = [this](const Color4F& base, const Color4F& var) {
-        return Color4F{clamp01(base.r + var.r * randomMinus1To1()),
-                       clamp01(base.g + var.g * randomMinus1To1()),
-                       clamp01(base.b + var.b * randomMinus1To1()),
-                       clamp01(base.a + var.a * randomMinus1To1())};
+    auto vary = [this](const RgbaF& base, const RgbaF& var) {
+        return RgbaF{clamp01(base.r + var.r * randomMinus1To1()),
+                     clamp01(base.g + var.g * randomMinus1To1()),
+                     clamp01(base.b + var.b * randomMinus1To1()),
+                     clamp01(base.a + var.a * randomMinus1To1())};
     };
     p.color = vary(startColor_, startColorVar_);
-    const Color4F end = vary(endColor_, endColorVar_);
-    p.deltaColor = Color4F{(end.r - p.color.r) / lifeDivisor, (end.g - p.color.g) / lifeDivisor,
-                           (end.b - p.color.b) / lifeDivisor, (end.a - p.color.a) / lifeDivisor};
+    const RgbaF end = vary(endColor_, endColorVar_);
+    p.deltaColor = RgbaF{(end.r - p.color.r) / lifeDivisor, (end.g - p.color.g) / lifeDivisor,
+                         (end.b - p.color.b) / lifeDivisor, (end.a - p.color.a) / lifeDivisor};
 
     p.size = std::max(0.0f, startSize_ + startSizeVar_ * randomMinus1To1());
     const float endSize = std::max(0.0f, endSize_ + endSizeVar_ * randomMinus1To1());
@@ -130,7 +130,7 @@ void ParticleSystem::emitOne() {
     ++emitted_;
 }
 
-void ParticleSystem::advanceParticles(float dt) {
+void ParticleEmitter::advanceParticles(float dt) {
     size_t i = 0;
     while (i < particles_.size()) {
         Particle& p = particles_[i];
@@ -150,15 +150,15 @@ void ParticleSystem::advanceParticles(float dt) {
         const Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + gravity_;
         p.direction = p.direction + accel * dt;
         p.position = p.position + p.direction * dt;
-        p.color = Color4F{p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
-                          p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt};
+        p.color = RgbaF{p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
+                        p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt};
         p.size = std::max(0.0f, p.size + p.deltaSize * dt);
         ++i;
     }
 }
 
-void ParticleSystem::visit(Renderer& renderer, const AffineTransform& parentToWorld,
-                           uint8_t parentOpacity) {
+void ParticleEmitter::visit(Renderer& renderer, const AffineTransform& parentToWorld,
+                            uint8_t parentOpacity) {
     if (!isVisible()) return;
     const float opacity = parentOpacity / 255.0f * getOpacity() / 255.0f;
     const Rect whole = texture_ != nullptr
@@ -172,8 +172,8 @@ void ParticleSystem::visit(Renderer& renderer, const AffineTransform& parentToWo
             parentToWorld.apply(Vec2(p.position.x + half, p.position.y - half)),
             parentToWorld.apply(Vec2(p.position.x - half, p.position.y + half)),
             parentToWorld.apply(Vec2(p.position.x + half, p.position.y + half))};
-        const Color4B tint{toByte(p.color.r), toByte(p.color.g), toByte(p.color.b),
-                           toByte(p.color.a * opacity)};
+        const Rgba tint{toByte(p.color.r), toByte(p.color.g), toByte(p.color.b),
+                        toByte(p.color.a * opacity)};
         if (texture_ != nullptr) {
             renderer.drawQuad(texture_, whole, corners, tint);
         } else {

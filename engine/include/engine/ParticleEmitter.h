@@ -11,15 +11,15 @@
 
 namespace eng {
 
-class ParticleSystem final : public Node {
+class ParticleEmitter final : public Node {
   public:
     // Emits at most `totalParticles` at once.
-    static ParticleSystem* create(int totalParticles);
+    static ParticleEmitter* create(int totalParticles);
     bool init() override;
     void onEnter() override;
     void update(float dt) override;
 
-    void setTexture(Texture2D* texture);
+    void setTexture(Texture* texture);
     // Seconds; -1 emits forever.
     void setDuration(float seconds) { duration_ = seconds; }
     // Removes the emitter from its parent once it has stopped and no particle is left.
@@ -43,10 +43,10 @@ class ParticleSystem final : public Node {
     void setEndSizeVar(float v) { endSizeVar_ = v; }
     void setEmissionRate(float perSecond) { emissionRate_ = perSecond; }
     void setTotalParticles(int n);
-    void setStartColor(const Color4F& c) { startColor_ = c; }
-    void setStartColorVar(const Color4F& c) { startColorVar_ = c; }
-    void setEndColor(const Color4F& c) { endColor_ = c; }
-    void setEndColorVar(const Color4F& c) { endColorVar_ = c; }
+    void setStartColor(const RgbaF& c) { startColor_ = c; }
+    void setStartColorVar(const RgbaF& c) { startColorVar_ = c; }
+    void setEndColor(const RgbaF& c) { endColor_ = c; }
+    void setEndColorVar(const RgbaF& c) { endColorVar_ = c; }
 
     int getParticleCount() const { return static_cast<int>(particles_.size()); }
     int getTotalParticles() const { return totalParticles_; }
@@ -58,14 +58,14 @@ class ParticleSystem final : public Node {
                uint8_t parentOpacity) override;
 
   private:
-    ParticleSystem() = default;
-    ~ParticleSystem() override;
+    ParticleEmitter() = default;
+    ~ParticleEmitter() override;
     struct Particle {
         Vec2 origin;  // where it was thrown from, for the radial and tangential pulls
         Vec2 position, direction;
         float radialAccel, tangentialAccel;
         float size, deltaSize;
-        Color4F color, deltaColor;
+        RgbaF color, deltaColor;
         float timeToLive;
     };
     void emit(float dt);
@@ -75,7 +75,7 @@ class ParticleSystem final : public Node {
     float randomMinus1To1();
 
     std::vector<Particle> particles_;
-    Texture2D* texture_ = nullptr;
+    Texture* texture_ = nullptr;
     int totalParticles_ = 0, emitted_ = 0;
     float duration_ = -1, elapsed_ = 0, emitCounter_ = 0;
     bool active_ = true, autoRemove_ = false;
@@ -85,7 +85,7 @@ class ParticleSystem final : public Node {
     float startSize_ = 0, startSizeVar_ = 0, endSize_ = 0, endSizeVar_ = 0;
     float emissionRate_ = 0;
     uint32_t random_ = 1;
-    Color4F startColor_, startColorVar_{0, 0, 0, 0}, endColor_, endColorVar_{0, 0, 0, 0};
+    RgbaF startColor_, startColorVar_{0, 0, 0, 0}, endColor_, endColorVar_{0, 0, 0, 0};
 };
 
 }  // namespace eng

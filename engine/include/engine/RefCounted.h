@@ -1,7 +1,7 @@
-// Intrusive reference counting and the per-frame autorelease pool.
-// Every scene-graph object derives from Ref. A new object starts with one
+// Intrusive reference counting and the frame release pool.
+// Every scene-graph object derives from RefCounted. A new object starts with one
 // reference owned by whoever called `new`; factories hand that reference to
-// the pool with autorelease(), so an object nobody retains during the frame
+// the pool with releaseAtFrameEnd(), so an object nobody retains during the frame
 // is freed when the pool drains at the end of the frame.
 #pragma once
 
@@ -10,36 +10,36 @@
 
 namespace eng {
 
-class Ref {
+class RefCounted {
   public:
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
 
     void retain();
     // Frees the object when the last reference goes.
     void release();
     // Gives one reference to the current frame's pool; returns this.
-    Ref* autorelease();
+    RefCounted* releaseAtFrameEnd();
     int getReferenceCount() const { return referenceCount_; }
 
   protected:
-    Ref() = default;
-    virtual ~Ref() = default;
+    RefCounted() = default;
+    virtual ~RefCounted() = default;
 
   private:
     int referenceCount_ = 1;
 };
 
-class AutoreleasePool {
+class FrameReleasePool {
   public:
-    static AutoreleasePool& getInstance();
-    void add(Ref* object);
+    static FrameReleasePool& getInstance();
+    void add(RefCounted* object);
     // Releases every object added since the last drain, once per add.
     void drain();
     size_t size() const { return objects_.size(); }
 
   private:
-    std::vector<Ref*> objects_;
+    std::vector<RefCounted*> objects_;
 };
 
 // Finishes a static create(): runs `init` on an object just made with new and
@@ -53,7 +53,7 @@ T* finishCreate(T* object, Init init) {
         object->release();
         return nullptr;
     }
-    object->autorelease();
+    object->releaseAtFrameEnd();
     return object;
 }
 

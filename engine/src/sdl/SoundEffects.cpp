@@ -1,16 +1,16 @@
 // Sound effects over SDL_mixer. Provides the shared effects player; needs
-// SDL's audio subsystem and FileUtils to find the files.
+// SDL's audio subsystem and Files to find the files.
 //
 // SDL_mixer has no per-play pitch control, so the pitch argument is only
 // recorded for the observer; every effect plays at its recorded speed.
-#include "engine/Audio.h"
+#include "engine/SoundEffects.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -35,21 +35,21 @@ void applyPan(int channel, float pan) {
 
 }  // namespace
 
-AudioEngine& AudioEngine::getInstance() {
-    static AudioEngine instance;
+SoundEffects& SoundEffects::getInstance() {
+    static SoundEffects instance;
     return instance;
 }
 
-AudioEngine::~AudioEngine() { close(); }
+SoundEffects::~SoundEffects() { close(); }
 
-bool AudioEngine::open() {
+bool SoundEffects::open() {
     if (triedOpen_) return deviceOpen_;
     if (!deviceWanted_) return false;
     triedOpen_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, kChannels, kChunkBytes) != 0) {
         // The only line about it: a machine without sound is a normal place to run.
-        log("AudioEngine: no audio device, running silent (%s)", SDL_GetError());
+        log("SoundEffects: no audio device, running silent (%s)", SDL_GetError());
         return false;
     }
     Mix_AllocateChannels(kMixingChannels);
@@ -57,7 +57,7 @@ bool AudioEngine::open() {
     return true;
 }
 
-void AudioEngine::close() {
+void SoundEffects::close() {
     for (auto& entry : chunks_) Mix_FreeChunk(asChunk(entry.second));
     chunks_.clear();
     if (deviceOpen_) {
@@ -68,12 +68,12 @@ void AudioEngine::close() {
     triedOpen_ = false;
 }
 
-bool AudioEngine::preloadEffect(const std::string& fileName) {
+bool SoundEffects::preloadEffect(const std::string& fileName) {
     open();
     if (chunks_.count(fileName) != 0) return chunks_[fileName] != nullptr;
-    std::string path = FileUtils::getInstance().fullPathForFilename(fileName);
+    std::string path = Files::getInstance().fullPathForFilename(fileName);
     if (path.empty()) {
-        log("AudioEngine: cannot find %s", fileName.c_str());
+        log("SoundEffects: cannot find %s", fileName.c_str());
         chunks_[fileName] = nullptr;
         return false;
     }
@@ -82,14 +82,14 @@ bool AudioEngine::preloadEffect(const std::string& fileName) {
     if (!deviceOpen_) return true;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (chunk == nullptr)
-        log("AudioEngine: cannot decode %s (%s)", fileName.c_str(), Mix_GetError());
+        log("SoundEffects: cannot decode %s (%s)", fileName.c_str(), Mix_GetError());
     // A failure is remembered too, so a missing sound logs once, not on every play.
     chunks_[fileName] = chunk;
     return chunk != nullptr;
 }
 
-int AudioEngine::playEffect(const std::string& fileName, bool loop, float pitch, float pan,
-                            float gain) {
+int SoundEffects::playEffect(const std::string& fileName, bool loop, float pitch, float pan,
+                             float gain) {
     if (observer_) observer_(PlayedEffect{fileName, volume_, loop, pitch, pan, gain});
     if (!preloadEffect(fileName) || !deviceOpen_) return -1;
     int channel = Mix_PlayChannel(-1, asChunk(chunks_[fileName]), loop ? -1 : 0);
@@ -100,6 +100,6 @@ int AudioEngine::playEffect(const std::string& fileName, bool loop, float pitch,
     return channel;
 }
 
-void AudioEngine::setEffectsVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
+void SoundEffects::setEffectsVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-// The JNI helper: the UTF-8 to UTF-16 conversion, and lookups that fail.
+// The JNI bridge: the UTF-8 to UTF-16 conversion, and lookups that fail.
 #include "BuildSettings.h"
 #include "JvmFixture.h"
 #include "engine/Jni.h"
@@ -31,25 +31,25 @@ TEST(Utf8ToUtf16, ConvertsAnyBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(eng::JniHelper::utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(eng::Jni::utf8ToUtf16(c.utf8), c.utf16);
     }
 }
 
-TEST(JniHelperWithoutVm, LooksNothingUp) {
+TEST(JniWithoutVm, LooksNothingUp) {
     std::vector<std::string> lines;
     eng::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
-    eng::JniHelper::setJavaVM(nullptr);
-    eng::JniMethodInfo info;
-    EXPECT_FALSE(eng::JniHelper::getStaticMethodInfo(info, BuildSettings::kHostClassPath,
-                                                     "showAllJNI", "()V"));
+    eng::Jni::setJavaVM(nullptr);
+    eng::JniMethod info;
+    EXPECT_FALSE(
+        eng::Jni::findStaticMethod(info, BuildSettings::kHostClassPath, "showAllJNI", "()V"));
     EXPECT_EQ(info.env, nullptr);
-    EXPECT_EQ(lines, std::vector<std::string>{"JniHelper: no Java VM"});
+    EXPECT_EQ(lines, std::vector<std::string>{"Jni: no Java VM"});
     eng::setLogSink(nullptr);
 }
 
-using JniHelperTest = JvmTest;
+using JniTest = JvmTest;
 
-TEST_F(JniHelperTest, AFailedLookupLeavesNothingPendingAndSaysWhat) {
+TEST_F(JniTest, AFailedLookupLeavesNothingPendingAndSaysWhat) {
     const std::string host = BuildSettings::kHostClassPath;
     const struct {
         const char* name;
@@ -58,19 +58,18 @@ TEST_F(JniHelperTest, AFailedLookupLeavesNothingPendingAndSaysWhat) {
         const char* signature;
         std::string logLine;
     } cases[] = {
-        {"missing class", "no/such/Host", "showAllJNI", "()V",
-         "JniHelper: class no/such/Host not found"},
+        {"missing class", "no/such/Host", "showAllJNI", "()V", "Jni: class no/such/Host not found"},
         {"missing method", host.c_str(), "openStore", "()V",
-         "JniHelper: static method " + host + ".openStore()V not found"},
+         "Jni: static method " + host + ".openStore()V not found"},
         {"wrong signature", host.c_str(), "showBrowser", "()V",
-         "JniHelper: static method " + host + ".showBrowser()V not found"},
+         "Jni: static method " + host + ".showBrowser()V not found"},
         {"no class path", nullptr, "showAllJNI", "()V",
-         "JniHelper: lookup without a class, method or signature"},
+         "Jni: lookup without a class, method or signature"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        eng::JniMethodInfo info;
-        EXPECT_FALSE(eng::JniHelper::getStaticMethodInfo(info, c.classPath, c.method, c.signature));
+        eng::JniMethod info;
+        EXPECT_FALSE(eng::Jni::findStaticMethod(info, c.classPath, c.method, c.signature));
         EXPECT_EQ(info.classId, nullptr);
         EXPECT_EQ(info.methodId, nullptr);
         EXPECT_FALSE(env()->ExceptionCheck());
@@ -78,10 +77,10 @@ TEST_F(JniHelperTest, AFailedLookupLeavesNothingPendingAndSaysWhat) {
     }
 }
 
-TEST_F(JniHelperTest, ALookupHandsBackTheThreadsEnvAndALocalClassReference) {
-    eng::JniMethodInfo info;
-    ASSERT_TRUE(eng::JniHelper::getStaticMethodInfo(info, BuildSettings::kHostClassPath,
-                                                    "showBrowser", "(Ljava/lang/String;)V"));
+TEST_F(JniTest, ALookupHandsBackTheThreadsEnvAndALocalClassReference) {
+    eng::JniMethod info;
+    ASSERT_TRUE(eng::Jni::findStaticMethod(info, BuildSettings::kHostClassPath, "showBrowser",
+                                           "(Ljava/lang/String;)V"));
     EXPECT_EQ(info.env, env());
     EXPECT_NE(info.methodId, nullptr);
     EXPECT_EQ(env()->GetObjectRefType(info.classId), JNILocalRefType);

@@ -1,14 +1,14 @@
 // File lookup through resource roots, search paths and resolution folders.
 #include <gtest/gtest.h>
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "services_test_util.h"
 
 namespace {
 
 using services_test::TempDir;
 
-TEST(FileUtilsTest, ResolvesNamesInLookupOrder) {
+TEST(FilesTest, ResolvesNamesInLookupOrder) {
     TempDir first, second;
     first.write("normal/hd/a.png", "1");
     first.write("normal/a.png", "shadowed by the resolution folder");
@@ -18,10 +18,10 @@ TEST(FileUtilsTest, ResolvesNamesInLookupOrder) {
     second.write("normal/d.png", "5");
     second.write("normal/b.png", "shadowed by the first root");
 
-    auto& files = eng::FileUtils::getInstance();
+    auto& files = eng::Files::getInstance();
     files.setResourceRoots({first.path(), second.path()});
     files.setSearchPaths({"normal"});
-    files.setSearchResolutionsOrder({"hd"});
+    files.setResolutionFolders({"hd"});
 
     struct Case {
         std::string name, expected;

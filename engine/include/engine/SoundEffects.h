@@ -16,11 +16,11 @@ struct PlayedEffect {
     float pitch, pan, gain;
 };
 
-class AudioEngine final {
+class SoundEffects final {
   public:
-    static AudioEngine& getInstance();
+    static SoundEffects& getInstance();
     // Frees every decoded effect and closes the device.
-    ~AudioEngine();
+    ~SoundEffects();
     // Opens the audio device; false (and silent from then on) when there is
     // none or devices are not wanted.
     bool open();
@@ -44,7 +44,7 @@ class AudioEngine final {
     bool isSilent() const { return !deviceOpen_; }
 
   private:
-    AudioEngine() = default;
+    SoundEffects() = default;
     bool deviceOpen_ = false;
     bool triedOpen_ = false;
     bool deviceWanted_ = true;

@@ -1,5 +1,5 @@
 // File lookup through resource roots, search paths and resolution folders.
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,12 +37,12 @@ bool makeDirectories(const std::string& path) {
 
 }  // namespace
 
-FileUtils& FileUtils::getInstance() {
-    static FileUtils instance;
+Files& Files::getInstance() {
+    static Files instance;
     return instance;
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
+std::string Files::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (name.front() == '/') return isRegularFile(name) ? name : "";
     for (const std::string& root : roots_) {
@@ -61,7 +61,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return "";
 }
 
-bool FileUtils::getContents(const std::string& name, std::string& out) const {
+bool Files::getContents(const std::string& name, std::string& out) const {
     out.clear();
     std::string path = fullPathForFilename(name);
     if (path.empty()) return false;
@@ -74,8 +74,8 @@ bool FileUtils::getContents(const std::string& name, std::string& out) const {
     return true;
 }
 
-bool FileUtils::readBoundedFile(const std::string& path, size_t maxBytes, std::string& out,
-                                std::string& error) {
+bool Files::readBoundedFile(const std::string& path, size_t maxBytes, std::string& out,
+                            std::string& error) {
     out.clear();
     // Non-blocking, so that a pipe with no writer cannot hold up the open.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -112,20 +112,20 @@ bool FileUtils::readBoundedFile(const std::string& path, size_t maxBytes, std::s
     return ok;
 }
 
-std::string FileUtils::getStringFromFile(const std::string& name) const {
+std::string Files::getStringFromFile(const std::string& name) const {
     std::string text;
     getContents(name, text);
     return text;
 }
 
-std::string FileUtils::getWritablePath() const {
+std::string Files::getWritablePath() const {
     if (!writablePath_.empty() && !makeDirectories(writablePath_)) {
-        log("FileUtils: cannot create the writable directory %s", writablePath_.c_str());
+        log("Files: cannot create the writable directory %s", writablePath_.c_str());
     }
     return writablePath_;
 }
 
-void FileUtils::setWritablePath(const std::string& directory) {
+void Files::setWritablePath(const std::string& directory) {
     writablePath_ = directory.empty() || directory.back() == '/' ? directory : directory + "/";
 }
 

@@ -1,5 +1,5 @@
-// Text labels. LabelAtlas draws digits from a character-map picture;
-// Label draws text in a system font (found through fontconfig on the
+// Text labels. CharMapLabel draws digits from a character-map picture;
+// TextLabel draws text in a system font (found through fontconfig on the
 // desktop, among the phone's own font files on Android, the one font the
 // web build packs in a browser).
 #pragma once
@@ -10,29 +10,29 @@
 
 namespace eng {
 
-class LabelAtlas final : public Node {
+class CharMapLabel final : public Node {
   public:
     // Glyphs of itemWidth x itemHeight points laid out in one row of
     // `charMapFile`, the first one showing `startChar`.
-    static LabelAtlas* create(const std::string& text, const std::string& charMapFile,
-                              int itemWidth, int itemHeight, int startChar);
+    static CharMapLabel* create(const std::string& text, const std::string& charMapFile,
+                                int itemWidth, int itemHeight, int startChar);
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t opacity) override;
     void describe(DumpFields& fields) const override;
 
   private:
-    LabelAtlas() = default;
-    ~LabelAtlas() override;
-    Texture2D* charMap_ = nullptr;
+    CharMapLabel() = default;
+    ~CharMapLabel() override;
+    Texture* charMap_ = nullptr;
     std::string charMapFile_, text_;
     int itemWidth_ = 0, itemHeight_ = 0, startChar_ = 0;
 };
 
-enum class TextHAlignment { Left, Center, Right };
-enum class TextVAlignment { Top, Center, Bottom };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
 
-class Label final : public Sprite {
+class TextLabel final : public Sprite {
   public:
     // On the desktop `fontName` is matched through fontconfig, and when the
     // match lacks glyphs of `text` a font that has them is used; on Android
@@ -40,22 +40,22 @@ class Label final : public Sprite {
     // a browser the packed subset is used, with a placeholder box for any
     // character beyond it. Either way Japanese renders.
     // fontSize is in points; a zero `dimensions` means "fit the text".
-    static Label* createWithSystemFont(const std::string& text, const std::string& fontName,
-                                       float fontSize, const Size& dimensions = Size(),
-                                       TextHAlignment hAlignment = TextHAlignment::Left,
-                                       TextVAlignment vAlignment = TextVAlignment::Top);
+    static TextLabel* createWithSystemFont(const std::string& text, const std::string& fontName,
+                                           float fontSize, const Size& dimensions = Size(),
+                                           HAlign hAlignment = HAlign::Left,
+                                           VAlign vAlignment = VAlign::Top);
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     void describe(DumpFields& fields) const override;
 
   private:
-    Label() = default;
+    TextLabel() = default;
     void render();
     std::string text_, fontName_;
     float fontSize_ = 0;
     Size dimensions_;
-    TextHAlignment hAlignment_ = TextHAlignment::Left;
-    TextVAlignment vAlignment_ = TextVAlignment::Top;
+    HAlign hAlignment_ = HAlign::Left;
+    VAlign vAlignment_ = VAlign::Top;
 };
 
 }  // namespace eng

@@ -12,21 +12,21 @@ using coretest::Probe;
 
 namespace {
 
-class CoreDirectorTest : public CoreTest {
+class CoreSceneManagerTest : public CoreTest {
   protected:
-    eng::Director& director() { return eng::Director::getInstance(); }
+    eng::SceneManager& sceneManager() { return eng::SceneManager::getInstance(); }
 
     // Logs `name` for every key release that reaches `node`.
     void listenKeys(eng::Node* node, std::string name) {
-        auto* keys = eng::EventListenerKeyboard::create();
+        auto* keys = eng::KeyListener::create();
         keys->onKeyReleased = [this, name](eng::KeyCode, eng::Event*) { heard.push_back(name); };
-        director().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, node);
+        sceneManager().getEventDispatcher().addListener(keys, node);
     }
 
     std::vector<std::string> heard;
 };
 
-TEST_F(CoreDirectorTest, FadeSwapsScenesHalfwayAndShutsOutInputUntilItEnds) {
+TEST_F(CoreSceneManagerTest, FadeSwapsScenesHalfwayAndShutsOutInputUntilItEnds) {
     listenKeys(scene, "old");
     bool oldContentGone = false;
     Probe* oldContent = addProbe();
@@ -37,35 +37,35 @@ TEST_F(CoreDirectorTest, FadeSwapsScenesHalfwayAndShutsOutInputUntilItEnds) {
     listenKeys(next, "new");
     eng::Scene* old = scene;
 
-    director().replaceScene(next, 0.5f);
-    EXPECT_TRUE(director().isInTransition());
+    sceneManager().replaceScene(next, 0.5f);
+    EXPECT_TRUE(sceneManager().isFading());
     std::vector<std::string> heardOn(41);
     for (int frame = 1; frame <= 40; ++frame) {
-        director().queueKey(eng::KeyCode::Back, true);
+        sceneManager().queueKey(eng::KeyCode::Back, true);
         heard.clear();
         frames(1);
         heardOn[frame] = heard.empty() ? "" : heard.front();
         // The fade darkens the frame while it runs.
         EXPECT_EQ(renderer.getBrightness() < 255, frame < 30) << frame;
         if (frame == 14) {
-            EXPECT_EQ(director().getRunningScene(), old);
+            EXPECT_EQ(sceneManager().getRunningScene(), old);
             EXPECT_TRUE(oldContent->isRunning());
         }
         if (frame == 15) {
-            EXPECT_EQ(director().getRunningScene(), next) << "swap at the darkest point";
+            EXPECT_EQ(sceneManager().getRunningScene(), next) << "swap at the darkest point";
             EXPECT_TRUE(next->isRunning());
             EXPECT_TRUE(oldContentGone) << "the old scene is released at the swap";
         }
     }
     for (int frame = 1; frame <= 29; ++frame) EXPECT_EQ(heardOn[frame], "") << frame;
     for (int frame = 30; frame <= 40; ++frame) EXPECT_EQ(heardOn[frame], "new") << frame;
-    EXPECT_FALSE(director().isInTransition());
+    EXPECT_FALSE(sceneManager().isFading());
     EXPECT_EQ(oldCallbacks, 0) << "a callback of the old scene ran after the swap";
 }
 
 // What the new scene hears of touches that come while a 0.5 s fade (30
 // frames) runs; input opens on frame 30.
-TEST_F(CoreDirectorTest, TouchStillDownWhenAFadeEndsBeginsThenWhereItIs) {
+TEST_F(CoreSceneManagerTest, TouchStillDownWhenAFadeEndsBeginsThenWhereItIs) {
     using eng::TouchPhase;
     struct Step {
         int frame;
@@ -98,16 +98,16 @@ TEST_F(CoreDirectorTest, TouchStillDownWhenAFadeEndsBeginsThenWhereItIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         eng::Scene* old = eng::Scene::create();
-        director().replaceScene(old);
+        sceneManager().replaceScene(old);
         frames(1);
         for (const Step& s : c.steps) {
-            if (s.frame == 0) director().queueTouch(s.phase, s.id, s.at);
+            if (s.frame == 0) sceneManager().queueTouch(s.phase, s.id, s.at);
         }
         frames(1);
         eng::Scene* next = eng::Scene::create();
         std::vector<std::string> heardHere;
         int frame = 0;
-        auto* touches = eng::EventListenerTouchOneByOne::create();
+        auto* touches = eng::EachTouchListener::create();
         auto note = [&](const char* what, eng::Touch* t) {
             heardHere.push_back(std::string(what) + " " + std::to_string(t->getId()) + " " +
                                 std::to_string(static_cast<int>(t->getLocation().x)) + "," +
@@ -119,50 +119,50 @@ TEST_F(CoreDirectorTest, TouchStillDownWhenAFadeEndsBeginsThenWhereItIs) {
             return true;
         };
         touches->onTouchEnded = [&](eng::Touch* t, eng::Event*) { note("ended", t); };
-        director().getEventDispatcher().addEventListenerWithSceneGraphPriority(touches, next);
-        director().replaceScene(next, 0.5f);
+        sceneManager().getEventDispatcher().addListener(touches, next);
+        sceneManager().replaceScene(next, 0.5f);
         for (frame = 1; frame <= 40; ++frame) {
             for (const Step& s : c.steps) {
-                if (s.frame == frame) director().queueTouch(s.phase, s.id, s.at);
+                if (s.frame == frame) sceneManager().queueTouch(s.phase, s.id, s.at);
             }
             frames(1);
         }
         EXPECT_EQ(heardHere, c.heard);
         // Nothing is carried into the next change.
-        for (const Step& s : c.steps) director().queueTouch(TouchPhase::Ended, s.id, s.at);
+        for (const Step& s : c.steps) sceneManager().queueTouch(TouchPhase::Ended, s.id, s.at);
         frames(1);
     }
 }
 
-TEST_F(CoreDirectorTest, HandlerThatStartsAFadeShutsOutTheRestOfTheFrame) {
+TEST_F(CoreSceneManagerTest, HandlerThatStartsAFadeShutsOutTheRestOfTheFrame) {
     eng::Scene* next = eng::Scene::create();
-    auto* keys = eng::EventListenerKeyboard::create();
+    auto* keys = eng::KeyListener::create();
     keys->onKeyReleased = [this, next](eng::KeyCode, eng::Event*) {
         heard.push_back("old");
-        director().replaceScene(next, 0.5f);
+        sceneManager().replaceScene(next, 0.5f);
     };
-    director().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, scene);
-    director().queueKey(eng::KeyCode::Back, true);
-    director().queueKey(eng::KeyCode::Back, true);
-    director().queueTouch(eng::TouchPhase::Began, 1, {5, 5});
+    sceneManager().getEventDispatcher().addListener(keys, scene);
+    sceneManager().queueKey(eng::KeyCode::Back, true);
+    sceneManager().queueKey(eng::KeyCode::Back, true);
+    sceneManager().queueTouch(eng::TouchPhase::Began, 1, {5, 5});
     frames(1);
     EXPECT_EQ(heard, std::vector<std::string>{"old"});
 }
 
-TEST_F(CoreDirectorTest, PlainReplaceSwapsAtTheStartOfTheNextFrame) {
+TEST_F(CoreSceneManagerTest, PlainReplaceSwapsAtTheStartOfTheNextFrame) {
     eng::Scene* next = eng::Scene::create();
     listenKeys(scene, "old");
     listenKeys(next, "new");
-    director().replaceScene(next);
-    EXPECT_FALSE(director().isInTransition());
-    EXPECT_EQ(director().getRunningScene(), scene);
-    director().queueKey(eng::KeyCode::Back, true);
+    sceneManager().replaceScene(next);
+    EXPECT_FALSE(sceneManager().isFading());
+    EXPECT_EQ(sceneManager().getRunningScene(), scene);
+    sceneManager().queueKey(eng::KeyCode::Back, true);
     frames(1);
-    EXPECT_EQ(director().getRunningScene(), next);
+    EXPECT_EQ(sceneManager().getRunningScene(), next);
     EXPECT_EQ(heard, std::vector<std::string>{"new"});
 }
 
-TEST_F(CoreDirectorTest, PauseHoldsUpdatesActionsAndCallbacksButNotEventsOrDrawing) {
+TEST_F(CoreSceneManagerTest, PauseHoldsUpdatesActionsAndCallbacksButNotEventsOrDrawing) {
     Probe* node = addProbe();
     node->setPosition(0, 0);
     node->scheduleUpdate();
@@ -171,48 +171,48 @@ TEST_F(CoreDirectorTest, PauseHoldsUpdatesActionsAndCallbacksButNotEventsOrDrawi
     node->runAction(eng::MoveBy::create(1, {60, 0}));
     listenKeys(scene, "scene");
     frames(2);
-    director().pause();
+    sceneManager().pause();
     node->drawnOpacity = -1;
-    director().queueKey(eng::KeyCode::Back, true);
+    sceneManager().queueKey(eng::KeyCode::Back, true);
     frames(30);
     EXPECT_EQ(node->updates, 2);
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(node->getPositionX(), 1);
     EXPECT_EQ(heard, std::vector<std::string>{"scene"});
     EXPECT_EQ(node->drawnOpacity, 255) << "drawing stopped";
-    director().resume();
+    sceneManager().resume();
     frames(5);
     EXPECT_EQ(node->updates, 7);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(node->getPositionX(), 6);
 }
 
-TEST_F(CoreDirectorTest, StoppedLoopDoesNothingAtAll) {
+TEST_F(CoreSceneManagerTest, StoppedLoopDoesNothingAtAll) {
     Probe* node = addProbe();
     node->scheduleUpdate();
     listenKeys(scene, "scene");
     frames(1);
-    const unsigned long before = director().getTotalFrames();
-    director().stopAnimation();
+    const unsigned long before = sceneManager().getTotalFrames();
+    sceneManager().stopMainLoop();
     bool garbageGone = false;
     Probe::create()->destroyed = &garbageGone;
-    director().queueKey(eng::KeyCode::Back, true);
+    sceneManager().queueKey(eng::KeyCode::Back, true);
     node->drawnOpacity = -1;
     frames(10);
-    EXPECT_EQ(director().getTotalFrames(), before);
+    EXPECT_EQ(sceneManager().getTotalFrames(), before);
     EXPECT_EQ(node->updates, 1);
     EXPECT_EQ(node->drawnOpacity, -1);
     EXPECT_TRUE(heard.empty());
     EXPECT_FALSE(garbageGone);
-    director().startAnimation();
+    sceneManager().startMainLoop();
     frames(1);
-    EXPECT_EQ(director().getTotalFrames(), before + 1);
+    EXPECT_EQ(sceneManager().getTotalFrames(), before + 1);
     EXPECT_EQ(node->updates, 2);
     EXPECT_EQ(heard, std::vector<std::string>{"scene"}) << "queued input waits for the restart";
     EXPECT_TRUE(garbageGone);
 }
 
-TEST_F(CoreDirectorTest, DrawsNegativeZThenTheNodeThenTheRestWithOpacityCascading) {
+TEST_F(CoreSceneManagerTest, DrawsNegativeZThenTheNodeThenTheRestWithOpacityCascading) {
     std::vector<std::string> order;
     Probe* parent = Probe::create("parent", &order);
     scene->addChild(parent);
@@ -246,7 +246,7 @@ TEST_F(CoreDirectorTest, DrawsNegativeZThenTheNodeThenTheRestWithOpacityCascadin
     EXPECT_TRUE(order.empty()) << "a hidden node hides its children";
 }
 
-TEST(CoreViewTest, ShowAllKeepsTheWholeDesignAreaCentred) {
+TEST(CoreViewTest, FitWholeKeepsTheWholeDesignAreaCentred) {
     struct Case {
         float width, height;
         float scale;
@@ -259,7 +259,7 @@ TEST(CoreViewTest, ShowAllKeepsTheWholeDesignAreaCentred) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         eng::View view("quib", {c.width, c.height});
-        view.setDesignResolutionSize(320, 568, eng::ResolutionPolicy::ShowAll);
+        view.setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
         EXPECT_FLOAT_EQ(view.getScale(), c.scale);
         EXPECT_FLOAT_EQ(view.getViewportOffset().x, c.offset.x);
         EXPECT_FLOAT_EQ(view.getViewportOffset().y, c.offset.y);
@@ -278,7 +278,7 @@ class Labelled final : public eng::Node {
   public:
     static Labelled* create() {
         auto* node = new Labelled();
-        node->autorelease();
+        node->releaseAtFrameEnd();
         return node;
     }
     void describe(eng::DumpFields& fields) const override {
@@ -290,7 +290,7 @@ class Labelled final : public eng::Node {
     Labelled() = default;
 };
 
-TEST_F(CoreDirectorTest, SceneDumpNamesTypesAndPlacesAnchorsOnScreen) {
+TEST_F(CoreSceneManagerTest, SceneDumpNamesTypesAndPlacesAnchorsOnScreen) {
     eng::Node* holder = eng::Node::create();
     holder->setPosition(10, 20);
     holder->setScale(2);
@@ -302,7 +302,7 @@ TEST_F(CoreDirectorTest, SceneDumpNamesTypesAndPlacesAnchorsOnScreen) {
     probe->setOpacity(128);
     probe->setVisible(false);
     holder->addChild(Labelled::create());
-    const std::string json = eng::dumpSceneJson(director().getRunningScene());
+    const std::string json = eng::dumpSceneJson(sceneManager().getRunningScene());
     for (const char* expected :
          {"\"type\": \"Scene\"", "\"type\": \"Node\"", "\"type\": \"Probe\"",
           "\"type\": \"Labelled\"", "\"z\": -2", "\"tag\": 7",

@@ -1,5 +1,5 @@
-// Text labels. LabelAtlas draws a string from a row of glyph pictures;
-// Label renders text with SDL_ttf in a system font. Finding the font file is
+// Text labels. CharMapLabel draws a string from a row of glyph pictures;
+// TextLabel renders text with SDL_ttf in a system font. Finding the font file is
 // the one thing that differs by platform: on the desktop fontconfig finds one
 // for the name, switching to another font when that one lacks glyphs of the
 // text (the font names the game asks for are phone fonts that Linux lacks,
@@ -7,7 +7,7 @@
 // own system fonts that covers Japanese is taken; a browser has neither, so
 // the web build packs one font. Needs SDL_ttf, fontconfig on the desktop,
 // and the texture cache.
-#include "engine/Label.h"
+#include "engine/TextLabel.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -24,10 +24,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/SceneDump.h"
+#include "engine/SceneManager.h"
 #include "engine/TextureCache.h"
 
 namespace eng {
@@ -209,7 +209,7 @@ TTF_Font* openFont(const FontFile& file, int pixels) {
     // Never destroyed: the fonts stay open until the process ends.
     static auto& open = *new std::map<std::string, TTF_Font*>();
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-        log("Label: SDL_ttf cannot start: %s", TTF_GetError());
+        log("TextLabel: SDL_ttf cannot start: %s", TTF_GetError());
         return nullptr;
     }
     const std::string key =
@@ -219,20 +219,20 @@ TTF_Font* openFont(const FontFile& file, int pixels) {
     // SDL_ttf's point sizes are at 72 dpi, where a point is a pixel.
     TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), pixels, file.index);
     if (font == nullptr) {
-        log("Label: cannot open %s: %s", file.path.c_str(), TTF_GetError());
+        log("TextLabel: cannot open %s: %s", file.path.c_str(), TTF_GetError());
         return nullptr;
     }
     open.emplace(key, font);
     return font;
 }
 
-int wrappedAlign(TextHAlignment alignment) {
+int wrappedAlign(HAlign alignment) {
     switch (alignment) {
-        case TextHAlignment::Center:
+        case HAlign::Center:
             return TTF_WRAPPED_ALIGN_CENTER;
-        case TextHAlignment::Right:
+        case HAlign::Right:
             return TTF_WRAPPED_ALIGN_RIGHT;
-        case TextHAlignment::Left:
+        case HAlign::Left:
             break;
     }
     return TTF_WRAPPED_ALIGN_LEFT;
@@ -242,16 +242,12 @@ int wrappedAlign(TextHAlignment alignment) {
 // 0 being the start, 1 the middle and 2 the end.
 int alignedStart(int outer, int inner, int where) { return where * (outer - inner) / 2; }
 
-int horizontalSlot(TextHAlignment a) {
-    return a == TextHAlignment::Left ? 0 : (a == TextHAlignment::Center ? 1 : 2);
-}
+int horizontalSlot(HAlign a) { return a == HAlign::Left ? 0 : (a == HAlign::Center ? 1 : 2); }
 
-int verticalSlot(TextVAlignment a) {
-    return a == TextVAlignment::Top ? 0 : (a == TextVAlignment::Center ? 1 : 2);
-}
+int verticalSlot(VAlign a) { return a == VAlign::Top ? 0 : (a == VAlign::Center ? 1 : 2); }
 
 // The rendered text placed in a box of the label's dimensions; frees `text`.
-SDL_Surface* placeInBox(SDL_Surface* text, int boxW, int boxH, TextHAlignment h, TextVAlignment v) {
+SDL_Surface* placeInBox(SDL_Surface* text, int boxW, int boxH, HAlign h, VAlign v) {
     SDL_Surface* box = SDL_CreateRGBSurfaceWithFormat(0, boxW, boxH, 32, SDL_PIXELFORMAT_RGBA32);
     if (box == nullptr) {
         SDL_FreeSurface(text);
@@ -269,26 +265,26 @@ SDL_Surface* placeInBox(SDL_Surface* text, int boxW, int boxH, TextHAlignment h,
 // texture limit it would fail to upload on every frame: it keeps the part
 // the frame can show, from its start. Frees `text` when it makes another.
 SDL_Surface* fitFrame(SDL_Surface* text) {
-    const View* view = Director::getInstance().getOpenGLView();
+    const View* view = SceneManager::getInstance().getView();
     if (view == nullptr) return text;
     const int frameW = static_cast<int>(view->getFrameSize().width);
     const int frameH = static_cast<int>(view->getFrameSize().height);
     if (frameW <= 0 || frameH <= 0 || (text->w <= frameW && text->h <= frameH)) return text;
-    return placeInBox(text, std::min(text->w, frameW), std::min(text->h, frameH),
-                      TextHAlignment::Left, TextVAlignment::Top);
+    return placeInBox(text, std::min(text->w, frameW), std::min(text->h, frameH), HAlign::Left,
+                      VAlign::Top);
 }
 
 }  // namespace
 
-// --- LabelAtlas ---
+// --- CharMapLabel ---
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile,
-                               int itemWidth, int itemHeight, int startChar) {
+CharMapLabel* CharMapLabel::create(const std::string& text, const std::string& charMapFile,
+                                   int itemWidth, int itemHeight, int startChar) {
     if (itemWidth <= 0 || itemHeight <= 0) {
-        log("LabelAtlas: glyph size %dx%d refused", itemWidth, itemHeight);
+        log("CharMapLabel: glyph size %dx%d refused", itemWidth, itemHeight);
         return nullptr;
     }
-    auto* label = finishCreate(new LabelAtlas());
+    auto* label = finishCreate(new CharMapLabel());
     if (label == nullptr) return nullptr;
     label->charMap_ = TextureCache::getInstance().addImage(charMapFile);
     if (label->charMap_ != nullptr) label->charMap_->retain();
@@ -300,24 +296,24 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     return label;
 }
 
-LabelAtlas::~LabelAtlas() {
+CharMapLabel::~CharMapLabel() {
     if (charMap_ != nullptr) charMap_->release();
 }
 
-void LabelAtlas::setString(const std::string& text) {
+void CharMapLabel::setString(const std::string& text) {
     text_ = text;
     setContentSize(
         Size(static_cast<float>(itemWidth_ * text_.size()), static_cast<float>(itemHeight_)));
 }
 
-void LabelAtlas::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t opacity) {
+void CharMapLabel::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t opacity) {
     if (charMap_ == nullptr || charMap_->getPixelsWide() <= 0) return;
     // Glyph sizes are in points; the picture may be drawn at a higher density.
     const float pixelsPerPoint = charMap_->getPixelsWide() / charMap_->getContentSize().width;
     const float glyphW = itemWidth_ * pixelsPerPoint, glyphH = itemHeight_ * pixelsPerPoint;
     const int columns = static_cast<int>(charMap_->getPixelsWide() / glyphW);
-    const Color3B& c = getColor();
-    const Color4B tint{c.r, c.g, c.b, opacity};
+    const Rgb& c = getColor();
+    const Rgba tint{c.r, c.g, c.b, opacity};
     for (size_t i = 0; i < text_.size(); ++i) {
         const int glyph = static_cast<unsigned char>(text_[i]) - startChar_;
         // Characters the map does not hold leave their cell empty.
@@ -330,17 +326,17 @@ void LabelAtlas::draw(Renderer& renderer, const AffineTransform& nodeToWorld, ui
     }
 }
 
-void LabelAtlas::describe(DumpFields& fields) const {
+void CharMapLabel::describe(DumpFields& fields) const {
     fields.image = charMapFile_;
     fields.text = text_;
 }
 
-// --- Label ---
+// --- TextLabel ---
 
-Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName,
-                                   float fontSize, const Size& dimensions,
-                                   TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    auto* label = finishCreate(new Label());
+TextLabel* TextLabel::createWithSystemFont(const std::string& text, const std::string& fontName,
+                                           float fontSize, const Size& dimensions,
+                                           HAlign hAlignment, VAlign vAlignment) {
+    auto* label = finishCreate(new TextLabel());
     if (label == nullptr) return nullptr;
     label->fontName_ = fontName;
     label->fontSize_ = fontSize;
@@ -352,16 +348,16 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return label;
 }
 
-void Label::setString(const std::string& text) {
+void TextLabel::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
     render();
 }
 
-void Label::describe(DumpFields& fields) const { fields.text = text_; }
+void TextLabel::describe(DumpFields& fields) const { fields.text = text_; }
 
-void Label::render() {
-    const float scale = Director::getInstance().getContentScaleFactor();
+void TextLabel::render() {
+    const float scale = SceneManager::getInstance().getContentScaleFactor();
     const Size boxPoints = dimensions_;
     SDL_Surface* pixels = nullptr;
     FontFile file;
@@ -374,10 +370,10 @@ void Label::render() {
             pixels = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(),
                                                     SDL_Color{255, 255, 255, 255}, wrap);
             if (pixels == nullptr)
-                log("Label: cannot render \"%s\": %s", text_.c_str(), TTF_GetError());
+                log("TextLabel: cannot render \"%s\": %s", text_.c_str(), TTF_GetError());
         }
     } else if (!text_.empty()) {
-        log("Label: no font found for %s", fontName_.c_str());
+        log("TextLabel: no font found for %s", fontName_.c_str());
     }
     if (pixels != nullptr && boxPoints.width > 0 && boxPoints.height > 0) {
         pixels = placeInBox(pixels, static_cast<int>(std::lround(boxPoints.width * scale)),
@@ -385,11 +381,11 @@ void Label::render() {
                             vAlignment_);
     }
     if (pixels != nullptr) pixels = fitFrame(pixels);
-    Texture2D* texture = nullptr;
+    Texture* texture = nullptr;
     if (pixels != nullptr) {
         Image* image = Image::create();
         image->adoptSurface(pixels);
-        texture = Texture2D::createWithImage(image);
+        texture = Texture::createWithImage(image);
     }
     setTexture(texture);
     if (texture == nullptr) {

@@ -9,24 +9,24 @@
 
 namespace eng {
 
-class FileUtils final {
+class Files final {
   public:
-    static FileUtils& getInstance();
+    static Files& getInstance();
 
     // Directories that hold the app's resources, tried in order.
     void setResourceRoots(const std::vector<std::string>& roots) { roots_ = roots; }
     const std::vector<std::string>& getResourceRoots() const { return roots_; }
     void setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    void setSearchResolutionsOrder(const std::vector<std::string>& folders) {
+    void setResolutionFolders(const std::vector<std::string>& folders) {
         resolutionFolders_ = folders;
     }
-    const std::vector<std::string>& getSearchResolutionsOrder() const { return resolutionFolders_; }
+    const std::vector<std::string>& getResolutionFolders() const { return resolutionFolders_; }
 
     // The full path of an existing file, or "" when none is found. An
     // absolute path is returned as it stands if the file exists.
     std::string fullPathForFilename(const std::string& name) const;
-    bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+    bool fileExists(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
     // The whole file; false (and `out` empty) when it cannot be read.
     bool getContents(const std::string& name, std::string& out) const;

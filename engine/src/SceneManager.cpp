@@ -1,6 +1,6 @@
 // The scene manager and the view.
 //
-// One frame (mainLoop) always runs in this order, and replays depend on it:
+// One frame (advanceFrame) always runs in this order, and replays depend on it:
 //   0. a pending scene change: a plain replace swaps now; a fade advances,
 //      swapping the scenes when it reaches its darkest point;
 //   1. completed HTTP requests, then the input queued for this frame (all of
@@ -9,10 +9,10 @@
 //   2. scheduled updates, then one-shot callbacks that fall due;
 //   3. actions;
 //   4. drawing (darkened while a fade runs);
-//   5. the autorelease pool drain.
-// Steps 2 and 3 are skipped while paused. A stopped director does nothing,
+//   5. the frame release pool drain.
+// Steps 2 and 3 are skipped while paused. A stopped scene manager does nothing,
 // not even count the frame.
-#include "engine/Director.h"
+#include "engine/SceneManager.h"
 
 #include <algorithm>
 
@@ -34,14 +34,14 @@ const Size kDefaultDesignSize(320, 568);
 
 // --- View ---
 
-GLContextAttrs View::contextAttrs_;
+SurfaceFormat View::surfaceFormat_;
 
 void View::setFrameSize(const Size& pixels) {
     frameSize_ = pixels;
     updateScale();
 }
 
-void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+void View::setDesignSize(float width, float height, ResolutionPolicy) {
     if (width <= 0 || height <= 0) {
         log("View: design resolution %gx%g refused", width, height);
         return;
@@ -62,26 +62,26 @@ Vec2 View::pixelToDesign(const Vec2& pixel) const {
     return Vec2((pixel.x - offset_.x) / scale_, (fromBottom - offset_.y) / scale_);
 }
 
-// --- Director ---
+// --- SceneManager ---
 
-Director& Director::getInstance() {
+SceneManager& SceneManager::getInstance() {
     // Never destroyed: nodes freed during static destruction still reach
     // the managers through here.
-    static Director* instance = new Director();
+    static SceneManager* instance = new SceneManager();
     return *instance;
 }
 
-Size Director::getVisibleSize() const {
+Size SceneManager::getVisibleSize() const {
     return view_ ? view_->getVisibleSize() : kDefaultDesignSize;
 }
 
-void Director::runWithScene(Scene* scene) {
+void SceneManager::runFirstScene(Scene* scene) {
     if (scene == nullptr) {
-        log("Director::runWithScene: null scene");
+        log("SceneManager::runFirstScene: null scene");
         return;
     }
     if (runningScene_ != nullptr) {
-        log("Director::runWithScene: a scene is already running; replacing it");
+        log("SceneManager::runFirstScene: a scene is already running; replacing it");
         replaceScene(scene);
         return;
     }
@@ -90,12 +90,12 @@ void Director::runWithScene(Scene* scene) {
     runningScene_->onEnter();
 }
 
-void Director::replaceScene(Scene* scene, float fadeSeconds) {
+void SceneManager::replaceScene(Scene* scene, float fadeSeconds) {
     if (scene == nullptr) {
-        log("Director::replaceScene: null scene");
+        log("SceneManager::replaceScene: null scene");
         return;
     }
-    const bool swappedAlready = isInTransition() && nextScene_ == nullptr;
+    const bool swappedAlready = isFading() && nextScene_ == nullptr;
     scene->retain();
     if (nextScene_ != nullptr) nextScene_->release();
     nextScene_ = scene;
@@ -109,13 +109,13 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     float darkness = 0;
     if (swappedAlready)
         darkness = std::max(0.0f, (fadeTotal_ - fadeElapsed_) / (fadeTotal_ / 2));
-    else if (isInTransition())
+    else if (isFading())
         darkness = std::min(1.0f, fadeElapsed_ / (fadeTotal_ / 2));
     fadeTotal_ = fadeSeconds;
     fadeElapsed_ = darkness * fadeSeconds / 2;
 }
 
-void Director::setRunningScene(Scene* scene) {
+void SceneManager::setRunningScene(Scene* scene) {
     Scene* old = runningScene_;
     runningScene_ = nullptr;
     if (old != nullptr) {
@@ -131,8 +131,8 @@ void Director::setRunningScene(Scene* scene) {
     TextureCache::getInstance().removeUnusedTextures();
 }
 
-void Director::advanceFade(float dt) {
-    if (!isInTransition()) {
+void SceneManager::advanceFade(float dt) {
+    if (!isFading()) {
         if (nextScene_ != nullptr) {
             Scene* next = nextScene_;
             nextScene_ = nullptr;
@@ -152,16 +152,16 @@ void Director::advanceFade(float dt) {
     }
 }
 
-void Director::queueTouch(TouchPhase phase, int id, const Vec2& location) {
+void SceneManager::queueTouch(TouchPhase phase, int id, const Vec2& location) {
     input_.push_back(QueuedInput{false, phase, id, location, KeyCode::Other, false});
 }
 
-void Director::queueKey(KeyCode key, bool released) {
+void SceneManager::queueKey(KeyCode key, bool released) {
     input_.push_back(QueuedInput{true, TouchPhase::Began, 0, Vec2(), key, released});
 }
 
-void Director::dispatchInput() {
-    if (!isInTransition() && runningScene_ != nullptr && !downWhileClosed_.empty()) {
+void SceneManager::dispatchInput() {
+    if (!isFading() && runningScene_ != nullptr && !downWhileClosed_.empty()) {
         std::vector<Touch> opening;
         opening.swap(downWhileClosed_);
         for (const Touch& touch : opening) {
@@ -172,7 +172,7 @@ void Director::dispatchInput() {
     for (size_t i = 0; i < input_.size(); ++i) {
         const QueuedInput event = input_[i];
         // A handler that starts a fade shuts out the rest of the frame's input too.
-        if (isInTransition() || runningScene_ == nullptr) {
+        if (isFading() || runningScene_ == nullptr) {
             if (!event.isKey) holdBack(event);
             continue;
         }
@@ -185,7 +185,7 @@ void Director::dispatchInput() {
     input_.clear();
 }
 
-void Director::holdBack(const QueuedInput& event) {
+void SceneManager::holdBack(const QueuedInput& event) {
     auto known = std::find_if(downWhileClosed_.begin(), downWhileClosed_.end(),
                               [&event](const Touch& touch) { return touch.getId() == event.id; });
     if (event.phase == TouchPhase::Began) {
@@ -200,7 +200,7 @@ void Director::holdBack(const QueuedInput& event) {
     }
 }
 
-void Director::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
+void SceneManager::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
     auto known = std::find_if(touches_.begin(), touches_.end(),
                               [id](const Touch& touch) { return touch.getId() == id; });
     if (phase == TouchPhase::Began) {
@@ -225,8 +225,8 @@ void Director::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
     batch_.clear();
 }
 
-void Director::mainLoop(float dt, Renderer& renderer) {
-    if (!animating_ || endRequested_) return;
+void SceneManager::advanceFrame(float dt, Renderer& renderer) {
+    if (!mainLoopRunning_ || endRequested_) return;
     ++totalFrames_;
     scheduler_.beginFrame();
     advanceFade(dt);
@@ -237,15 +237,15 @@ void Director::mainLoop(float dt, Renderer& renderer) {
         actionManager_.update(dt);
     }
     draw(renderer);
-    AutoreleasePool::getInstance().drain();
+    FrameReleasePool::getInstance().drain();
 }
 
-void Director::draw(Renderer& renderer) {
+void SceneManager::draw(Renderer& renderer) {
     renderer.clear();
     // A fade darkens what is drawn rather than covering it with black: no
     // extra pass over the frame.
     uint8_t brightness = 255;
-    if (isInTransition()) {
+    if (isFading()) {
         const float half = fadeTotal_ / 2;
         float darkness =
             fadeElapsed_ < half ? fadeElapsed_ / half : (fadeTotal_ - fadeElapsed_) / half;
@@ -256,7 +256,7 @@ void Director::draw(Renderer& renderer) {
     if (runningScene_ != nullptr) runningScene_->visit(renderer, AffineTransform(), 255);
 }
 
-void Director::purge() {
+void SceneManager::purge() {
     HttpClient::getInstance().abandonAll();
     if (nextScene_ != nullptr) {
         nextScene_->release();
@@ -267,11 +267,11 @@ void Director::purge() {
     fadeElapsed_ = 0;
     input_.clear();
     downWhileClosed_.clear();
-    eventDispatcher_.removeAllEventListeners();
-    AutoreleasePool::getInstance().drain();
+    eventDispatcher_.removeAllListeners();
+    FrameReleasePool::getInstance().drain();
     paused_ = false;
     endRequested_ = false;
-    animating_ = true;
+    mainLoopRunning_ = true;
     contentScaleFactor_ = 1;
 }
 

@@ -1,4 +1,4 @@
-// Reference counting and the end-of-frame autorelease pool.
+// Reference counting and the frame release pool.
 #include "core_test_util.h"
 
 using coretest::CoreTest;
@@ -59,7 +59,7 @@ class MakesGarbageOnDestruction final : public eng::Node {
   public:
     static MakesGarbageOnDestruction* create(bool* laterGone) {
         auto* node = new MakesGarbageOnDestruction(laterGone);
-        node->autorelease();
+        node->releaseAtFrameEnd();
         return node;
     }
 
@@ -74,14 +74,14 @@ TEST_F(CoreRefTest, GarbageMadeDuringTheDrainWaitsForTheNextFrame) {
     MakesGarbageOnDestruction::create(&laterGone);
     frames(1);
     EXPECT_FALSE(laterGone);
-    EXPECT_EQ(eng::AutoreleasePool::getInstance().size(), 1u);
+    EXPECT_EQ(eng::FrameReleasePool::getInstance().size(), 1u);
     frames(1);
     EXPECT_TRUE(laterGone);
 }
 
 // A factory's object either reaches the pool whole or is gone before the
 // factory returns; nothing half-built is left for the caller.
-class Built final : public eng::Ref {
+class Built final : public eng::RefCounted {
   public:
     explicit Built(bool* gone) : gone_(gone) {}
     ~Built() override { *gone_ = true; }
@@ -94,11 +94,11 @@ TEST_F(CoreRefTest, FinishCreatePoolsWhatInitialisedAndFreesWhatDidNot) {
     for (bool initialises : {true, false}) {
         SCOPED_TRACE(initialises ? "init succeeds" : "init fails");
         bool gone = false;
-        const size_t pooled = eng::AutoreleasePool::getInstance().size();
+        const size_t pooled = eng::FrameReleasePool::getInstance().size();
         Built* made = eng::finishCreate(new Built(&gone), [&](Built*) { return initialises; });
         EXPECT_EQ(made != nullptr, initialises);
         EXPECT_EQ(gone, !initialises);
-        EXPECT_EQ(eng::AutoreleasePool::getInstance().size(), pooled + (initialises ? 1 : 0));
+        EXPECT_EQ(eng::FrameReleasePool::getInstance().size(), pooled + (initialises ? 1 : 0));
         frames(1);
         EXPECT_TRUE(gone);
     }

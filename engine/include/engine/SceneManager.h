@@ -1,6 +1,6 @@
-// The scene manager and the view. One frame (mainLoop) runs, in this fixed
+// The scene manager and the view. One frame (advanceFrame) runs, in this fixed
 // order: completed HTTP requests and queued input events, then scheduled
-// updates and callbacks, then actions, then drawing, then the autorelease
+// updates and callbacks, then actions, then drawing, then the frame release
 // pool. Replays depend on this order.
 #pragma once
 
@@ -18,11 +18,11 @@ namespace eng {
 class Scene;
 
 // The surface formats the app asks for before the surface exists.
-struct GLContextAttrs {
+struct SurfaceFormat {
     int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
 };
 
-enum class ResolutionPolicy { ShowAll };
+enum class ResolutionPolicy { FitWhole };
 
 // The drawing surface: its frame size in pixels and the design area on it.
 class View final {
@@ -32,10 +32,10 @@ class View final {
     const std::string& getName() const { return name_; }
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return frameSize_; }
-    // ShowAll: both axes scaled by min(frame w / design w, frame h / design h),
+    // FitWhole: both axes scaled by min(frame w / design w, frame h / design h),
     // the design area centred, the rest of the frame left empty.
-    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    const Size& getDesignResolutionSize() const { return designSize_; }
+    void setDesignSize(float width, float height, ResolutionPolicy policy);
+    const Size& getDesignSize() const { return designSize_; }
     Size getVisibleSize() const { return designSize_; }
     Vec2 getVisibleOrigin() const { return {}; }
     // Pixels per design point.
@@ -44,8 +44,8 @@ class View final {
     Vec2 getViewportOffset() const { return offset_; }
     // A frame pixel position (origin top-left, as windows report) to design points.
     Vec2 pixelToDesign(const Vec2& pixel) const;
-    static void setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs_ = attrs; }
-    static const GLContextAttrs& getGLContextAttrs() { return contextAttrs_; }
+    static void setSurfaceFormat(const SurfaceFormat& attrs) { surfaceFormat_ = attrs; }
+    static const SurfaceFormat& getSurfaceFormat() { return surfaceFormat_; }
 
   private:
     void updateScale();
@@ -54,23 +54,23 @@ class View final {
     Size designSize_{320, 568};
     float scale_ = 1;
     Vec2 offset_;
-    static GLContextAttrs contextAttrs_;
+    static SurfaceFormat surfaceFormat_;
 };
 
-class Director final {
+class SceneManager final {
   public:
-    static Director& getInstance();
+    static SceneManager& getInstance();
 
     // --- scenes ---
     // The first scene, at once (no transition).
-    void runWithScene(Scene* scene);
+    void runFirstScene(Scene* scene);
     // Replaces the running scene at the start of the next frame, or through a
     // fade via black of `fadeSeconds` (half out, half in). No touch or key
     // reaches either scene while a fade runs; a touch that went down during
     // the fade and is still down when it is over begins then, where it is.
     void replaceScene(Scene* scene, float fadeSeconds = 0);
     Scene* getRunningScene() const { return runningScene_; }
-    bool isInTransition() const { return fadeTotal_ > 0; }
+    bool isFading() const { return fadeTotal_ > 0; }
 
     // --- pause, end, main loop ---
     // Updates, callbacks and actions wait; events still arrive; drawing goes on.
@@ -81,13 +81,13 @@ class Director final {
     void end() { endRequested_ = true; }
     bool isEndRequested() const { return endRequested_; }
     // Stopped: frames do nothing at all until started again.
-    void stopAnimation() { animating_ = false; }
-    void startAnimation() { animating_ = true; }
-    bool isAnimating() const { return animating_; }
+    void stopMainLoop() { mainLoopRunning_ = false; }
+    void startMainLoop() { mainLoopRunning_ = true; }
+    bool isMainLoopRunning() const { return mainLoopRunning_; }
 
     // --- view and scale ---
-    void setOpenGLView(std::unique_ptr<View> view) { view_ = std::move(view); }
-    View* getOpenGLView() const { return view_.get(); }
+    void setView(std::unique_ptr<View> view) { view_ = std::move(view); }
+    View* getView() const { return view_.get(); }
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const { return {}; }
     Size getWinSize() const { return getVisibleSize(); }
@@ -95,8 +95,8 @@ class Director final {
     void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
     float getContentScaleFactor() const { return contentScaleFactor_; }
     // Seconds per frame.
-    void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
-    float getAnimationInterval() const { return animationInterval_; }
+    void setFrameInterval(float seconds) { frameInterval_ = seconds; }
+    float getFrameInterval() const { return frameInterval_; }
 
     // --- input, queued for the next frame; locations in design points ---
     void queueTouch(TouchPhase phase, int id, const Vec2& location);
@@ -104,21 +104,21 @@ class Director final {
 
     // --- the frame ---
     // One frame advancing `dt` seconds; `renderer` may count-only.
-    void mainLoop(float dt, Renderer& renderer);
-    // Frames run since start-up (each mainLoop while animating counts).
+    void advanceFrame(float dt, Renderer& renderer);
+    // Frames run since start-up (every advanceFrame while the main loop runs).
     unsigned long getTotalFrames() const { return totalFrames_; }
 
     Scheduler& getScheduler() { return scheduler_; }
     ActionManager& getActionManager() { return actionManager_; }
     EventDispatcher& getEventDispatcher() { return eventDispatcher_; }
 
-    // Ends the running scene, frees everything the director holds and puts
+    // Ends the running scene, frees everything the scene manager holds and puts
     // it back as a new process has it: running, not paused, no end asked
     // for, content scale 1.
     void purge();
 
   private:
-    Director() = default;
+    SceneManager() = default;
     void dispatchInput();
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     struct QueuedInput;
@@ -140,10 +140,10 @@ class Director final {
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;
     float fadeTotal_ = 0, fadeElapsed_ = 0;
-    bool paused_ = false, endRequested_ = false, animating_ = true;
+    bool paused_ = false, endRequested_ = false, mainLoopRunning_ = true;
     std::unique_ptr<View> view_;
     float contentScaleFactor_ = 1;
-    float animationInterval_ = 1.0f / 60;
+    float frameInterval_ = 1.0f / 60;
     unsigned long totalFrames_ = 0;
     std::vector<QueuedInput> input_;
     std::vector<Touch> touches_;

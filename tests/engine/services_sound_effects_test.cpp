@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/SoundEffects.h"
 #include "services_test_util.h"
 
 namespace {
@@ -45,15 +45,15 @@ class AudioTest : public ::testing::Test {
     void SetUp() override {
         dir_.write("click.wav", tinyWave());
         dir_.write("broken.wav", "RIFF this is not a wave at all");
-        eng::FileUtils::getInstance().setResourceRoots({dir_.path()});
+        eng::Files::getInstance().setResourceRoots({dir_.path()});
         eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
-        eng::AudioEngine::getInstance().setPlayObserver(
+        eng::SoundEffects::getInstance().setPlayObserver(
             [this](const eng::PlayedEffect& effect) { played_.push_back(effect); });
     }
     void TearDown() override {
         eng::setLogSink(nullptr);
-        eng::AudioEngine::getInstance().setPlayObserver(nullptr);
-        eng::AudioEngine::getInstance().close();
+        eng::SoundEffects::getInstance().setPlayObserver(nullptr);
+        eng::SoundEffects::getInstance().close();
     }
     size_t logLinesWith(const std::string& text) const {
         size_t count = 0;
@@ -67,7 +67,7 @@ class AudioTest : public ::testing::Test {
 };
 
 TEST_F(AudioTest, DummyDevicePlaysWithTheSharedVolumeAndReportsEveryCall) {
-    auto& audio = eng::AudioEngine::getInstance();
+    auto& audio = eng::SoundEffects::getInstance();
     ASSERT_TRUE(audio.open());
     EXPECT_FALSE(audio.isSilent());
     EXPECT_TRUE(audio.preloadEffect("click.wav"));
@@ -92,7 +92,7 @@ TEST_F(AudioTest, EffectsVolumeIsClamped) {
     struct Case {
         float asked, kept;
     };
-    auto& audio = eng::AudioEngine::getInstance();
+    auto& audio = eng::SoundEffects::getInstance();
     for (Case c : {Case{-0.5f, 0.0f}, Case{0.25f, 0.25f}, Case{3.0f, 1.0f}}) {
         audio.setEffectsVolume(c.asked);
         EXPECT_FLOAT_EQ(audio.getEffectsVolume(), c.kept) << c.asked;
@@ -100,7 +100,7 @@ TEST_F(AudioTest, EffectsVolumeIsClamped) {
 }
 
 TEST_F(AudioTest, MissingOrUndecodableFileLogsOnceAndPlaysNothing) {
-    auto& audio = eng::AudioEngine::getInstance();
+    auto& audio = eng::SoundEffects::getInstance();
     ASSERT_TRUE(audio.open());
     for (const char* name : {"nowhere.wav", "broken.wav"}) {
         SCOPED_TRACE(name);
@@ -114,7 +114,7 @@ TEST_F(AudioTest, MissingOrUndecodableFileLogsOnceAndPlaysNothing) {
 
 TEST_F(AudioTest, NoDeviceRunsSilentWithOneLogLine) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    auto& audio = eng::AudioEngine::getInstance();
+    auto& audio = eng::SoundEffects::getInstance();
     EXPECT_FALSE(audio.open());
     EXPECT_TRUE(audio.isSilent());
     EXPECT_FALSE(audio.open()) << "a second open must not try (and log) again";
@@ -135,7 +135,7 @@ TEST_F(AudioTest, HeadlessPlatformOpensNoDevice) {
     std::string error;
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, error);
     ASSERT_TRUE(platform) << error;
-    auto& audio = eng::AudioEngine::getInstance();
+    auto& audio = eng::SoundEffects::getInstance();
     EXPECT_FALSE(audio.open());
     EXPECT_TRUE(audio.isSilent());
     EXPECT_EQ(audio.playEffect("click.wav"), -1);
