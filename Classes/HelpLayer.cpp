@@ -24,9 +24,8 @@ bool HelpLayer::init() {
     if (!Layer::init()) return false;
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     const eng::Size visible = sceneManager.getVisibleSize();
-    const eng::Vec2 origin = sceneManager.getVisibleOrigin();
     if (eng::Sprite* back = eng::Sprite::create("help_back.png")) {
-        back->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+        back->setPosition(visible.width / 2, visible.height / 2);
         addChild(back);
     }
 

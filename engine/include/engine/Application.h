@@ -16,7 +16,7 @@ class Application {
     virtual void applicationWillEnterForeground() = 0;
     // Seconds per frame; forwards to the scene manager.
     virtual void setFrameInterval(float seconds);
-    // Called before the surface is created; sets the view's surface format.
+    // Called at launch, before start-up; records the app's surface format.
     virtual void chooseSurfaceFormat();
 
   private:

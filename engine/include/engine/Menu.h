@@ -69,7 +69,6 @@ class Menu final : public Layer {
     void onEnter() override;
     // Items side by side, centred on the menu's origin, `padding` points apart.
     void alignItemsHorizontally(float padding);
-    void alignItemsHorizontally() { alignItemsHorizontally(5); }
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
   private:

@@ -17,7 +17,9 @@ namespace eng {
 
 class Scene;
 
-// The surface formats the app asks for before the surface exists.
+// What the app asks of the drawing surface, in bits. The renderer draws 2D
+// quads back to front on 8 bits a channel and has no depth or stencil
+// buffer: the request is recorded for the app, and nothing reads it.
 struct SurfaceFormat {
     int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
 };
@@ -37,14 +39,13 @@ class View final {
     void setDesignSize(float width, float height, ResolutionPolicy policy);
     const Size& getDesignSize() const { return designSize_; }
     Size getVisibleSize() const { return designSize_; }
-    Vec2 getVisibleOrigin() const { return {}; }
     // Pixels per design point.
     float getScale() const { return scale_; }
     // The design area's bottom-left corner in the frame, pixels from the frame's bottom-left.
     Vec2 getViewportOffset() const { return offset_; }
     // A frame pixel position (origin top-left, as windows report) to design points.
     Vec2 pixelToDesign(const Vec2& pixel) const;
-    static void setSurfaceFormat(const SurfaceFormat& attrs) { surfaceFormat_ = attrs; }
+    static void setSurfaceFormat(const SurfaceFormat& format) { surfaceFormat_ = format; }
     static const SurfaceFormat& getSurfaceFormat() { return surfaceFormat_; }
 
   private:
@@ -89,8 +90,6 @@ class SceneManager final {
     void setView(std::unique_ptr<View> view) { view_ = std::move(view); }
     View* getView() const { return view_.get(); }
     Size getVisibleSize() const;
-    Vec2 getVisibleOrigin() const { return {}; }
-    Size getWinSize() const { return getVisibleSize(); }
     // Pixels per point of the art in use (2 for the high-resolution set).
     void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
     float getContentScaleFactor() const { return contentScaleFactor_; }
