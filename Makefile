@@ -3,9 +3,11 @@
 BUILD ?= build
 ASAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
 JOBS ?= 2
 
-.PHONY: deps configure build run test test-sanitize bench contact-sheet fuzz-build fuzz clean
+.PHONY: deps configure build run test test-web test-sanitize bench bench-web contact-sheet fuzz-build fuzz web serve-web clean
 
 deps:
 	./scripts/install-deps.sh
@@ -21,8 +23,13 @@ build: configure
 run: build
 	$(BUILD)/quib
 
-test: build fuzz-build
+test: build fuzz-build web
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs
+
+# The web build in headless chromium alone.
+test-web: web
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON
@@ -31,6 +38,10 @@ test-sanitize: deps
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
+
+# The web build's figures in headless chromium: load time, download size, frame time.
+bench-web: web
+	node bench/web/figures.mjs $(WEB_BUILD)
 
 # One picture of every generated picture with its name, at 1x and at 2x.
 contact-sheet: build
@@ -47,5 +58,18 @@ fuzz: fuzz-build
 	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_list -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/list fuzz/corpus/list
 	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
 
+# The web build into $(WEB_BUILD): index.html, .js, .wasm and .data. The
+# libraries are built once per source version into $(WEB_BUILD)/deps; the art
+# and sound come from the desktop build's generator.
+web: configure
+	cmake --build $(BUILD) -j$(JOBS) --target assets
+	./scripts/build-web-deps.sh $(WEB_BUILD)/deps $(JOBS)
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S proj.web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DQUIB_WEB_DEPS=$(abspath $(WEB_BUILD))/deps/prefix -DQUIB_WEB_RESOURCES=$(abspath $(BUILD))/Resources
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
+
+serve-web: web
+	python3 proj.web/serve.py --dir $(WEB_BUILD) --port $(WEB_PORT)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

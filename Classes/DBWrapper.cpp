@@ -5,6 +5,9 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/WebHost.h"
+#endif
 
 namespace {
 constexpr const char* kFileName = "brimola.db";
@@ -38,6 +41,10 @@ bool DBWrapper::closeDB(sqlite3* db) {
         eng::log("DB CLOSE 失敗");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser the file only lasts once written through to its storage.
+    if (db) eng::webPersistWritableFiles();
+#endif
     return true;
 }
 

@@ -23,6 +23,10 @@
 #include "BuildSettings.h"
 #include "engine/Jni.h"
 #include "engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/Files.h"
+#include "engine/WebHost.h"
+#endif
 
 #ifndef __ANDROID__
 extern char** environ;
@@ -102,6 +106,9 @@ bool isWebAddress(const char* url) {
 void startBrowser(const std::string&, const char* url) {
     eng::log("NativeBridge: no Java VM to open %s", url);
 }
+#elif defined(__EMSCRIPTEN__)
+// In a web page the browser is already there: a new tab.
+void startBrowser(const std::string&, const char* url) { eng::webOpenInNewTab(url); }
 #else
 // The browser gets the address as one argv entry, never through a shell, so
 // nothing in it is interpreted. A detached thread reaps the child, so the
@@ -143,12 +150,21 @@ void desktopShowBrowser(const char* url) {
 void desktopSetShowingAll(const char* method, bool showing) {
     notify(method, {});
     desktop().showingAll = showing;
+#ifdef __EMSCRIPTEN__
+    eng::webSetHostViewsShown(showing);
+#endif
     eng::log("NativeBridge: host views %s", showing ? "shown" : "hidden");
 }
 
 void desktopTweete(const char* text, const char* imagePath) {
     notify(kTweete, {orEmpty(text), orEmpty(imagePath)});
     const std::string body = orEmpty(text);
+#ifdef __EMSCRIPTEN__
+    // The page shares through the browser, or copies the text itself.
+    eng::webShare(body, eng::Files::getInstance().fullPathForFilename(orEmpty(imagePath)));
+    eng::log("NativeBridge: post offered to the browser, picture %s", orEmpty(imagePath).c_str());
+    return;
+#endif
     if (SDL_SetClipboardText(body.c_str()) == 0) {
         eng::log("NativeBridge: post text on the clipboard, picture %s",
                  orEmpty(imagePath).c_str());

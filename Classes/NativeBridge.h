@@ -1,7 +1,9 @@
 // The one door from the game into the host activity. On the phone every call
 // goes over JNI to a static method of the host class; on the desktop (no
 // Java VM attached) a small desktop host stands in: the browser, a visible
-// flag for the host's views, and the clipboard.
+// flag for the host's views, and the clipboard; in a web page the same host
+// opens a new tab, toggles the page's banner slot and offers the browser's
+// share sheet (or the clipboard).
 #pragma once
 
 #include <functional>

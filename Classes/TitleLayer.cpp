@@ -112,5 +112,10 @@ void TitleLayer::touchBtn(int code) {
 }
 
 void TitleLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
+#ifdef __EMSCRIPTEN__
+    // A web page cannot close its tab; there the back key leaves the player on the title.
+    (void)key;
+#else
     if (key == eng::KeyCode::Back) eng::SceneManager::getInstance().end();
+#endif
 }

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tools and the tests need.
-# Idempotent: packages already present are left alone and apt is not touched.
+# Installs the Debian packages the build, the tools and the tests need, and
+# fetches the Debian source packages the web build compiles to WebAssembly
+# (into .deps-src/, or $QUIB_WEB_SOURCES), with the npm packages of the
+# browser tests. Idempotent: what is already there is left alone and apt and
+# npm are not touched.
 set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
   build-essential cmake pkg-config
@@ -13,7 +18,13 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   openssl python3 ca-certificates
+  emscripten chromium fonttools dpkg-dev tcl nodejs
 )
+
+# The libraries the web build compiles from source, by Debian source package.
+web_sources=(libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf freetype box2d sqlite3)
+web_source_dir="${QUIB_WEB_SOURCES:-$here/.deps-src}"
+deb_src_list=/etc/apt/sources.list.d/quib-deb-src.sources
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,10 +33,40 @@ for p in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Some machines carry another vendor's nodejs that brings its own npm.
+command -v npm >/dev/null || missing+=(npm)
+
+missing_sources=()
+for p in "${web_sources[@]}"; do
+  compgen -G "$web_source_dir/${p}_*.dsc" >/dev/null || missing_sources+=("$p")
+done
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-echo "installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# apt-get source needs deb-src entries; these mirror the system's deb ones.
+if [ ${#missing_sources[@]} -gt 0 ] && [ ! -e "$deb_src_list" ]; then
+  echo "adding deb-src entries: $deb_src_list"
+  awk '/^Types:/ { $0 = "Types: deb-src" } { print }' /etc/apt/sources.list.d/debian.sources |
+    "${sudo_cmd[@]}" tee "$deb_src_list" >/dev/null
+  need_update=1
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
+  "${sudo_cmd[@]}" apt-get update -q
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [ ${#missing_sources[@]} -gt 0 ]; then
+  echo "fetching sources: ${missing_sources[*]} into $web_source_dir"
+  mkdir -p "$web_source_dir"
+  (cd "$web_source_dir" && apt-get source -q --download-only "${missing_sources[@]}")
+fi
+
+# The browser driver of the web tests, pinned by the committed lock file.
+if [ ! -d "$here/tests/web/node_modules/playwright-core" ]; then
+  (cd "$here/tests/web" && npm ci --no-audit --no-fund)
+fi

@@ -4,15 +4,16 @@
 // for the name, switching to another font when that one lacks glyphs of the
 // text (the font names the game asks for are phone fonts that Linux lacks,
 // and the text can be Japanese); the phone has no fontconfig, so one of its
-// own system fonts that covers Japanese is taken. Needs SDL_ttf, fontconfig
-// on the desktop, and the texture cache.
+// own system fonts that covers Japanese is taken; a browser has neither, so
+// the web build packs one font. Needs SDL_ttf, fontconfig on the desktop,
+// and the texture cache.
 #include "engine/TextLabel.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #ifdef __ANDROID__
 #include <unistd.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -68,6 +69,16 @@ bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile
     static const std::string found = firstSystemFont();
     if (found.empty()) return false;
     out.path = found;
+    out.index = 0;
+    return true;
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+// A browser has no font files to look in: the web build packs one subset of
+// a Japanese face at this path, covering every text the game can show.
+bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile& out) {
+    out.path = "/fonts/labels.otf";
     out.index = 0;
     return true;
 }
@@ -188,7 +199,7 @@ bool findFont(const std::string& name, const std::string& text, FontFile& out) {
     return fallbackFont(name, needed.get(), out) || (match && fileOf(match.get(), out));
 }
 
-#endif  // __ANDROID__
+#endif  // __ANDROID__, __EMSCRIPTEN__
 
 // --- SDL_ttf ---
 

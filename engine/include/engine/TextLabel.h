@@ -1,6 +1,7 @@
 // Text labels. CharMapLabel draws digits from a character-map picture;
 // TextLabel draws text in a system font (found through fontconfig on the
-// desktop, among the phone's own font files on Android).
+// desktop, among the phone's own font files on Android, the one font the
+// web build packs in a browser).
 #pragma once
 
 #include <string>
@@ -35,8 +36,9 @@ class TextLabel final : public Sprite {
   public:
     // On the desktop `fontName` is matched through fontconfig, and when the
     // match lacks glyphs of `text` a font that has them is used; on Android
-    // the name is not looked up and a system font with Japanese is used.
-    // Either way Japanese renders.
+    // the name is not looked up and a system font with Japanese is used; in
+    // a browser the packed subset is used, with a placeholder box for any
+    // character beyond it. Either way Japanese renders.
     // fontSize is in points; a zero `dimensions` means "fit the text".
     static TextLabel* createWithSystemFont(const std::string& text, const std::string& fontName,
                                            float fontSize, const Size& dimensions = Size(),

@@ -1,0 +1,71 @@
+// The platform layer in a web browser: the page's canvas through SDL's video
+// and renderer, the main loop driven by the display's frames with a fixed
+// 1/60 s step, the browser's touches, mouse and keys turned into the phone's
+// touches and back key, and the tab's trips to the background and back
+// passed on to the application. Web builds only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/FixedStep.h"
+#include "engine/Renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace eng {
+
+class Application;
+class View;
+
+struct WebPlatformOptions {
+    // Steps back to back, unpaced by the display, for replays and tests.
+    bool unpaced = false;
+    std::string title = "quib";
+};
+
+class WebPlatform final {
+  public:
+    // Opens the canvas "#canvas" for drawing; null with `error` set when SDL fails.
+    static std::unique_ptr<WebPlatform> create(const WebPlatformOptions& options,
+                                               std::string& error);
+    ~WebPlatform();
+
+    // Installs the view, asks for the surface format and runs start-up. The
+    // app is kept (not owned) for its background and foreground calls.
+    bool launch(Application& app);
+
+    // Called before every step with the step's number (1 for the first);
+    // false stops the loop before that step runs.
+    using StepHook = std::function<bool(unsigned long step)>;
+    // Hands the loop to the browser and returns at once: every display frame
+    // runs as many whole 1/60 s steps as the time since the last one holds
+    // (a few at most, so a tab back from the background does not race),
+    // each with the scene manager's frame; unpaced, one step per turn of the
+    // browser's event loop. The platform must stay alive while it runs.
+    void run(StepHook beforeStep);
+
+    Renderer& getRenderer() { return *renderer_; }
+
+  private:
+    WebPlatform() = default;
+    static void onDisplayFrame(void* self);
+    void displayFrame();
+    void step();
+    void clipToDesignArea(const View& view);
+    void takeSdlEvents();
+    WebPlatformOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    Application* app_ = nullptr;
+    StepHook beforeStep_;
+    unsigned long steps_ = 0;
+    FixedStep clock_;
+    double lastFrameMs_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace eng

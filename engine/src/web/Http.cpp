@@ -1,0 +1,130 @@
+// Asynchronous HTTP GETs in a web browser, through the browser's own fetch
+// (emscripten_fetch), which does TLS and certificate checks itself. The
+// browser calls back on the main thread between frames; finished requests
+// wait in `done_` so handlers still run at the start of the scene manager's
+// frame, as on the other platforms.
+//
+// The body cap is checked as the bytes arrive and again on completion. This
+// toolchain's fetch cannot abort a transfer in flight without freeing the
+// record the browser still writes into, so a body over the cap is still
+// received before it is refused.
+#include "engine/Http.h"
+
+#include <emscripten/fetch.h>
+
+#include <cstring>
+
+#include "engine/Log.h"
+#include "engine/RefCounted.h"
+
+namespace eng {
+
+struct HttpClient::Job {
+    unsigned long long id = 0;
+    HttpRequest request;
+    HttpResponse response;
+    bool overCap = false;
+};
+
+HttpClient& HttpClient::getInstance() {
+    static HttpClient instance;
+    return instance;
+}
+
+HttpClient::HttpClient() = default;
+
+// Nothing runs after the page goes away; owners of unfinished requests keep
+// their reference, as on the desktop.
+HttpClient::~HttpClient() = default;
+
+void HttpClient::send(HttpRequest request) {
+    if (request.owner != nullptr) request.owner->retain();
+    auto job = std::make_unique<Job>();
+    job->id = ++nextJobId_;
+    pending_[job->id] = Pending{request.owner, std::move(request.onComplete)};
+    request.owner = nullptr;
+    request.onComplete = nullptr;
+    job->request = std::move(request);
+
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // The browser has no separate connect timeout; the total one covers it.
+    attr.timeoutMSecs = static_cast<unsigned long>(job->request.totalTimeoutMs);
+    attr.userData = job.get();
+    attr.onprogress = [](emscripten_fetch_t* fetch) {
+        Job* job = static_cast<Job*>(fetch->userData);
+        if (fetch->totalBytes > job->request.maxBodyBytes) job->overCap = true;
+    };
+    auto finish = [](emscripten_fetch_t* fetch) {
+        std::unique_ptr<Job> job(static_cast<Job*>(fetch->userData));
+        HttpResponse& response = job->response;
+        response.statusCode = fetch->status;
+        if (fetch->numBytes > job->request.maxBodyBytes) job->overCap = true;
+        response.succeeded =
+            fetch->readyState == 4 && fetch->status >= 200 && fetch->status <= 299 && !job->overCap;
+        if (response.succeeded) {
+            response.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+        } else if (job->overCap) {
+            response.error = "body over " + std::to_string(job->request.maxBodyBytes) + " bytes";
+        } else if (fetch->status == 0) {
+            // Refused, unreachable, timed out or blocked by the browser (CORS).
+            response.statusCode = 0;
+            response.error = "no answer from " + job->request.url;
+        } else {
+            response.error = "HTTP status " + std::to_string(fetch->status);
+        }
+        emscripten_fetch_close(fetch);
+        HttpClient& client = HttpClient::getInstance();
+        --client.inFlight_;
+        client.done_.push_back(std::move(job));
+    };
+    attr.onsuccess = finish;
+    attr.onerror = finish;
+    ++inFlight_;
+    const std::string url = job->request.url;
+    // From here the browser owns the job until `finish` takes it back.
+    Job* released = job.release();
+    if (emscripten_fetch(&attr, url.c_str()) == nullptr) {
+        --inFlight_;
+        released->response.error = "cannot start a fetch";
+        done_.emplace_back(released);
+    }
+}
+
+// The browser's own trust store decides; there is nothing to add to it.
+void HttpClient::setExtraCaFile(const std::string& path) {
+    if (!path.empty()) log("HttpClient: the browser checks certificates; %s ignored", path.c_str());
+}
+
+void HttpClient::dispatchCompleted() {
+    if (done_.empty()) return;
+    std::deque<std::unique_ptr<Job>> finished;
+    finished.swap(done_);
+    // A handler may well send the next request.
+    for (auto& job : finished) {
+        auto found = pending_.find(job->id);
+        if (found == pending_.end()) continue;  // abandoned
+        Pending pending = std::move(found->second);
+        pending_.erase(found);
+        if (pending.onComplete) pending.onComplete(job->response);
+        if (pending.owner != nullptr) pending.owner->release();
+    }
+}
+
+void HttpClient::abandonAll() {
+    std::unordered_map<unsigned long long, Pending> abandoned;
+    abandoned.swap(pending_);
+    for (auto& entry : abandoned) {
+        if (entry.second.owner != nullptr) entry.second.owner->release();
+    }
+}
+
+size_t HttpClient::getPendingCount() const { return inFlight_; }
+
+// The browser finishes requests only between turns of its event loop, so
+// there is no waiting here; what is done is done.
+void HttpClient::waitIdle() {}
+
+}  // namespace eng
