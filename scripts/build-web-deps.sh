@@ -78,18 +78,50 @@ sqlite_lib() {
   touch "$stamp"
 }
 
+# Debian's zlib source lacks the Windows files its CMake list names, so the
+# library is compiled straight from its sources.
+zlib_lib() {
+  local stamp tree
+  stamp="$(stamp_of zlib)"
+  [ -e "$stamp" ] && return 0
+  tree="$(unpack zlib)"
+  echo "build-web-deps: building $(basename "$tree")"
+  rm -rf "$tree/_web" && mkdir -p "$tree/_web"
+  # The CMake list moves zconf.h aside in the tree; either name is the header.
+  if [ -e "$tree/zconf.h" ]; then cp "$tree/zconf.h" "$tree/_web/zconf.h"; else cp "$tree/zconf.h.included" "$tree/_web/zconf.h"; fi
+  local objects=()
+  for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite inflate infback inftrees \
+    inffast trees uncompr zutil; do
+    emcc $flags -DHAVE_UNISTD_H -I"$tree/_web" -c "$tree/$c.c" -o "$tree/_web/$c.o" || return 1
+    objects+=("$tree/_web/$c.o")
+  done
+  emar rcs "$prefix/lib/libz.a" "${objects[@]}" || return 1
+  mkdir -p "$prefix/include"
+  cp "$tree/zlib.h" "$tree/_web/zconf.h" "$prefix/include/" || return 1
+  touch "$stamp"
+}
+
 mkdir -p "$prefix/lib"
+# zlib first: FreeType and libpng (which decodes downloaded icons, as on the
+# desktop) both link it, and FreeType would otherwise carry a copy of its own.
+zlib_lib || exit 1
 # Independent ones side by side; the SDL add-ons once SDL and FreeType are in.
-cmake_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF &
+# SDL's probe for the compiler's atomics links a test program, which can fail
+# for reasons of its own on a busy machine; without them SDL's allocator
+# recurses into its own lock. Emscripten always has them.
+cmake_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DHAVE_GCC_ATOMICS=1 &
 sdl=$!
-cmake_lib freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &
+cmake_lib freetype -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix" -DFT_DISABLE_BZIP2=ON \
+  -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &
 freetype=$!
 cmake_lib box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF &
 box2d=$!
 sqlite_lib &
 sqlite=$!
-wait $sdl && wait $freetype && wait $box2d && wait $sqlite
+cmake_lib libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix" &
+png=$!
+wait $sdl && wait $freetype && wait $box2d && wait $sqlite && wait $png
 
 addon=(-DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2IMAGE_SAMPLES=OFF -DSDL2MIXER_SAMPLES=OFF
   -DSDL2TTF_SAMPLES=OFF)

@@ -8,14 +8,13 @@
 // usage: node bench/web/figures.mjs [BUILD_DIR]   (make bench-web)
 import { spawn } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
+import { launchChromium } from '../../tests/web/browser.mjs';
+
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const require = createRequire(path.join(root, 'tests/web/package.json'));
-const { chromium } = require('playwright-core');
 const build = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const loads = 7;
@@ -86,7 +85,7 @@ async function steadyFrames(browser, base) {
 }
 
 const { child, base } = await serve();
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-dev-shm-usage'] });
+const browser = await launchChromium();
 try {
   console.log('download (html + js + wasm + data):\n' + downloadSizes());
   const loadsMs = await firstFrame(browser, base);

@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const webBuild = process.env.QUIB_WEB_BUILD || path.join(root, 'build-web');
@@ -42,10 +42,7 @@ before(async () => {
   const match = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', webBuild, '--port', '0'],
     /(http:\/\/127\.0\.0\.1:\d+)\//);
   base = match[1];
-  // No sandbox and no /dev/shm: the tests also run as root in bare containers.
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-dev-shm-usage'],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {

@@ -54,7 +54,6 @@ class WebPlatform final {
     static void onDisplayFrame(void* self);
     void displayFrame();
     void step();
-    void clipToDesignArea(const View& view);
     void takeSdlEvents();
     WebPlatformOptions options_;
     SDL_Window* window_ = nullptr;

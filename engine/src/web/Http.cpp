@@ -13,6 +13,7 @@
 #include <emscripten/fetch.h>
 
 #include <cstring>
+#include <exception>
 
 #include "engine/Log.h"
 #include "engine/RefCounted.h"
@@ -66,6 +67,15 @@ void HttpClient::send(HttpRequest request) {
             fetch->readyState == 4 && fetch->status >= 200 && fetch->status <= 299 && !job->overCap;
         if (response.succeeded) {
             response.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+            // The page has no worker thread: the work runs here, between
+            // frames, bounded by the body cap and the work's own limits.
+            if (job->request.processOnWorker) {
+                try {
+                    response.processed = job->request.processOnWorker(response.body);
+                } catch (const std::exception& failure) {
+                    response.error = failure.what();
+                }
+            }
         } else if (job->overCap) {
             response.error = "body over " + std::to_string(job->request.maxBodyBytes) + " bytes";
         } else if (fetch->status == 0) {
@@ -94,8 +104,9 @@ void HttpClient::send(HttpRequest request) {
 }
 
 // The browser's own trust store decides; there is nothing to add to it.
-void HttpClient::setExtraCaFile(const std::string& path) {
+bool HttpClient::setExtraCaFile(const std::string& path) {
     if (!path.empty()) log("HttpClient: the browser checks certificates; %s ignored", path.c_str());
+    return path.empty();
 }
 
 void HttpClient::dispatchCompleted() {

@@ -254,19 +254,6 @@ void WebPlatform::displayFrame() {
     if (stopped_ || SceneManager::getInstance().isEndRequested()) emscripten_cancel_main_loop();
 }
 
-// A phone's screen is rarely the design area's shape; what the scenes draw
-// beyond the design area stays out of the bars around it.
-void WebPlatform::clipToDesignArea(const View& view) {
-    const float scale = view.getScale();
-    const Size& design = view.getDesignSize();
-    const Vec2 offset = view.getViewportOffset();
-    const float top = view.getFrameSize().height - offset.y - design.height * scale;
-    const SDL_Rect area{static_cast<int>(std::lround(offset.x)), static_cast<int>(std::lround(top)),
-                        static_cast<int>(std::lround(design.width * scale)),
-                        static_cast<int>(std::lround(design.height * scale))};
-    SDL_RenderSetClipRect(sdlRenderer_, &area);
-}
-
 void WebPlatform::step() {
     SceneManager& sceneManager = SceneManager::getInstance();
     if (beforeStep_ && !beforeStep_(steps_ + 1)) {
@@ -275,9 +262,8 @@ void WebPlatform::step() {
     }
     ++steps_;
     if (View* view = sceneManager.getView()) {
-        renderer_->setViewport(view->getScale(), view->getViewportOffset(),
+        renderer_->setViewport(view->getScale(), view->getViewportOffset(), view->getDesignSize(),
                                static_cast<int>(view->getFrameSize().height));
-        clipToDesignArea(*view);
     }
     sceneManager.advanceFrame(static_cast<float>(FixedStep::kStepSeconds), *renderer_);
     if (sceneManager.isMainLoopRunning()) SDL_RenderPresent(sdlRenderer_);

@@ -1,0 +1,29 @@
+// The system's chromium, headless, for the browser tests and the web figures.
+// Found through $CHROMIUM or on PATH, since browsers are not always where
+// Debian puts them.
+import { accessSync, constants } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require('playwright-core');
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'chromium');
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {
+      // not in this directory
+    }
+  }
+  throw new Error('no chromium on PATH; set CHROMIUM to its path');
+}
+
+export function launchChromium() {
+  // No /dev/shm in bare containers; chromium refuses its sandbox to root only.
+  const asRoot = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+  return chromium.launch({ executablePath: findChromium(), args: [...asRoot, '--disable-dev-shm-usage'] });
+}
