@@ -167,6 +167,15 @@ std::vector<int> bitsOf(const eng::SurfaceFormat& f) {
     return {f.redBits, f.greenBits, f.blueBits, f.alphaBits, f.depthBits, f.stencilBits};
 }
 
+// SDL's offscreen video driver loads the machine's OpenGL driver, which
+// keeps memory past the point SDL unloads it; the leak checker can then no
+// longer tell that from a leak of ours, so leak-checked runs do without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
 // Lines of the platform's own that say a surface lacks what was asked.
 class SurfaceFormatTest : public ::testing::Test {
   protected:
@@ -210,6 +219,7 @@ TEST_F(SurfaceFormatTest, OffscreenFrameIsEightBitsAChannelAndSaysWhatItLacks) {
 // context has the sizes asked, which SDL's defaults (no alpha, depth 16, no
 // stencil) do not.
 TEST_F(SurfaceFormatTest, WindowsOpenGLContextHasTheSizesAsked) {
+    if (kLeakChecked) GTEST_SKIP() << "no OpenGL driver in leak-checked runs";
     // A renderer named in the environment would choose for SDL.
     ScopedEnv env({{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_RENDER_DRIVER", nullptr}});
     RecordingApp app;
@@ -237,10 +247,11 @@ TEST_F(SurfaceFormatTest, WindowsOpenGLContextHasTheSizesAsked) {
 // starts, the software one draws into the window's own pixels, and the
 // missing sizes are logged rather than dropped.
 TEST_F(SurfaceFormatTest, WindowThatCannotHaveTheSizesSaysWhatItLacks) {
-    for (const char* driver : {"offscreen", "dummy"}) {
+    for (const std::string driver : {"offscreen", "dummy"}) {
+        if (kLeakChecked && driver == "offscreen") continue;
         SCOPED_TRACE(driver);
         shortfalls_.clear();
-        ScopedEnv env({{"SDL_VIDEODRIVER", driver}, {"SDL_RENDER_DRIVER", nullptr}});
+        ScopedEnv env({{"SDL_VIDEODRIVER", driver.c_str()}, {"SDL_RENDER_DRIVER", nullptr}});
         RecordingApp app;
         app.format = {8, 8, 8, 0, 0, 16};
         std::string error;
