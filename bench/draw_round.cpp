@@ -67,14 +67,14 @@ void BM_DrawRound20(benchmark::State& state) {
     options.headless = true;
     options.widthPixels = static_cast<int>(state.range(0));
     options.heightPixels = static_cast<int>(state.range(1));
+    AppDelegate app;
     std::string error;
-    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, error);
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
     if (!platform) {
         state.SkipWithError(error.c_str());
         return;
     }
-    AppDelegate app;
-    platform->launch(app);
+    platform->launch();
     // The way down is played without drawing; only the frames timed below draw.
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     const eng::InputScript replay = loadReplay();

@@ -54,14 +54,14 @@ void BM_HeadlessFrame(benchmark::State& state) {
     options.headless = true;
     options.widthPixels = kFrameWidth;
     options.heightPixels = kFrameHeight;
+    BenchApp app;
     std::string error;
-    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, error);
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
     if (!platform) {
         state.SkipWithError(error.c_str());
         return;
     }
-    BenchApp app;
-    platform->launch(app);
+    platform->launch();
 
     eng::Scene* scene = eng::Scene::create();
     eng::Sprite* background = eng::Sprite::createWithTexture(gradientTexture(640, 1136, 255));

@@ -210,8 +210,9 @@ int run(const Options& options) {
     platformOptions.headless = options.headless;
     platformOptions.widthPixels = options.width;
     platformOptions.heightPixels = options.height;
+    AppDelegate app;
     std::string error;
-    std::unique_ptr<eng::Platform> platform = eng::Platform::create(platformOptions, error);
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(platformOptions, app, error);
     if (!platform) {
         if (!options.headless && error.find("--headless") == std::string::npos) {
             error += " (try --headless)";
@@ -234,8 +235,7 @@ int run(const Options& options) {
     const int round = options.round;
     if (round != 0) AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
 
-    AppDelegate app;
-    platform->launch(app);
+    platform->launch();
 
     unsigned long frame = 0;
     while (!options.frames || frame < *options.frames) {

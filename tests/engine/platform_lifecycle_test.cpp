@@ -73,9 +73,9 @@ class LifecycleTest : public ::testing::TestWithParam<bool> {
         options.widthPixels = 320;
         options.heightPixels = 568;
         std::string error;
-        platform_ = eng::Platform::create(options, error);
+        platform_ = eng::Platform::create(options, app_, error);
         ASSERT_TRUE(platform_) << error;
-        ASSERT_TRUE(platform_->launch(app_));
+        ASSERT_TRUE(platform_->launch());
         eng::Scene* scene = eng::Scene::create();
         counter_ = UpdateCounter::create();
         scene->addChild(counter_);
@@ -151,15 +151,17 @@ INSTANTIATE_TEST_SUITE_P(Platform, LifecycleTest, ::testing::Values(true, false)
 // Events of the phone's life that come before the app is launched have no
 // one to reach yet, and must not bring the platform down.
 TEST(LifecycleBeforeLaunch, IsIgnored) {
+    LifecycleApp app;
     eng::PlatformOptions options;
     options.headless = true;
     std::string error;
-    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, error);
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
     ASSERT_TRUE(platform) << error;
     pushApp(SDL_APP_DIDENTERBACKGROUND);
     pushApp(SDL_APP_WILLENTERFOREGROUND);
     EXPECT_TRUE(platform->runFrame());
     EXPECT_TRUE(eng::SceneManager::getInstance().isMainLoopRunning());
+    EXPECT_TRUE(app.calls.empty());
 }
 
 // A terminated run (a tool's time limit, Ctrl-C) must stop too, headless
@@ -182,9 +184,9 @@ TEST(PlatformQuit, AQuitEventOrATerminationSignalEndsTheFrames) {
             eng::PlatformOptions options;
             options.headless = headless;
             std::string error;
-            std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, error);
+            std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
             ASSERT_TRUE(platform) << what << ": " << error;
-            ASSERT_TRUE(platform->launch(app)) << what;
+            ASSERT_TRUE(platform->launch()) << what;
             ASSERT_TRUE(platform->runFrame()) << what;
             c.quit();
             EXPECT_FALSE(platform->runFrame()) << what;

@@ -1,10 +1,11 @@
-// The desktop platform layer: start-up order, headless frame steps, the
-// refusal without a display, and the host's mouse, fingers and keys arriving
-// as the phone's touches and back key (on SDL's dummy video driver, which
-// has a display but shows nothing).
+// The desktop platform layer: start-up order, the surface made to the app's
+// format, headless frame steps, the refusal without a display, and the
+// host's mouse, fingers and keys arriving as the phone's touches and back
+// key (on SDL's dummy video driver, which has a display but shows nothing).
 #include <functional>
 
 #include "engine/Events.h"
+#include "engine/Log.h"
 #include "render_test_util.h"
 
 namespace {
@@ -21,11 +22,15 @@ class RecordingApp final : public eng::Application {
                                                                   eng::ResolutionPolicy::FitWhole);
         return true;
     }
-    void chooseSurfaceFormat() override { calls.push_back("context"); }
+    void chooseSurfaceFormat() override {
+        calls.push_back("surface format");
+        eng::View::setSurfaceFormat(format);
+    }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
     std::vector<std::string> calls;
     eng::Size frameSize;
+    eng::SurfaceFormat format;
 };
 
 // Remembers the time step of every update it gets.
@@ -44,12 +49,13 @@ class StepRecorder final : public eng::Node {
     std::vector<float> steps;
 };
 
-std::unique_ptr<eng::Platform> makePlatform(bool headless, int w, int h, std::string& error) {
+std::unique_ptr<eng::Platform> makePlatform(eng::Application& app, bool headless, int w, int h,
+                                            std::string& error) {
     eng::PlatformOptions options;
     options.headless = headless;
     options.widthPixels = w;
     options.heightPixels = h;
-    return eng::Platform::create(options, error);
+    return eng::Platform::create(options, app, error);
 }
 
 class PlatformTest : public ::testing::Test {
@@ -60,9 +66,9 @@ class PlatformTest : public ::testing::Test {
     }
     void start(bool headless, int w, int h) {
         std::string error;
-        platform_ = makePlatform(headless, w, h, error);
+        platform_ = makePlatform(app_, headless, w, h, error);
         ASSERT_TRUE(platform_) << error;
-        ASSERT_TRUE(platform_->launch(app_));
+        ASSERT_TRUE(platform_->launch());
         scene_ = eng::Scene::create();
         eng::SceneManager::getInstance().runFirstScene(scene_);
     }
@@ -71,10 +77,17 @@ class PlatformTest : public ::testing::Test {
     eng::Scene* scene_ = nullptr;
 };
 
-TEST_F(PlatformTest, LaunchAsksForSurfaceFormatThenStartsTheAppOnAViewOfTheFrame) {
-    start(true, 400, 600);
-    EXPECT_EQ(app_.calls, (std::vector<std::string>{"context", "launched"}));
+TEST_F(PlatformTest, SurfaceFormatIsAskedAsTheSurfaceIsMadeAndStartUpRunsOnAViewOfTheFrame) {
+    std::string error;
+    platform_ = makePlatform(app_, true, 400, 600, error);
+    ASSERT_TRUE(platform_) << error;
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"surface format"}));
+    ASSERT_TRUE(platform_->launch());
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"surface format", "launched"}));
     EXPECT_EQ(app_.frameSize, eng::Size(400, 600));
+    // Starting again keeps the surface, so its format is not asked again.
+    ASSERT_TRUE(platform_->launch());
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"surface format", "launched", "launched"}));
 }
 
 TEST_F(PlatformTest, HeadlessDefaultsToAPortraitFrameThatFitsA1080pScreen) {
@@ -142,10 +155,110 @@ TEST(PlatformWithoutDisplay, WindowedStartFailsNamingTheHeadlessFlag) {
                        {"DISPLAY", nullptr},
                        {"WAYLAND_DISPLAY", nullptr},
                        {"XDG_RUNTIME_DIR", emptyRuntime.path().c_str()}});
+        RecordingApp app;
         std::string error;
-        std::unique_ptr<eng::Platform> platform = makePlatform(false, 0, 0, error);
+        std::unique_ptr<eng::Platform> platform = makePlatform(app, false, 0, 0, error);
         EXPECT_EQ(platform, nullptr) << c.name;
         EXPECT_NE(error.find("--headless"), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+std::vector<int> bitsOf(const eng::SurfaceFormat& f) {
+    return {f.redBits, f.greenBits, f.blueBits, f.alphaBits, f.depthBits, f.stencilBits};
+}
+
+// SDL's offscreen video driver loads the machine's OpenGL driver, which
+// keeps memory past the point SDL unloads it; the leak checker can then no
+// longer tell that from a leak of ours, so leak-checked runs do without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+// Lines of the platform's own that say a surface lacks what was asked.
+class SurfaceFormatTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng::setLogSink([this](const std::string& line) {
+            if (line.rfind("Platform: ", 0) == 0) shortfalls_.push_back(line);
+        });
+    }
+    void TearDown() override { eng::setLogSink(nullptr); }
+    std::vector<std::string> shortfalls_;
+};
+
+// Sizes are minimums; the frame's 8 bits a channel with alpha meet any
+// colour request up to 8 bits, and it has no depth or stencil buffer.
+TEST_F(SurfaceFormatTest, OffscreenFrameIsEightBitsAChannelAndSaysWhatItLacks) {
+    const struct {
+        const char* name;
+        eng::SurfaceFormat asked;
+        bool lacking;
+    } cases[] = {
+        {"the game's request", {8, 8, 8, 8, 24, 8}, true},
+        {"colour alone", {8, 8, 8, 8, 0, 0}, false},
+        {"fewer colour bits", {5, 6, 5, 0, 0, 0}, false},
+        {"more colour bits", {10, 10, 10, 2, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shortfalls_.clear();
+        RecordingApp app;
+        app.format = c.asked;
+        std::string error;
+        std::unique_ptr<eng::Platform> platform = makePlatform(app, true, 64, 64, error);
+        ASSERT_TRUE(platform) << error;
+        EXPECT_EQ(bitsOf(platform->getSurfaceFormat()), (std::vector<int>{8, 8, 8, 8, 0, 0}));
+        EXPECT_EQ(shortfalls_.size(), c.lacking ? 1u : 0u);
+    }
+}
+
+// SDL's offscreen video driver, asked for by name, makes windows nobody sees
+// and gives SDL's renderer an OpenGL context where the machine has one; the
+// context has the sizes asked, which SDL's defaults (no alpha, depth 16, no
+// stencil) do not.
+TEST_F(SurfaceFormatTest, WindowsOpenGLContextHasTheSizesAsked) {
+    if (kLeakChecked) GTEST_SKIP() << "no OpenGL driver in leak-checked runs";
+    // A renderer named in the environment would choose for SDL.
+    ScopedEnv env({{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_RENDER_DRIVER", nullptr}});
+    RecordingApp app;
+    app.format = {8, 8, 8, 8, 24, 8};
+    std::string error;
+    std::unique_ptr<eng::Platform> platform = makePlatform(app, false, 64, 64, error);
+    ASSERT_TRUE(platform) << error;
+    if (SDL_GL_GetCurrentContext() == nullptr) GTEST_SKIP() << "no OpenGL on this machine";
+    const SDL_GLattr sizes[] = {SDL_GL_RED_SIZE,   SDL_GL_GREEN_SIZE, SDL_GL_BLUE_SIZE,
+                                SDL_GL_ALPHA_SIZE, SDL_GL_DEPTH_SIZE, SDL_GL_STENCIL_SIZE};
+    std::vector<int> context;
+    for (SDL_GLattr size : sizes) {
+        int bits = -1;
+        EXPECT_EQ(SDL_GL_GetAttribute(size, &bits), 0) << SDL_GetError();
+        context.push_back(bits);
+    }
+    for (size_t i = 0; i < context.size(); ++i) {
+        EXPECT_GE(context[i], bitsOf(app.format)[i]) << "size " << i;
+    }
+    EXPECT_EQ(bitsOf(platform->getSurfaceFormat()), context);
+    EXPECT_TRUE(shortfalls_.empty());
+}
+
+// No default framebuffer has a 16-bit stencil buffer: no OpenGL renderer
+// starts, the software one draws into the window's own pixels, and the
+// missing sizes are logged rather than dropped.
+TEST_F(SurfaceFormatTest, WindowThatCannotHaveTheSizesSaysWhatItLacks) {
+    for (const std::string driver : {"offscreen", "dummy"}) {
+        if (kLeakChecked && driver == "offscreen") continue;
+        SCOPED_TRACE(driver);
+        shortfalls_.clear();
+        ScopedEnv env({{"SDL_VIDEODRIVER", driver.c_str()}, {"SDL_RENDER_DRIVER", nullptr}});
+        RecordingApp app;
+        app.format = {8, 8, 8, 0, 0, 16};
+        std::string error;
+        std::unique_ptr<eng::Platform> platform = makePlatform(app, false, 64, 64, error);
+        ASSERT_TRUE(platform) << error;
+        EXPECT_LT(platform->getSurfaceFormat().stencilBits, 16);
+        EXPECT_EQ(shortfalls_.size(), 1u);
     }
 }
 

@@ -92,9 +92,9 @@ class HeadlessFixture : public ::testing::Test {
         options.widthPixels = widthPixels;
         options.heightPixels = heightPixels;
         std::string error;
-        platform_ = eng::Platform::create(options, error);
+        platform_ = eng::Platform::create(options, app_, error);
         ASSERT_TRUE(platform_) << error;
-        ASSERT_TRUE(platform_->launch(app_));
+        ASSERT_TRUE(platform_->launch());
         scene_ = eng::Scene::create();
         eng::SceneManager::getInstance().runFirstScene(scene_);
     }

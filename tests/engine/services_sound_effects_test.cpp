@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -127,13 +128,22 @@ TEST_F(AudioTest, NoDeviceRunsSilentWithOneLogLine) {
     EXPECT_EQ(played_.size(), 2u);
 }
 
+// An app the platform is made for and never launches.
+class UnlaunchedApp final : public eng::Application {
+  public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
 // A headless run opens no device, so its end does not wait for sound to
 // drain; what it plays is still reported, and no line says it is silent.
 TEST_F(AudioTest, HeadlessPlatformOpensNoDevice) {
+    UnlaunchedApp app;
     eng::PlatformOptions options;
     options.headless = true;
     std::string error;
-    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, error);
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
     ASSERT_TRUE(platform) << error;
     auto& audio = eng::SoundEffects::getInstance();
     EXPECT_FALSE(audio.open());

@@ -57,9 +57,9 @@ TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     options.headless = true;
     std::string error;
 
-    std::unique_ptr<eng::Platform> first = eng::Platform::create(options, error);
+    std::unique_ptr<eng::Platform> first = eng::Platform::create(options, app, error);
     ASSERT_TRUE(first) << error;
-    ASSERT_TRUE(first->launch(app));
+    ASSERT_TRUE(first->launch());
     ASSERT_TRUE(first->runFrame());
     ASSERT_NE(dynamic_cast<HelpLayer*>(screen()), nullptr);
     // Its last moments: a finger down, play paused, a fade begun, the end asked for.
@@ -71,9 +71,9 @@ TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     EXPECT_FALSE(first->runFrame());
     first.reset();
 
-    std::unique_ptr<eng::Platform> second = eng::Platform::create(options, error);
+    std::unique_ptr<eng::Platform> second = eng::Platform::create(options, app, error);
     ASSERT_TRUE(second) << error;
-    ASSERT_TRUE(second->launch(app));
+    ASSERT_TRUE(second->launch());
     ASSERT_TRUE(second->runFrame()) << "the loop of the second start ran";
     EXPECT_FALSE(sceneManager.isPaused());
     EXPECT_FALSE(sceneManager.isFading());
@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
 
+// The surface format is asked for before the surface is made, so the
+// headless frame reports against the game's request.
 TEST(AppStartup, SetsSurfaceFormatAndFrameInterval) {
     // Start from values start-up must overwrite.
     eng::SurfaceFormat zero;
@@ -134,6 +136,9 @@ TEST(AppStartup, SetsSurfaceFormatAndFrameInterval) {
     EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,
                                 attrs.depthBits, attrs.stencilBits}),
               (std::vector<int>{8, 8, 8, 8, 24, 8}));
+    EXPECT_TRUE(
+        h.logged("Platform: the offscreen frame has r8 g8 b8 a8 depth 0 stencil 0 of the "
+                 "r8 g8 b8 a8 depth 24 stencil 8 asked for"));
     EXPECT_FLOAT_EQ(eng::SceneManager::getInstance().getFrameInterval(), 0.016666668f);
     const eng::Size design = eng::SceneManager::getInstance().getView()->getDesignSize();
     EXPECT_EQ(design, eng::Size(320, 568));

@@ -84,20 +84,20 @@ bool Harness::launch() {
     platformOptions.headless = true;
     platformOptions.widthPixels = options_.widthPixels;
     platformOptions.heightPixels = options_.heightPixels;
+    if (!app_) app_ = std::make_unique<AppDelegate>();
     std::string error;
-    platform_ = eng::Platform::create(platformOptions, error);
+    platform_ = eng::Platform::create(platformOptions, *app_, error);
     if (!platform_) {
         log_.push_back("harness: " + error);
         return false;
     }
-    if (!app_) app_ = std::make_unique<AppDelegate>();
-    return platform_->launch(*app_);
+    return platform_->launch();
 }
 
 bool Harness::relaunch() {
     // Start-up itself puts the engine back as a new process has it.
     ended_ = false;
-    return platform_ && platform_->launch(*app_);
+    return platform_ && platform_->launch();
 }
 
 void Harness::frames(int count) {

@@ -16,7 +16,8 @@ class Application {
     virtual void applicationWillEnterForeground() = 0;
     // Seconds per frame; forwards to the scene manager.
     virtual void setFrameInterval(float seconds);
-    // Called at launch, before start-up; records the app's surface format.
+    // Called before the surface is made; sets the view's surface format
+    // (the base asks for the default one).
     virtual void chooseSurfaceFormat();
 
   private:

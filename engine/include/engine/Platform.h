@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Renderer.h"
+#include "engine/SceneManager.h"
 #include "engine/Types.h"
 
 struct SDL_Window;
@@ -28,16 +29,18 @@ struct PlatformOptions {
 
 class Platform final {
   public:
-    // Initialises SDL and opens the window or the offscreen surface. Null
-    // with `error` set when there is no display (windowed) or SDL fails.
-    static std::unique_ptr<Platform> create(const PlatformOptions& options, std::string& error);
+    // Asks the app for its surface format, then initialises SDL and opens
+    // the window or the offscreen surface to it; a surface with fewer bits
+    // than asked is logged. Null with `error` set when there is no display
+    // (windowed) or SDL fails. The app is kept (not owned) for its start-up,
+    // background and foreground calls, so it must outlive the platform.
+    static std::unique_ptr<Platform> create(const PlatformOptions& options, Application& app,
+                                            std::string& error);
     ~Platform();
 
-    // Puts the engine back as a new process has it, installs the view, asks
-    // for the surface format and runs start-up. The
-    // app is kept (not owned) for its background and foreground calls, so
-    // it must outlive the platform.
-    bool launch(Application& app);
+    // Puts the engine back as a new process has it, installs the view and
+    // runs the app's start-up.
+    bool launch();
     // One frame: host events (headless: only quitting and the background
     // and foreground), then the scene manager's frame, then presenting.
     // Headless frames advance exactly 1/60 s; windowed ones are paced to the
@@ -48,11 +51,13 @@ class Platform final {
     bool isHeadless() const { return options_.headless; }
     // The window; null when headless.
     SDL_Window* getWindow() const { return window_; }
+    // The bits the surface has, which may be more than the app asked for.
+    const SurfaceFormat& getSurfaceFormat() const { return surfaceFormat_; }
 
   private:
     Platform() = default;
     bool openOffscreen(std::string& error);
-    bool openWindow(std::string& error);
+    bool openWindow(const SurfaceFormat& asked, std::string& error);
     bool startEventQueue(std::string& error);
     // Sleeps out the rest of the frame interval; the seconds since the last frame.
     float waitForFrame();
@@ -64,6 +69,7 @@ class Platform final {
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    SurfaceFormat surfaceFormat_;
     Application* app_ = nullptr;
     unsigned long long lastFrameTicks_ = 0;
     // The arrow keys' fingers: which are down (left, right), and one to put
@@ -71,6 +77,8 @@ class Platform final {
     bool arrowsHeld_[2] = {false, false};
     int arrowToRegrab_ = -1;
     bool quit_ = false;
+    // Trips to the background and back reach the app only once it was launched.
+    bool launched_ = false;
     bool videoStarted_ = false;
     bool eventsStarted_ = false;
 };

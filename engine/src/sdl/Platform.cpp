@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "SurfaceBits.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
@@ -281,11 +282,19 @@ void HostInput::onEvent(const SDL_Event& event) const {
 
 }  // namespace
 
-std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::string& error) {
+std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, Application& app,
+                                           std::string& error) {
     std::unique_ptr<Platform> platform(new Platform());
     platform->options_ = options;
-    const bool ok = options.headless ? platform->openOffscreen(error) : platform->openWindow(error);
+    platform->app_ = &app;
+    // The surface is made to the app's request, so the app is asked first.
+    app.chooseSurfaceFormat();
+    const SurfaceFormat& asked = View::getSurfaceFormat();
+    const bool ok =
+        options.headless ? platform->openOffscreen(error) : platform->openWindow(asked, error);
     if (!ok) return nullptr;
+    reportMissingBits(options.headless ? "the offscreen frame" : "the window", asked,
+                      platform->surfaceFormat_);
     // Video brings the event queue along; headless starts it alone, so the
     // app's background and foreground calls work the same without a display.
     if (options.headless && !platform->startEventQueue(error)) return nullptr;
@@ -298,7 +307,10 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::
 bool Platform::openOffscreen(std::string& error) {
     const int w = options_.widthPixels > 0 ? options_.widthPixels : kDefaultWidthPixels;
     const int h = options_.heightPixels > 0 ? options_.heightPixels : kDefaultHeightPixels;
-    // The layout textures are uploaded in, so opaque copies are plain copies.
+    // The layout textures are uploaded in, so opaque copies are plain copies
+    // and the renderer's own copies write its pixels directly. Its 8 bits a
+    // channel with alpha meet any colour request of up to 8 bits; it has no
+    // depth or stencil buffer, which drawing back to front never needs.
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_ != nullptr) sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (sdlRenderer_ == nullptr) {
@@ -306,6 +318,7 @@ bool Platform::openOffscreen(std::string& error) {
                 " offscreen surface: " + SDL_GetError();
         return false;
     }
+    surfaceFormat_ = pixelFormatBits(surface_->format->format);
     return true;
 }
 
@@ -318,7 +331,7 @@ bool Platform::startEventQueue(std::string& error) {
     return true;
 }
 
-bool Platform::openWindow(std::string& error) {
+bool Platform::openWindow(const SurfaceFormat& asked, std::string& error) {
     HeldStderr held;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetNumVideoDisplays() < 1) {
         error = std::string("no display to open a window on (") + SDL_GetError() +
@@ -333,6 +346,9 @@ bool Platform::openWindow(std::string& error) {
     }
     held.release(true);
     videoStarted_ = true;
+    // SDL reads these when its renderer makes an OpenGL context for the
+    // window (making the window anew for OpenGL if it must).
+    requestGlBits(asked);
     Size size = defaultWindowSize();
     if (options_.widthPixels > 0 && options_.heightPixels > 0) {
         size = Size(static_cast<float>(options_.widthPixels),
@@ -356,6 +372,9 @@ bool Platform::openWindow(std::string& error) {
             std::string("cannot draw in the window (") + SDL_GetError() + "); run with --headless";
         return false;
     }
+    // A renderer without OpenGL draws into the window's own pixels.
+    if (!readGlBits(surfaceFormat_))
+        surfaceFormat_ = pixelFormatBits(SDL_GetWindowPixelFormat(window_));
     return true;
 }
 
@@ -370,17 +389,16 @@ Platform::~Platform() {
     if (eventsStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
-bool Platform::launch(Application& app) {
-    app_ = &app;
+bool Platform::launch() {
     SceneManager& sceneManager = SceneManager::getInstance();
     // Every start begins from a clean engine, also when the phone's host
     // starts the game again in a process that ran it before.
     sceneManager.purge();
     fingerIds().clear();
     sceneManager.setView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
-    app.chooseSurfaceFormat();
     lastFrameTicks_ = SDL_GetPerformanceCounter();
-    return app.applicationDidFinishLaunching();
+    launched_ = true;
+    return app_->applicationDidFinishLaunching();
 }
 
 bool Platform::runFrame() {
@@ -440,10 +458,10 @@ bool Platform::takeLifecycleEvent(const SDL_Event& event) {
             quit_ = true;
             return true;
         case SDL_APP_DIDENTERBACKGROUND:
-            if (app_ != nullptr) app_->applicationDidEnterBackground();
+            if (launched_) app_->applicationDidEnterBackground();
             return true;
         case SDL_APP_WILLENTERFOREGROUND:
-            if (app_ != nullptr) app_->applicationWillEnterForeground();
+            if (launched_) app_->applicationWillEnterForeground();
             return true;
         default:
             return false;

@@ -41,14 +41,19 @@ int main(int /*argc*/, char* /*argv*/[]) {
     files.setResourceRoots({storage + "/Resources"});
     files.setWritablePath(storage);
 
-    std::string error;
-    std::unique_ptr<eng::Platform> platform = eng::Platform::create(eng::PlatformOptions{}, error);
     eng::Application* app = eng::Application::getInstance();
-    if (!platform || !app) {
+    if (app == nullptr) {
+        __android_log_print(ANDROID_LOG_ERROR, "quib", "cannot start: no application");
+        return 1;
+    }
+    std::string error;
+    std::unique_ptr<eng::Platform> platform =
+        eng::Platform::create(eng::PlatformOptions{}, *app, error);
+    if (!platform) {
         __android_log_print(ANDROID_LOG_ERROR, "quib", "cannot start: %s", error.c_str());
         return 1;
     }
-    platform->launch(*app);
+    platform->launch();
     while (platform->runFrame()) {
     }
     // Returning would leave the process to the system, which may keep it and
