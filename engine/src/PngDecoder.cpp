@@ -44,7 +44,7 @@ void onWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp. Everything with a destructor lives in the
 // caller, so the jump never skips one.
-bool decodeInto(png_structp png, png_infop info, int maxDimension, PixelBuffer& out,
+bool decodeInto(png_structp png, png_infop info, int maxDimension, const PngRows& rowsFor,
                 std::vector<png_bytep>& rows) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     const auto limit = static_cast<png_uint_32>(maxDimension);
@@ -70,21 +70,18 @@ bool decodeInto(png_structp png, png_infop info, int maxDimension, PixelBuffer& 
         png_get_rowbytes(png, info) != width * kBytesPerPixel) {
         return false;
     }
-    out.rgba.resize(size_t{width} * height * kBytesPerPixel);
+    size_t pitch = 0;
+    uint8_t* first = rowsFor(static_cast<int>(width), static_cast<int>(height), pitch);
+    if (first == nullptr) return false;
     rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        rows[y] = out.rgba.data() + size_t{y} * width * kBytesPerPixel;
-    }
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = first + size_t{y} * pitch;
     png_read_image(png, rows.data());
-    out.width = static_cast<int>(width);
-    out.height = static_cast<int>(height);
     return true;
 }
 
 }  // namespace
 
-bool decodePng(const uint8_t* data, size_t length, int maxDimension, PixelBuffer& out) {
-    out = PixelBuffer{};
+bool decodePngInto(const uint8_t* data, size_t length, int maxDimension, const PngRows& rowsFor) {
     if (data == nullptr || length < 8 || maxDimension <= 0 || png_sig_cmp(data, 0, 8) != 0) {
         return false;
     }
@@ -98,8 +95,21 @@ bool decodePng(const uint8_t* data, size_t length, int maxDimension, PixelBuffer
     Source source{data, length, 0};
     png_set_read_fn(png, &source, &readFromSource);
     std::vector<png_bytep> rows;
-    const bool decoded = decodeInto(png, info, maxDimension, out, rows);
+    const bool decoded = decodeInto(png, info, maxDimension, rowsFor, rows);
     png_destroy_read_struct(&png, &info, nullptr);
+    return decoded;
+}
+
+bool decodePng(const uint8_t* data, size_t length, int maxDimension, PixelBuffer& out) {
+    out = PixelBuffer{};
+    const bool decoded =
+        decodePngInto(data, length, maxDimension, [&out](int width, int height, size_t& pitch) {
+            pitch = static_cast<size_t>(width) * kBytesPerPixel;
+            out.rgba.resize(pitch * static_cast<size_t>(height));
+            out.width = width;
+            out.height = height;
+            return out.rgba.data();
+        });
     if (!decoded) out = PixelBuffer{};
     return decoded;
 }

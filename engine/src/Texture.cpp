@@ -1,11 +1,10 @@
-// Decoded images and textures. Provides Image (files through SDL_image,
-// bytes from outside through the PNG decoder alone) and Texture (pixels
-// uploaded to an SDL renderer on first use, resampled to the scale they are
-// drawn at). Needs SDL_image and the scene manager's content scale factor.
+// Decoded images and textures. Provides Image (PNG files and bytes from
+// outside, both through the PNG decoder) and Texture (pixels uploaded to an
+// SDL renderer on first use, resampled to the scale they are drawn at). Needs
+// the scene manager's content scale factor.
 #include "engine/Texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "Resample.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PngDecoder.h"
 #include "engine/SceneManager.h"
@@ -21,6 +21,10 @@
 namespace eng {
 
 namespace {
+
+// Bounds for the game's own picture files, far above any of them.
+constexpr size_t kMaxPictureFileBytes = 64 * 1024 * 1024;
+constexpr int kMaxPictureSide = 16384;
 
 // RGBA32 whatever the source format; frees `source`. Null on failure.
 SDL_Surface* toRgba(SDL_Surface* source) {
@@ -40,7 +44,23 @@ void copyRows(const uint8_t* rgba, int width, int height, SDL_Surface* to) {
     }
 }
 
-SDL_Surface* decodeFile(const std::string& fullPath) { return toRgba(IMG_Load(fullPath.c_str())); }
+// The game's pictures are PNGs, decoded straight into the surface.
+SDL_Surface* decodeFile(const std::string& fullPath) {
+    std::string bytes, error;
+    if (!Files::readBoundedFile(fullPath, kMaxPictureFileBytes, bytes, error)) return nullptr;
+    SDL_Surface* surface = nullptr;
+    const bool decoded = decodePngInto(
+        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kMaxPictureSide,
+        [&surface](int width, int height, size_t& pitch) -> uint8_t* {
+            surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+            if (surface == nullptr) return nullptr;
+            pitch = static_cast<size_t>(surface->pitch);
+            return static_cast<uint8_t*>(surface->pixels);
+        });
+    if (decoded) return surface;
+    SDL_FreeSurface(surface);
+    return nullptr;
+}
 
 bool everyPixelOpaque(const SDL_Surface* rgba) {
     for (int y = 0; y < rgba->h; ++y) {

@@ -235,17 +235,23 @@ TEST_F(SpriteDrawing, MissingPictureShowsThePlaceholderOverTheExpectedSize) {
 }
 
 // A fade darkens what is drawn: opaque pictures and pictures blended over
-// them alike, by the brightness the fade has reached.
+// them alike, by the brightness the fade has reached; clear pixels stay clear,
+// mirrored or not.
 TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
-    auto add = [this](const eng::Rgba& colour, float x) {
-        eng::Sprite* sprite =
-            eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, colour)));
+    auto add = [this](SDL_Surface* picture, float x) {
+        eng::Sprite* sprite = eng::Sprite::createWithTexture(textureOf(picture));
         sprite->setPosition(x, 60);
         scene_->addChild(sprite);
+        return sprite;
     };
-    add(kWhite, 60);
-    add({255, 0, 0, 128}, 60);
-    add(kWhite, 160);
+    add(solidSurface(40, 40, kWhite), 60);
+    add(solidSurface(40, 40, {255, 0, 0, 128}), 60);
+    add(solidSurface(40, 40, kWhite), 160);
+    // Opaque green on the left 21 columns, clear on the right; mirrored.
+    SDL_Surface* halfClear = solidSurface(42, 40, {0, 0, 0, 0});
+    const SDL_Rect left{0, 0, 21, 40};
+    SDL_FillRect(halfClear, &left, SDL_MapRGBA(halfClear->format, 0, 255, 0, 255));
+    add(halfClear, 260)->setFlippedX(true);
     frame();
     EXPECT_TRUE(near(pixelAt(60, 60), {255, 127, 127, 255}));
     eng::SceneManager::getInstance().replaceScene(eng::Scene::create(), 1.0f);
@@ -256,6 +262,8 @@ TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
     auto dim = [b](int channel) { return static_cast<uint8_t>(channel * b / 255); };
     EXPECT_TRUE(near(pixelAt(160, 60), {dim(255), dim(255), dim(255), 255}));
     EXPECT_TRUE(near(pixelAt(60, 60), {dim(255), dim(127), dim(127), 255}));
+    EXPECT_TRUE(near(pixelAt(275, 60), {0, dim(255), 0, 255}));
+    EXPECT_TRUE(near(pixelAt(245, 60), kBlack));
     EXPECT_TRUE(near(pixelAt(10, 10), kBlack));
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "PngRewrite.h"
 #include "Shapes.h"
 
 namespace quib::art {
@@ -116,9 +117,18 @@ void Canvas::checkInside(double x0, double y0, double x1, double y1, const std::
 
 bool Canvas::writePng(const std::string& path) const {
     cairo_surface_flush(surface_);
-    const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
-    if (status == CAIRO_STATUS_SUCCESS) return true;
-    std::fprintf(stderr, "assetgen: cannot write %s: %s\n", path.c_str(),
+    // cairo turns its premultiplied pixels into PNG's; the file is then
+    // re-encoded for quick decoding.
+    std::string png;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        surface_,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    if (status == CAIRO_STATUS_SUCCESS) return writeUnfilteredPng(png, path);
+    std::fprintf(stderr, "assetgen: cannot encode %s: %s\n", path.c_str(),
                  cairo_status_to_string(status));
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace eng {
@@ -22,5 +23,14 @@ constexpr size_t kMaxPngChunkBytes = 2 * 1024 * 1024;
 // anything without the PNG signature, wider or taller than maxDimension,
 // with an over-long chunk, or that ends or breaks before the last row.
 bool decodePng(const uint8_t* data, size_t length, int maxDimension, PixelBuffer& out);
+
+// Where decodePngInto puts the pixels: called once the size is known, it
+// returns the first of `height` rows of at least width * 4 bytes, each
+// `pitchBytes` after the last, or null to refuse the picture.
+using PngRows = std::function<uint8_t*(int width, int height, size_t& pitchBytes)>;
+
+// The same decoding and checks, straight into the caller's rows. On false
+// the rows, if any were asked for, hold no whole picture.
+bool decodePngInto(const uint8_t* data, size_t length, int maxDimension, const PngRows& rowsFor);
 
 }  // namespace eng

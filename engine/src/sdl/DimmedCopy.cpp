@@ -1,91 +1,137 @@
-// Four pixels at a time through the compiler's vector types, as sixteen-bit
-// lanes: each pixel's blue and red in one pair of lanes, green and alpha in
-// another, so every product of a channel and a weight fits its lane. A row's
-// last few pixels go through a padded block of four.
+// Every channel is widened to sixteen bits, where a channel times a weight
+// of at most 256 fits. On x86-64 four pixels go at a time through SSE2 (part
+// of every x86-64 processor); elsewhere, and for a row's last few pixels, one
+// at a time through the same arithmetic, so both give the same pixels.
 #include "DimmedCopy.h"
 
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace eng {
 
 namespace {
 
-typedef uint32_t Pixels4 __attribute__((vector_size(16)));
-typedef uint16_t Lanes8 __attribute__((vector_size(16)));
-
-// Blue and red, or (shifted down) green and alpha, of four pixels.
-inline Lanes8 lowBytes(Pixels4 p) { return reinterpret_cast<Lanes8>(p) & 0xff; }
-inline Lanes8 highBytes(Pixels4 p) { return reinterpret_cast<Lanes8>(p) >> 8; }
-inline Pixels4 joined(Lanes8 low, Lanes8 high) {
-    return reinterpret_cast<Pixels4>(low | (high << 8));
-}
-
-// Inlined into the row loop, which calls them once per four pixels.
-#define DIMMED_INLINE inline __attribute__((always_inline))
-
 // brightness and opacity are 1..256.
-DIMMED_INLINE Pixels4 opaquePixels(Pixels4 s, Pixels4, uint16_t brightness, uint16_t) {
-    const Lanes8 blueRed = (lowBytes(s) * brightness) >> 8;
-    const Lanes8 green = (highBytes(s) * brightness) >> 8;
-    return joined(blueRed, green) | 0xff000000u;
+inline uint32_t opaquePixel(uint32_t s, uint32_t, uint32_t brightness, uint32_t) {
+    const uint32_t blueRed = ((s & 0xff00ffu) * brightness >> 8) & 0xff00ffu;
+    const uint32_t green = ((s & 0xff00u) * brightness >> 8) & 0xff00u;
+    return blueRed | green | 0xff000000u;
 }
 
-DIMMED_INLINE Pixels4 blendedPixels(Pixels4 s, Pixels4 d, uint16_t brightness, uint16_t opacity) {
-    // Each pixel's alpha, times the opacity, in both of its pairs of lanes.
-    Pixels4 alpha = ((s >> 24) * opacity) >> 8;
-    alpha += alpha >> 7;  // 0..256: opaque pixels replace exactly
-    const Lanes8 weight = reinterpret_cast<Lanes8>(alpha | (alpha << 16));
-    const Lanes8 rest = 256 - weight;
-    const Lanes8 blueRed = (lowBytes(s) * brightness) >> 8;
-    // The source's alpha lane counts as opaque: what is drawn over an
-    // opaque frame leaves it opaque.
-    const Lanes8 greenAlpha =
-        ((highBytes(s) * brightness) >> 8 & reinterpret_cast<Lanes8>(Pixels4{} + 0xffu)) |
-        reinterpret_cast<Lanes8>(Pixels4{} + 0xff0000u);
-    const Lanes8 outBlueRed = (blueRed * weight + lowBytes(d) * rest) >> 8;
-    const Lanes8 outGreenAlpha = (greenAlpha * weight + highBytes(d) * rest) >> 8;
-    return joined(outBlueRed, outGreenAlpha);
+inline uint32_t blendedPixel(uint32_t s, uint32_t d, uint32_t brightness, uint32_t opacity) {
+    uint32_t weight = (s >> 24) * opacity >> 8;
+    weight += weight >> 7;  // 0..256: opaque pixels replace exactly
+    const uint32_t rest = 256 - weight;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        // The source's alpha counts as opaque: what is drawn over an opaque
+        // frame leaves it opaque.
+        const uint32_t source = shift == 24 ? 255 : (s >> shift & 0xff) * brightness >> 8;
+        out |= (source * weight + (d >> shift & 0xff) * rest) >> 8 << shift;
+    }
+    return out;
 }
 
-template <Pixels4 (*pixels)(Pixels4, Pixels4, uint16_t, uint16_t), bool blend, bool mirrored>
+#if defined(__SSE2__)
+
+struct Weights {
+    __m128i brightness;  // every lane
+    __m128i opacity;     // every lane
+    __m128i alphaLanes;  // 255 in each pixel's alpha lane
+    bool fullOpacity;
+};
+
+inline __m128i alphaBytes() { return _mm_set1_epi32(static_cast<int>(0xff000000u)); }
+
+inline __m128i opaquePixels(__m128i s, __m128i, const Weights& w) {
+    // A channel c in the high byte of a lane times b, high half, is (c * b) >> 8.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, s), w.brightness);
+    const __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, s), w.brightness);
+    return _mm_or_si128(_mm_packus_epi16(low, high), alphaBytes());
+}
+
+// Two pixels of source and target, eight lanes each.
+inline __m128i blendedLanes(__m128i s, __m128i d, const Weights& w) {
+    // Each pixel's alpha in all four of its lanes, times the opacity.
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+    alpha = _mm_srli_epi16(_mm_mullo_epi16(alpha, w.opacity), 8);
+    const __m128i weight = _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7));
+    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(256), weight);
+    const __m128i source =
+        _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(s, w.brightness), 8), w.alphaLanes);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(source, weight), _mm_mullo_epi16(d, rest)),
+                          8);
+}
+
+inline __m128i blendedPixels(__m128i s, __m128i d, const Weights& w) {
+    const __m128i alphas = _mm_and_si128(s, alphaBytes());
+    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_setzero_si128()));
+    if (clear == 0xffff) return d;  // the clear margins around a sprite
+    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBytes()));
+    // A sprite's solid inside, drawn at full opacity, replaces what is under it.
+    if (opaque == 0xffff && w.fullOpacity) return opaquePixels(s, d, w);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = blendedLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), w);
+    const __m128i high = blendedLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), w);
+    return _mm_packus_epi16(low, high);
+}
+
+template <bool blend, bool mirrored>
 void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int wide, int high,
-              uint16_t brightness, uint16_t opacity) {
+              uint32_t brightness, uint32_t opacity) {
+    const Weights weights{_mm_set1_epi16(static_cast<short>(brightness)),
+                          _mm_set1_epi16(static_cast<short>(opacity)),
+                          _mm_set1_epi64x(0x00ff000000000000LL), opacity == 256};
     for (int y = 0; y < high; ++y) {
         const uint32_t* s = from + static_cast<long>(y) * fromPitch;
         uint32_t* d = to + static_cast<long>(y) * toPitch;
         int x = 0;
         for (; x + 4 <= wide; x += 4) {
-            Pixels4 source, target{};
-            std::memcpy(&source, s + (mirrored ? wide - x - 4 : x), sizeof source);
-            if (mirrored) source = __builtin_shufflevector(source, source, 3, 2, 1, 0);
-            if (blend) {
-                // Clear margins around a sprite change nothing.
-                if (((source[0] | source[1] | source[2] | source[3]) >> 24) == 0) continue;
-                std::memcpy(&target, d + x, sizeof target);
-            }
-            target = pixels(source, target, brightness, opacity);
-            std::memcpy(d + x, &target, sizeof target);
+            __m128i source = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(s + (mirrored ? wide - x - 4 : x)));
+            if (mirrored) source = _mm_shuffle_epi32(source, 0x1b);
+            __m128i* target = reinterpret_cast<__m128i*>(d + x);
+            _mm_storeu_si128(target, blend ? blendedPixels(source, _mm_loadu_si128(target), weights)
+                                           : opaquePixels(source, source, weights));
         }
-        if (x == wide) continue;
-        Pixels4 source{}, target{};
-        for (int k = 0; x + k < wide; ++k) {
-            source[k] = s[mirrored ? wide - 1 - x - k : x + k];
-            target[k] = d[x + k];
+        for (; x < wide; ++x) {
+            const uint32_t source = s[mirrored ? wide - 1 - x : x];
+            d[x] = blend ? blendedPixel(source, d[x], brightness, opacity)
+                         : opaquePixel(source, d[x], brightness, opacity);
         }
-        target = pixels(source, target, brightness, opacity);
-        for (int k = 0; x + k < wide; ++k) d[x + k] = target[k];
     }
 }
 
-template <Pixels4 (*pixels)(Pixels4, Pixels4, uint16_t, uint16_t), bool blend>
+#else
+
+template <bool blend, bool mirrored>
 void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int wide, int high,
-              uint16_t brightness, uint16_t opacity, bool mirrored) {
+              uint32_t brightness, uint32_t opacity) {
+    for (int y = 0; y < high; ++y) {
+        const uint32_t* s = from + static_cast<long>(y) * fromPitch;
+        uint32_t* d = to + static_cast<long>(y) * toPitch;
+        for (int x = 0; x < wide; ++x) {
+            const uint32_t source = s[mirrored ? wide - 1 - x : x];
+            if (!blend) {
+                d[x] = opaquePixel(source, d[x], brightness, opacity);
+            } else if (source >> 24 != 0) {
+                d[x] = blendedPixel(source, d[x], brightness, opacity);
+            }
+        }
+    }
+}
+
+#endif
+
+template <bool blend>
+void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int wide, int high,
+              uint32_t brightness, uint32_t opacity, bool mirrored) {
     if (mirrored) {
-        copyRows<pixels, blend, true>(from, fromPitch, to, toPitch, wide, high, brightness,
-                                      opacity);
+        copyRows<blend, true>(from, fromPitch, to, toPitch, wide, high, brightness, opacity);
     } else {
-        copyRows<pixels, blend, false>(from, fromPitch, to, toPitch, wide, high, brightness,
-                                       opacity);
+        copyRows<blend, false>(from, fromPitch, to, toPitch, wide, high, brightness, opacity);
     }
 }
 
@@ -94,13 +140,11 @@ void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, in
 void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toPitchPixels,
                 int wide, int high, uint8_t brightness, uint8_t opacity, bool blend,
                 bool mirrored) {
-    const uint16_t b = brightness + 1, o = opacity + 1;
+    const uint32_t b = brightness + 1u, o = opacity + 1u;
     if (blend) {
-        copyRows<blendedPixels, true>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o,
-                                      mirrored);
+        copyRows<true>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o, mirrored);
     } else {
-        copyRows<opaquePixels, false>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o,
-                                      mirrored);
+        copyRows<false>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o, mirrored);
     }
 }
 

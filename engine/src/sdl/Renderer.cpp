@@ -8,9 +8,11 @@
 #include "engine/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 
 #include "DimmedCopy.h"
 #include "engine/Log.h"
@@ -230,12 +232,33 @@ void Renderer::drawSolidQuad(const Vec2 corners[4], const Rgba& color) {
 
 namespace {
 
+void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void onPngWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by longjmp; nothing here has a destructor to skip.
+bool writeRows(png_structp png, png_infop info, SDL_Surface* rgba, FILE* file) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, rgba->w, rgba->h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < rgba->h; ++y) {
+        png_write_row(png, static_cast<png_bytep>(rgba->pixels) + y * rgba->pitch);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
 // A full disk often shows only when the file is closed, so closing counts.
-bool savePng(SDL_Surface* frame, const std::string& path) {
-    SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
-    if (out == nullptr) return false;
-    const bool written = IMG_SavePNG_RW(frame, out, 0) == 0;
-    return SDL_RWclose(out) == 0 && written;
+bool savePng(SDL_Surface* rgba, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &onPngError, &onPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    const bool written = info != nullptr && writeRows(png, info, rgba, file);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -256,7 +279,7 @@ bool Renderer::saveScreenshot(const std::string& path) const {
     bool saved = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, frame->pixels,
                                       frame->pitch) == 0 &&
                  savePng(frame, path);
-    if (!saved) log("Renderer: cannot save %s: %s", path.c_str(), SDL_GetError());
+    if (!saved) log("Renderer: cannot save %s", path.c_str());
     SDL_FreeSurface(frame);
     return saved;
 }
