@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     eng::WebPlatformOptions platformOptions;
     platformOptions.unpaced = g.options.fast;
     std::string error;
-    g.platform = eng::WebPlatform::create(platformOptions, error);
+    g.app = std::make_unique<AppDelegate>();
+    g.platform = eng::WebPlatform::create(platformOptions, *g.app, error);
     if (!g.platform) {
         std::fprintf(stderr, "quib: %s\n", error.c_str());
         return 1;
@@ -149,8 +150,7 @@ int main(int argc, char** argv) {
     const int round = g.options.round;
     if (round != 0) AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
 
-    g.app = std::make_unique<AppDelegate>();
-    g.platform->launch(*g.app);
+    g.platform->launch();
     g.platform->run(beforeStep);
     return 0;
 }

@@ -28,14 +28,15 @@ struct WebPlatformOptions {
 
 class WebPlatform final {
   public:
-    // Opens the canvas "#canvas" for drawing; null with `error` set when SDL fails.
+    // Asks `app` for its surface format, then opens the canvas "#canvas" for
+    // drawing to it; null with `error` set when SDL fails. The app is kept
+    // (not owned) for start-up and its background and foreground calls.
     static std::unique_ptr<WebPlatform> create(const WebPlatformOptions& options,
-                                               std::string& error);
+                                               Application& app, std::string& error);
     ~WebPlatform();
 
-    // Installs the view, asks for the surface format and runs start-up. The
-    // app is kept (not owned) for its background and foreground calls.
-    bool launch(Application& app);
+    // Installs the view and runs the app's start-up.
+    bool launch();
 
     // Called before every step with the step's number (1 for the first);
     // false stops the loop before that step runs.

@@ -19,6 +19,7 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/Texture.h"
+#include "sdl/SurfaceBits.h"
 
 namespace eng {
 
@@ -189,9 +190,13 @@ void listenToBrowser() {
 }  // namespace
 
 std::unique_ptr<WebPlatform> WebPlatform::create(const WebPlatformOptions& options,
-                                                 std::string& error) {
+                                                 Application& app, std::string& error) {
     std::unique_ptr<WebPlatform> platform(new WebPlatform());
     platform->options_ = options;
+    platform->app_ = &app;
+    // The canvas's context is made to the app's request, so the app is asked first.
+    app.chooseSurfaceFormat();
+    const SurfaceFormat& asked = View::getSurfaceFormat();
     // The browser's events are read in listenToBrowser; SDL's own input
     // handlers would only queue duplicates nobody reads.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
@@ -199,6 +204,7 @@ std::unique_ptr<WebPlatform> WebPlatform::create(const WebPlatformOptions& optio
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    requestGlBits(asked);
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     platform->window_ =
@@ -213,6 +219,9 @@ std::unique_ptr<WebPlatform> WebPlatform::create(const WebPlatformOptions& optio
         error = std::string("cannot draw on the canvas: ") + SDL_GetError();
         return nullptr;
     }
+    SurfaceFormat has;
+    if (!readGlBits(has)) has = pixelFormatBits(SDL_GetWindowPixelFormat(platform->window_));
+    reportMissingBits("the canvas", asked, has);
     platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
     listenToBrowser();
     return platform;
@@ -228,12 +237,10 @@ WebPlatform::~WebPlatform() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool WebPlatform::launch(Application& app) {
-    app_ = &app;
+bool WebPlatform::launch() {
     SceneManager& sceneManager = SceneManager::getInstance();
     sceneManager.setView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
-    app.chooseSurfaceFormat();
-    return app.applicationDidFinishLaunching();
+    return app_->applicationDidFinishLaunching();
 }
 
 void WebPlatform::run(StepHook beforeStep) {
