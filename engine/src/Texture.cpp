@@ -62,6 +62,9 @@ SDL_Surface* decodeFile(const std::string& fullPath) {
     return nullptr;
 }
 
+// The whole pixels that cover `length`, float noise (639.9999) forgiven.
+int wholePixelsAtLeast(float length) { return static_cast<int>(std::ceil(length - 1e-3f)); }
+
 bool everyPixelOpaque(const SDL_Surface* rgba) {
     for (int y = 0; y < rgba->h; ++y) {
         const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
@@ -240,8 +243,10 @@ SDL_Texture* Texture::getTextureFor(SDL_Renderer* renderer, float pixelScale) {
     uploaded_ = nullptr;
     uploadedFor_ = nullptr;
     if (!ensurePixels()) return nullptr;
-    const int wide = std::max(1, static_cast<int>(std::lround(pixelsWide_ * pixelScale)));
-    const int high = std::max(1, static_cast<int>(std::lround(pixelsHigh_ * pixelScale)));
+    // Rounded up, so pictures laid edge to edge (the background's tiles)
+    // overlap by at most a pixel instead of leaving a gap at odd scales.
+    const int wide = std::max(1, wholePixelsAtLeast(pixelsWide_ * pixelScale));
+    const int high = std::max(1, wholePixelsAtLeast(pixelsHigh_ * pixelScale));
     uploaded_ = upload(renderer, surface_, opaque_, wide, high);
     if (uploaded_ == nullptr) {
         log("Texture: upload failed: %s", SDL_GetError());

@@ -216,6 +216,34 @@ TEST_F(SpriteDrawing, DrawingStaysInsideTheDesignArea) {
     }
 }
 
+// Pictures laid edge to edge, as the background's tiles are, leave no row of
+// the frame between them undrawn at a scale that is not whole.
+TEST_F(SpriteDrawing, PicturesEdgeToEdgeLeaveNoGapAtAnOddScale) {
+    TearDown();
+    boot(900, 700);  // 1.232 pixels a point
+    constexpr float kTileHigh = 75;  // 92.4 pixels: rounding to the nearest would lose 0.4
+    constexpr int kPairs = 9;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        // Each pair a little higher, so that every rounding of the seam occurs.
+        const float bottom = 100 + pair * 0.37f;
+        for (int tile = 0; tile < 2; ++tile) {
+            eng::Sprite* sprite = eng::Sprite::createWithTexture(
+                textureOf(solidSurface(20, static_cast<int>(kTileHigh), kWhite)));
+            sprite->setAnchorPoint({0, 0});
+            sprite->setPosition(20 + pair * 32, bottom + tile * kTileHigh);
+            scene_->addChild(sprite);
+        }
+    }
+    frame();
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const float seam = 100 + pair * 0.37f + kTileHigh;
+        // Every pixel row from a little below the seam to a little above it.
+        for (float y = seam - 3; y <= seam + 3; y += 0.25f) {
+            EXPECT_TRUE(near(pixelAt(30 + pair * 32, y), kWhite)) << "pair " << pair << " y " << y;
+        }
+    }
+}
+
 // A missing picture's placeholder covers the size its caller expects, so a
 // broken install still shows where the blocks are.
 TEST_F(SpriteDrawing, MissingPictureShowsThePlaceholderOverTheExpectedSize) {

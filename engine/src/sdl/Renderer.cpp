@@ -28,10 +28,15 @@ const int kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 constexpr float kSkewTolerance = 1e-3f;
 // Turns smaller than this, in degrees, are float noise on an upright quad.
 constexpr double kUprightDegrees = 1e-3;
-// A quad within half a pixel of its upload's size is copied 1:1 (uploads are
-// rounded to whole pixels, so every quad of a sprite at its own size is);
-// SDL would truncate 639.9999 to 639 and stretch the whole picture for it.
-constexpr float kWholePixel = 0.5f + 1e-3f;
+// A quad up to a pixel smaller or half a pixel larger than the part of the
+// upload it shows is copied 1:1: uploads are rounded up to whole pixels and
+// a sprite frame's rectangle to the nearest, so every quad of a sprite at its
+// own size is. SDL would truncate 639.9999 to 639 and stretch the whole
+// picture for it.
+bool isWholeCopy(float quadPixels, int sourcePixels) {
+    const float spare = sourcePixels - quadPixels;
+    return spare > -0.5f - 1e-3f && spare < 1 - 1e-3f;
+}
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
@@ -144,7 +149,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
     if (turned) SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
     const SDL_RendererFlip flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     const float centreX = (at[0].x + at[3].x) / 2, centreY = (at[0].y + at[3].y) / 2;
-    if (std::fabs(wide - source.w) <= kWholePixel && std::fabs(high - source.h) <= kWholePixel) {
+    if (isWholeCopy(wide, source.w) && isWholeCopy(high, source.h)) {
         const SDL_Rect target{roundToInt(centreX - source.w / 2.0f),
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
         const bool blend = !(texture->isOpaque() && tint.a == 255);
