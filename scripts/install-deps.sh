@@ -63,7 +63,15 @@ fi
 if [ ${#missing_sources[@]} -gt 0 ]; then
   echo "fetching sources: ${missing_sources[*]} into $web_source_dir"
   mkdir -p "$web_source_dir"
-  (cd "$web_source_dir" && apt-get source -q --download-only "${missing_sources[@]}")
+  # A mirror of the security suite may list a newer source than it serves;
+  # the release's own version of each package is always on the main mirror.
+  codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+  (cd "$web_source_dir" && for p in "${missing_sources[@]}"; do
+    apt-get source -q --download-only "$p" || {
+      rm -f "${p}"_*.dsc
+      apt-get source -q --download-only "$p/$codename"
+    }
+  done)
 fi
 
 # The browser driver of the web tests, pinned by the committed lock file.
