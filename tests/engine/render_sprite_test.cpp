@@ -220,8 +220,10 @@ TEST_F(SpriteDrawing, DrawingStaysInsideTheDesignArea) {
 // the frame between them undrawn at a scale that is not whole.
 TEST_F(SpriteDrawing, PicturesEdgeToEdgeLeaveNoGapAtAnOddScale) {
     TearDown();
-    boot(900, 700);  // 1.232 pixels a point
-    constexpr float kTileHigh = 75;  // 92.4 pixels: rounding to the nearest would lose 0.4
+    // 1.232 pixels a point: a 75-point tile is 92.4 pixels, and rounding
+    // that to the nearest pixel would lose 0.4 of one at every seam.
+    boot(900, 700);
+    constexpr float kTileHigh = 75;
     constexpr int kPairs = 9;
     for (int pair = 0; pair < kPairs; ++pair) {
         // Each pair a little higher, so that every rounding of the seam occurs.
