@@ -223,6 +223,33 @@ describe('play screen touches', () => {
       await context.close();
     }
   });
+
+  test('with Right held, a tap of Left steers left and then right again', async () => {
+    const { context, page } = await openPhone('?round=1');
+    const drift = async () => {
+      const from = playerX(await scene(page));
+      await page.waitForTimeout(150);
+      return playerX(await scene(page)) - from;
+    };
+    const turns = async (sign) => {
+      for (const start = Date.now(); Date.now() - start < 3000;) {
+        if (Math.sign(await drift()) === sign) return true;
+      }
+      return false;
+    };
+    try {
+      await page.waitForTimeout(300);
+      await page.keyboard.down('ArrowRight');
+      assert.ok(await turns(1), 'Right steers right');
+      await page.keyboard.down('ArrowLeft');
+      assert.ok(await turns(-1), 'Left, pressed last, takes over');
+      await page.keyboard.up('ArrowLeft');
+      assert.ok(await turns(1), 'Right, still held, steers again');
+      await page.keyboard.up('ArrowRight');
+    } finally {
+      await context.close();
+    }
+  });
 });
 
 // --- screens, taps, the save file and the promotion strip ---

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/HostInput.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/Types.h"
@@ -72,10 +73,7 @@ class Platform final {
     SurfaceFormat surfaceFormat_;
     Application* app_ = nullptr;
     unsigned long long lastFrameTicks_ = 0;
-    // The arrow keys' fingers: which are down (left, right), and one to put
-    // down again at the end of the poll (-1: none).
-    bool arrowsHeld_[2] = {false, false};
-    int arrowToRegrab_ = -1;
+    ArrowKeyFingers arrows_;
     bool quit_ = false;
     // Trips to the background and back reach the app only once it was launched.
     bool launched_ = false;

@@ -32,16 +32,6 @@ constexpr float kHeadlessFrameSeconds = 1.0f / 60;
 // A stalled window (dragged, debugger) must not hand the game one huge step.
 constexpr float kLongestFrameSeconds = 0.25f;
 
-// The mouse is finger 0; host fingers and the arrow keys take ids apart from it.
-constexpr int kMouseTouchId = 0;
-constexpr int kFirstFingerTouchId = 1;
-constexpr int kLeftArrowTouchId = 1000;
-constexpr int kRightArrowTouchId = 1001;
-// Where the arrow keys hold their finger: on the left and right halves of
-// the steering band at the bottom of the design area, in points.
-const Vec2 kLeftArrowPoint(80, 60);
-const Vec2 kRightArrowPoint(240, 60);
-
 bool isBackKey(SDL_Keycode key) {
     return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
 }
@@ -151,18 +141,12 @@ Size outputSize(SDL_Renderer* renderer) {
 struct HostInput {
     SDL_Window* window;
     SDL_Renderer* renderer;
-    // Whether each arrow key is down, the left one first.
-    bool* arrowsHeld;
-    // The arrow whose finger goes down again once this poll's events are in; -1 for none.
-    int* arrowToRegrab;
+    ArrowKeyFingers* arrows;
     Vec2 windowToDesign(float windowX, float windowY) const;
     void onResize() const;
     void onMouse(const SDL_Event& event) const;
     void onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) const;
     void onKey(const SDL_KeyboardEvent& key) const;
-    static void queueArrow(int arrow, TouchPhase phase);
-    // Puts down again the finger of an arrow still held after the other was lifted.
-    void regrabArrow() const;
     void onEvent(const SDL_Event& event) const;
 };
 
@@ -230,30 +214,12 @@ void HostInput::onKey(const SDL_KeyboardEvent& key) const {
     // The arrow keys stand in for a thumb on the steering band, so the
     // game sees them as touches exactly like a finger there.
     if (code == SDLK_LEFT || code == SDLK_RIGHT) {
-        const int arrow = code == SDLK_LEFT ? 0 : 1, other = 1 - arrow;
-        arrowsHeld[arrow] = !released;
-        queueArrow(arrow, released ? TouchPhase::Ended : TouchPhase::Began);
-        if (*arrowToRegrab == arrow) *arrowToRegrab = -1;
-        // The finger that went down last owns the steering, so lifting one
-        // arrow while the other is still held puts the other's finger down
-        // again, and it steers.
-        if (released && arrowsHeld[other]) *arrowToRegrab = other;
+        arrows->press(
+            code == SDLK_LEFT ? ArrowKeyFingers::Arrow::Left : ArrowKeyFingers::Arrow::Right,
+            released);
         return;
     }
     sceneManager.queueKey(isBackKey(code) ? KeyCode::Back : KeyCode::Other, released);
-}
-
-void HostInput::queueArrow(int arrow, TouchPhase phase) {
-    SceneManager::getInstance().queueTouch(phase,
-                                           arrow == 0 ? kLeftArrowTouchId : kRightArrowTouchId,
-                                           arrow == 0 ? kLeftArrowPoint : kRightArrowPoint);
-}
-
-void HostInput::regrabArrow() const {
-    if (*arrowToRegrab >= 0 && arrowsHeld[*arrowToRegrab]) {
-        queueArrow(*arrowToRegrab, TouchPhase::Began);
-    }
-    *arrowToRegrab = -1;
 }
 
 void HostInput::onEvent(const SDL_Event& event) const {
@@ -436,14 +402,14 @@ float Platform::waitForFrame() {
 // --- host input ---
 
 void Platform::pollHostEvents() {
-    const HostInput input{window_, sdlRenderer_, arrowsHeld_, &arrowToRegrab_};
+    const HostInput input{window_, sdlRenderer_, &arrows_};
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (takeLifecycleEvent(event)) continue;
         // Headless runs take their input from the script alone, so replays stay exact.
         if (!options_.headless) input.onEvent(event);
     }
-    input.regrabArrow();
+    arrows_.afterEvents();
 }
 
 // The phone's SDL queues these as the activity pauses and resumes (on the

@@ -16,6 +16,7 @@
 
 #include "engine/Application.h"
 #include "engine/FixedStep.h"
+#include "engine/HostInput.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/Texture.h"
@@ -26,14 +27,11 @@ namespace eng {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-// The mouse is finger 0 and browser fingers take small ids from 1, as on
-// the desktop; the arrow keys hold their own fingers on the steering band.
-constexpr int kMouseTouchId = 0;
-constexpr int kFirstFingerTouchId = 1;
-constexpr int kLeftArrowTouchId = 1000;
-constexpr int kRightArrowTouchId = 1001;
-const Vec2 kLeftArrowPoint(80, 60);
-const Vec2 kRightArrowPoint(240, 60);
+// The browser hands key events over between display frames, one at a time.
+ArrowKeyFingers& arrowKeys() {
+    static ArrowKeyFingers arrows;
+    return arrows;
+}
 
 Size outputSize(SDL_Renderer* renderer) {
     int w = 0, h = 0;
@@ -152,9 +150,8 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     if (event->repeat) return left || right || back;
     SceneManager& sceneManager = SceneManager::getInstance();
     if (left || right) {
-        sceneManager.queueTouch(released ? TouchPhase::Ended : TouchPhase::Began,
-                                left ? kLeftArrowTouchId : kRightArrowTouchId,
-                                left ? kLeftArrowPoint : kRightArrowPoint);
+        arrowKeys().press(left ? ArrowKeyFingers::Arrow::Left : ArrowKeyFingers::Arrow::Right,
+                          released);
         return EM_TRUE;
     }
     if (event->ctrlKey || event->altKey || event->metaKey) return EM_FALSE;
@@ -268,6 +265,7 @@ void WebPlatform::step() {
         return;
     }
     ++steps_;
+    arrowKeys().afterEvents();
     if (View* view = sceneManager.getView()) {
         renderer_->setViewport(view->getScale(), view->getViewportOffset(), view->getDesignSize(),
                                static_cast<int>(view->getFrameSize().height));
