@@ -14,7 +14,6 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/RefCounted.h"
 
 namespace eng {
 
@@ -154,12 +153,8 @@ HttpClient::~HttpClient() {
 
 void HttpClient::send(HttpRequest request) {
     initCurlOnce();
-    if (request.owner != nullptr) request.owner->retain();
     auto job = std::make_unique<Job>();
-    job->id = ++nextJobId_;
-    pending_[job->id] = Pending{request.owner, std::move(request.onComplete)};
-    request.owner = nullptr;
-    request.onComplete = nullptr;
+    job->id = keepHandler(request);
     job->request = std::move(request);
     std::lock_guard<std::mutex> lock(mutex_);
     job->caBundle = caBundle_;
@@ -203,20 +198,7 @@ void HttpClient::dispatchCompleted() {
     }
     // Outside the lock: a handler may well send the next request.
     for (auto& job : finished) {
-        auto found = pending_.find(job->id);
-        if (found == pending_.end()) continue;  // abandoned
-        Pending pending = std::move(found->second);
-        pending_.erase(found);
-        if (pending.onComplete) pending.onComplete(job->response);
-        if (pending.owner != nullptr) pending.owner->release();
-    }
-}
-
-void HttpClient::abandonAll() {
-    std::unordered_map<unsigned long long, Pending> abandoned;
-    abandoned.swap(pending_);
-    for (auto& entry : abandoned) {
-        if (entry.second.owner != nullptr) entry.second.owner->release();
+        handOver(job->id, job->response);
     }
 }
 

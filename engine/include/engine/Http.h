@@ -74,6 +74,10 @@ class HttpClient final {
     };
     std::unordered_map<unsigned long long, Pending> pending_;
     unsigned long long nextJobId_ = 0;
+    // Takes the request's handler and owner (retained) into pending_; returns its job number.
+    unsigned long long keepHandler(HttpRequest& request);
+    // Runs the handler of job `id` and releases its owner, unless it was abandoned.
+    void handOver(unsigned long long id, const HttpResponse& response);
     void workerLoop();
     void startTransfers(void* multi);
     void finishTransfer(void* multi, void* easy, int result);

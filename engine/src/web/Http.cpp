@@ -16,7 +16,6 @@
 #include <exception>
 
 #include "engine/Log.h"
-#include "engine/RefCounted.h"
 
 namespace eng {
 
@@ -35,16 +34,12 @@ HttpClient& HttpClient::getInstance() {
 HttpClient::HttpClient() = default;
 
 // Nothing runs after the page goes away; owners of unfinished requests keep
-// their reference, as on the desktop.
+// their reference until the scene graph abandons them, as on the desktop.
 HttpClient::~HttpClient() = default;
 
 void HttpClient::send(HttpRequest request) {
-    if (request.owner != nullptr) request.owner->retain();
     auto job = std::make_unique<Job>();
-    job->id = ++nextJobId_;
-    pending_[job->id] = Pending{request.owner, std::move(request.onComplete)};
-    request.owner = nullptr;
-    request.onComplete = nullptr;
+    job->id = keepHandler(request);
     job->request = std::move(request);
 
     emscripten_fetch_attr_t attr;
@@ -115,20 +110,7 @@ void HttpClient::dispatchCompleted() {
     finished.swap(done_);
     // A handler may well send the next request.
     for (auto& job : finished) {
-        auto found = pending_.find(job->id);
-        if (found == pending_.end()) continue;  // abandoned
-        Pending pending = std::move(found->second);
-        pending_.erase(found);
-        if (pending.onComplete) pending.onComplete(job->response);
-        if (pending.owner != nullptr) pending.owner->release();
-    }
-}
-
-void HttpClient::abandonAll() {
-    std::unordered_map<unsigned long long, Pending> abandoned;
-    abandoned.swap(pending_);
-    for (auto& entry : abandoned) {
-        if (entry.second.owner != nullptr) entry.second.owner->release();
+        handOver(job->id, job->response);
     }
 }
 
