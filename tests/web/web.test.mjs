@@ -176,6 +176,22 @@ describe('replays in the browser', { concurrency: 2 }, () => {
 
 // --- the play screen under real touches ---
 
+// Which way the character drifts over the next 150 ms: below 0 left, above 0 right.
+async function drift(page) {
+  const from = playerX(await scene(page));
+  await page.waitForTimeout(150);
+  return playerX(await scene(page)) - from;
+}
+
+// Whether it swings round to drift that way (sign -1 or 1); it does within a
+// few hundred ms of game time, and the wait allows a slow machine.
+async function turnsTo(page, sign) {
+  for (const start = Date.now(); Date.now() - start < 3000;) {
+    if (Math.sign(await drift(page)) === sign) return true;
+  }
+  return false;
+}
+
 describe('play screen touches', () => {
   test('a finger held on the left half of the band moves the character left', async () => {
     const { context, page } = await openPhone('?round=1');
@@ -195,29 +211,16 @@ describe('play screen touches', () => {
 
   test('the finger that began last steers, and lifting the other keeps it steering', async () => {
     const { context, page } = await openPhone('?round=1');
-    // Which way the character drifts over the next 150 ms.
-    const drift = async () => {
-      const from = playerX(await scene(page));
-      await page.waitForTimeout(150);
-      return playerX(await scene(page)) - from;
-    };
-    // It swings round within a few hundred ms of game time; the wait allows a slow machine.
-    const turnsRight = async () => {
-      for (const start = Date.now(); Date.now() - start < 3000;) {
-        if (await drift() > 0) return true;
-      }
-      return false;
-    };
     try {
       await page.waitForTimeout(300);
       const left = { id: 1, x: 60, y: 40 }, right = { id: 2, x: 260, y: 40 };
       await touches(page, 'touchStart', [left]);
       await page.waitForTimeout(100);
-      assert.ok(await drift() < 0, 'one finger on the left steers left');
+      assert.ok(await drift(page) < 0, 'one finger on the left steers left');
       await touches(page, 'touchStart', [left, right]);
-      assert.ok(await turnsRight(), 'the second finger, on the right, takes over');
+      assert.ok(await turnsTo(page, 1), 'the second finger, on the right, takes over');
       await touches(page, 'touchMove', [right]);  // the first finger lifts
-      assert.ok(await drift() > 0, 'the second finger still steers right');
+      assert.ok(await drift(page) > 0, 'the second finger still steers right');
       await touches(page, 'touchEnd', []);
     } finally {
       await context.close();
@@ -226,25 +229,14 @@ describe('play screen touches', () => {
 
   test('with Right held, a tap of Left steers left and then right again', async () => {
     const { context, page } = await openPhone('?round=1');
-    const drift = async () => {
-      const from = playerX(await scene(page));
-      await page.waitForTimeout(150);
-      return playerX(await scene(page)) - from;
-    };
-    const turns = async (sign) => {
-      for (const start = Date.now(); Date.now() - start < 3000;) {
-        if (Math.sign(await drift()) === sign) return true;
-      }
-      return false;
-    };
     try {
       await page.waitForTimeout(300);
       await page.keyboard.down('ArrowRight');
-      assert.ok(await turns(1), 'Right steers right');
+      assert.ok(await turnsTo(page, 1), 'Right steers right');
       await page.keyboard.down('ArrowLeft');
-      assert.ok(await turns(-1), 'Left, pressed last, takes over');
+      assert.ok(await turnsTo(page, -1), 'Left, pressed last, takes over');
       await page.keyboard.up('ArrowLeft');
-      assert.ok(await turns(1), 'Right, still held, steers again');
+      assert.ok(await turnsTo(page, 1), 'Right, still held, steers again');
       await page.keyboard.up('ArrowRight');
     } finally {
       await context.close();
