@@ -25,6 +25,15 @@ void openTitle(harness::Harness& h) {
     h.clearObserved();
 }
 
+// From round select, round 1 is tapped: the fade into the round begins.
+void tapRoundOne(harness::Harness& h) {
+    ASSERT_TRUE(h.launch());
+    sceneManager().replaceScene(SelectLayer::scene());
+    h.frames(2);
+    h.tap(51, 408);
+    ASSERT_TRUE(sceneManager().isFading());
+}
+
 // Taps and keys during the fade reach neither the old screen nor the new one.
 TEST(InputDuringFade, IsDroppedOnBothSides) {
     harness::Harness h;
@@ -53,11 +62,7 @@ TEST(InputDuringFade, IsDroppedOnBothSides) {
 // A back key while the play screen fades in would pause it; it must not.
 TEST(InputDuringFade, BackKeyIntoPlayScreenDoesNotPause) {
     harness::Harness h;
-    ASSERT_TRUE(h.launch());
-    sceneManager().replaceScene(SelectLayer::scene());
-    h.frames(2);
-    h.tap(51, 408);
-    ASSERT_TRUE(sceneManager().isFading());
+    tapRoundOne(h);
     h.seconds(0.4f);
     h.key(eng::KeyCode::Back);
     h.seconds(0.2f);
@@ -70,11 +75,7 @@ TEST(InputDuringFade, BackKeyIntoPlayScreenDoesNotPause) {
 // steers from the moment input opens, without being lifted first.
 TEST(InputDuringFade, SteeringHeldDownInTheFadeIntoARoundSteersOnceItEnds) {
     harness::Harness h;
-    ASSERT_TRUE(h.launch());
-    sceneManager().replaceScene(SelectLayer::scene());
-    h.frames(2);
-    h.tap(51, 408);
-    ASSERT_TRUE(sceneManager().isFading());
+    tapRoundOne(h);
     h.seconds(0.3f);
     ASSERT_NE(h.screenAs<GameLayer>(), nullptr) << "the round is shown, still fading in";
     h.down(1001, 240, 60);
