@@ -18,7 +18,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   openssl python3 ca-certificates
-  emscripten chromium fonttools dpkg-dev tcl nodejs
+  emscripten binaryen chromium fonttools dpkg-dev tcl nodejs
+  nginx brotli stress-ng
 )
 
 # The libraries the web build compiles from source, by Debian source package.
