@@ -218,16 +218,16 @@ void GameLayer::yes() {
 
 void GameLayer::gameOver() { goLayer(kToResult); }
 
-void GameLayer::clear() {
-    if (leaving) return;
+void GameLayer::saveClear() {
     // Only clearing the newest open round opens the next one.
     UserTable* table = UserTable::create();
     if (table && table->getNo() == round) {
         table->setNo(round + 1);
         table->save();
     }
-    goLayer(round == kLastRound ? kToClear : kToSelect);
 }
+
+void GameLayer::clear() { goLayer(round == kLastRound ? kToClear : kToSelect); }
 
 void GameLayer::goLayer(int code) {
     if (leaving) return;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -321,6 +322,44 @@ TEST_F(PromoStripTest, TouchingAnIconPlaysTheClickAndOpensTheLinkAsGiven) {
     ASSERT_EQ(game_->bridgeCalls().size(), 1u);
     EXPECT_EQ(game_->bridgeCalls()[0].method, "showBrowser");
     EXPECT_EQ(game_->bridgeCalls()[0].args, std::vector<std::string>{link});
+}
+
+// Icons are made for a 57-point tile; a server may send anything up to the
+// decoder's cap. Whatever it sends stays inside its tile, seen or not, and
+// the title's own buttons keep their taps.
+TEST_F(PromoStripTest, AnIconOfAnySizeIsFittedToItsTile) {
+    const struct {
+        const char* name;
+        int width, height;
+        uint32_t colour;
+    } cases[] = {
+        {"big and opaque", 1024, 1024, 0xff3366ccu},
+        {"big and fully transparent", 1024, 1024, 0x00000000u},
+        {"wide", 1024, 300, 0xff3366ccu},
+        {"small", 20, 20, 0xff3366ccu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game_.reset();
+        serve("img/big.png", promo_test::pngBytes(c.width, c.height, false, c.colour));
+        serveList({{"big", url("/img/big.png"), "https://store.example/big", "Big", "0", "1"}});
+        IconAd* strip = openTitle(url(""));
+        ASSERT_NE(strip, nullptr);
+        promo_test::settle(*game_);
+        std::map<std::string, TileView> tiles = filledTilesByName(strip);
+        ASSERT_EQ(tiles.size(), 1u);
+        eng::ImageButton* icon = tiles.begin()->second.button;
+        ASSERT_NE(icon, nullptr);
+        const eng::Rect box = icon->getBoundingBox();
+        EXPECT_NEAR(std::max(box.size.width, box.size.height), IconAdOne::kIconSize, 1e-3);
+        EXPECT_EQ(harness::screenCentre(icon), eng::Vec2(45, 43));
+
+        game_->clearObserved();
+        game_->tap(160, 232);  // the start button
+        EXPECT_TRUE(game_->bridgeCalls().empty());
+        game_->seconds(0.6f);
+        EXPECT_NE(game_->screenAs<SelectLayer>(), nullptr);
+    }
 }
 
 // Why the list could not be had; every one of them ends in the same fallback.
