@@ -17,6 +17,9 @@ class AppDelegate final : public eng::Application {
     AppDelegate() = default;
     ~AppDelegate() override = default;
 
+    // The window's title, which the platform is given at start-up.
+    static constexpr const char* kWindowTitle = "quib";
+
     // Runs the whole start-up sequence; always true, since every failure on
     // the way is logged and start-up carries on.
     bool applicationDidFinishLaunching() override;

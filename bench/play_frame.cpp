@@ -30,7 +30,7 @@ void setUpEngine() {
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setSearchPaths({"normal"});
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
+    sceneManager.setView(std::make_unique<eng::View>(eng::Size(320, 568)));
 }
 
 Haikei* startRound() {

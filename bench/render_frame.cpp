@@ -26,7 +26,7 @@ class BenchApp final : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override {
         eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-        sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
+        sceneManager.getView()->setDesignSize(320, 568);
         sceneManager.setContentScaleFactor(kContentScale);
         return true;
     }

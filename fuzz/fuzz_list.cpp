@@ -16,8 +16,7 @@
 namespace {
 
 bool setUp() {
-    eng::SceneManager::getInstance().setView(
-        std::make_unique<eng::View>("quib", eng::Size(320, 568)));
+    eng::SceneManager::getInstance().setView(std::make_unique<eng::View>(eng::Size(320, 568)));
     return true;
 }
 

@@ -207,6 +207,7 @@ int run(const Options& options) {
     }
 
     eng::PlatformOptions platformOptions;
+    platformOptions.title = AppDelegate::kWindowTitle;
     platformOptions.headless = options.headless;
     platformOptions.widthPixels = options.width;
     platformOptions.heightPixels = options.height;

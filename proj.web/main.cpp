@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     if (!g.options.promoUrl.empty()) IconAd::setListUrl(g.options.promoUrl);
 
     eng::WebPlatformOptions platformOptions;
+    platformOptions.title = AppDelegate::kWindowTitle;
     platformOptions.unpaced = g.options.fast;
     std::string error;
     g.app = std::make_unique<AppDelegate>();

@@ -18,8 +18,7 @@ using namespace render_test;
 class LifecycleApp final : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override {
-        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight,
-                                                                  eng::ResolutionPolicy::FitWhole);
+        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight);
         return true;
     }
     void applicationDidEnterBackground() override {

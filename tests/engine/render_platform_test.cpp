@@ -18,8 +18,7 @@ class RecordingApp final : public eng::Application {
     bool applicationDidFinishLaunching() override {
         calls.push_back("launched");
         frameSize = eng::SceneManager::getInstance().getView()->getFrameSize();
-        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight,
-                                                                  eng::ResolutionPolicy::FitWhole);
+        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight);
         return true;
     }
     void chooseSurfaceFormat() override {
@@ -276,6 +275,8 @@ class HostInputTest : public PlatformTest {
     void SetUp() override {
         // Two pixels per point, no margins: window pixel (x, y) is design (x/2, 568 - y/2).
         start(false, 640, 1136);
+        // The halves of a steering band along the bottom.
+        eng::ArrowKeyFingers::placeFingers({80, 60}, {240, 60});
         eng::Node* target = eng::Node::create();
         scene_->addChild(target);
         auto* touches = eng::EachTouchListener::create();

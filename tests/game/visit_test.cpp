@@ -58,8 +58,8 @@ class VisitTest : public SaveFileTest {
     // screen, with the prompt added last as the title screen does.
     void showPrompt() {
         eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-        sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
-        sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
+        sceneManager.setView(std::make_unique<eng::View>(eng::Size(320, 568)));
+        sceneManager.getView()->setDesignSize(320, 568);
         eng::Scene* scene = eng::Scene::create();
         eng::Sprite* picture = eng::Sprite::create();
         picture->setContentSize(eng::Size(320, 568));

@@ -54,8 +54,8 @@ void startEngine() {
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setSearchPaths({"normal"});
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
-    sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
+    sceneManager.setView(std::make_unique<eng::View>(eng::Size(320, 568)));
+    sceneManager.getView()->setDesignSize(320, 568);
 }
 
 // Runs in the child: plays and draws one round. The game logs every contact

@@ -394,8 +394,8 @@ void startRound() {
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setSearchPaths({"normal"});
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
-    sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
+    sceneManager.setView(std::make_unique<eng::View>(eng::Size(320, 568)));
+    sceneManager.getView()->setDesignSize(320, 568);
     Haikei::setOutcomeObserver([](bool goal, int at, int) {
         outcome.ended = true;
         outcome.goal = goal;

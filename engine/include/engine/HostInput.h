@@ -2,6 +2,8 @@
 // turning their mouse, fingers and arrow keys into the phone's touches.
 #pragma once
 
+#include "engine/Types.h"
+
 namespace eng {
 
 // The mouse is finger 0; the host's own fingers take small ids from 1 for
@@ -14,6 +16,10 @@ constexpr int kFirstFingerTouchId = 1;
 class ArrowKeyFingers final {
   public:
     enum class Arrow { Left, Right };
+    // Where the two fingers go down, in design points: on the left and the
+    // right half of the app's steering band. Until the app places them the
+    // arrow keys hold no fingers.
+    static void placeFingers(const Vec2& left, const Vec2& right);
     // The key went down or up: its finger goes down or up at once.
     void press(Arrow arrow, bool released);
     // Once a round of key events is in. The finger that went down last owns

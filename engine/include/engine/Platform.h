@@ -25,7 +25,7 @@ struct PlatformOptions {
     bool headless = false;
     int widthPixels = 0;  // 0: the default, fitting a 1080p screen
     int heightPixels = 0;
-    std::string title = "quib";
+    std::string title;  // the window's, as the app names itself
 };
 
 class Platform final {
@@ -49,7 +49,6 @@ class Platform final {
     bool runFrame();
     bool saveScreenshot(const std::string& path) const { return renderer_->saveScreenshot(path); }
     Renderer& getRenderer() { return *renderer_; }
-    bool isHeadless() const { return options_.headless; }
     // The window; null when headless.
     SDL_Window* getWindow() const { return window_; }
     // The bits the surface has, which may be more than the app asked for.

@@ -26,21 +26,20 @@ struct SurfaceFormat {
     int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
 };
 
-enum class ResolutionPolicy { FitWhole };
-
 // The drawing surface: its frame size in pixels and the design area on it.
 class View final {
   public:
-    explicit View(const std::string& name, const Size& frameSizePixels)
-        : name_(name), frameSize_(frameSizePixels) {}
-    const std::string& getName() const { return name_; }
+    // The design area is the frame, a point a pixel, until the app sets its own.
+    explicit View(const Size& frameSizePixels)
+        : frameSize_(frameSizePixels), designSize_(frameSizePixels) {
+        updateScale();
+    }
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return frameSize_; }
-    // FitWhole: both axes scaled by min(frame w / design w, frame h / design h),
-    // the design area centred, the rest of the frame left empty.
-    void setDesignSize(float width, float height, ResolutionPolicy policy);
+    // The design area fits whole: both axes scaled by min(frame w / design w,
+    // frame h / design h), the design area centred, the rest of the frame left empty.
+    void setDesignSize(float width, float height);
     const Size& getDesignSize() const { return designSize_; }
-    Size getVisibleSize() const { return designSize_; }
     // Pixels per design point.
     float getScale() const { return scale_; }
     // The design area's bottom-left corner in the frame, pixels from the frame's bottom-left.
@@ -52,9 +51,8 @@ class View final {
 
   private:
     void updateScale();
-    std::string name_;
     Size frameSize_;
-    Size designSize_{320, 568};
+    Size designSize_;
     float scale_ = 1;
     Vec2 offset_;
     static SurfaceFormat surfaceFormat_;
@@ -91,7 +89,8 @@ class SceneManager final {
     // --- view and scale ---
     void setView(std::unique_ptr<View> view) { view_ = std::move(view); }
     View* getView() const { return view_.get(); }
-    Size getVisibleSize() const;
+    // The view's design size; none without a view.
+    Size getDesignSize() const;
     // Pixels per point of the art in use (2 for the high-resolution set).
     void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
     float getContentScaleFactor() const { return contentScaleFactor_; }

@@ -23,7 +23,7 @@ class View;
 struct WebPlatformOptions {
     // Steps back to back, unpaced by the display, for replays and tests.
     bool unpaced = false;
-    std::string title = "quib";
+    std::string title;  // the window's, as the app names itself
 };
 
 class WebPlatform final {
@@ -31,8 +31,8 @@ class WebPlatform final {
     // Asks `app` for its surface format, then opens the canvas "#canvas" for
     // drawing to it; null with `error` set when SDL fails. The app is kept
     // (not owned) for start-up and its background and foreground calls.
-    static std::unique_ptr<WebPlatform> create(const WebPlatformOptions& options,
-                                               Application& app, std::string& error);
+    static std::unique_ptr<WebPlatform> create(const WebPlatformOptions& options, Application& app,
+                                               std::string& error);
     ~WebPlatform();
 
     // Installs the view and runs the app's start-up.

@@ -28,8 +28,6 @@ namespace {
 // Float sums of frame times land a hair short of the fade's marks.
 constexpr float kTimeTolerance = 1e-4f;
 
-const Size kDefaultDesignSize(320, 568);
-
 }  // namespace
 
 // --- View ---
@@ -41,7 +39,7 @@ void View::setFrameSize(const Size& pixels) {
     updateScale();
 }
 
-void View::setDesignSize(float width, float height, ResolutionPolicy) {
+void View::setDesignSize(float width, float height) {
     if (width <= 0 || height <= 0) {
         log("View: design resolution %gx%g refused", width, height);
         return;
@@ -51,7 +49,10 @@ void View::setDesignSize(float width, float height, ResolutionPolicy) {
 }
 
 void View::updateScale() {
-    scale_ = std::min(frameSize_.width / designSize_.width, frameSize_.height / designSize_.height);
+    scale_ =
+        designSize_.width > 0 && designSize_.height > 0
+            ? std::min(frameSize_.width / designSize_.width, frameSize_.height / designSize_.height)
+            : 1;
     if (scale_ <= 0) scale_ = 1;
     offset_ = Vec2((frameSize_.width - designSize_.width * scale_) / 2,
                    (frameSize_.height - designSize_.height * scale_) / 2);
@@ -71,9 +72,7 @@ SceneManager& SceneManager::getInstance() {
     return *instance;
 }
 
-Size SceneManager::getVisibleSize() const {
-    return view_ ? view_->getVisibleSize() : kDefaultDesignSize;
-}
+Size SceneManager::getDesignSize() const { return view_ ? view_->getDesignSize() : Size(); }
 
 void SceneManager::runFirstScene(Scene* scene) {
     if (scene == nullptr) {

@@ -9,7 +9,7 @@ Scene* Scene::create() { return finishCreate(new Scene()); }
 
 bool Scene::init() {
     setAnchorPoint(Vec2(0, 0));
-    setContentSize(SceneManager::getInstance().getVisibleSize());
+    setContentSize(SceneManager::getInstance().getDesignSize());
     return true;
 }
 
@@ -17,7 +17,7 @@ Layer* Layer::create() { return finishCreate(new Layer()); }
 
 bool Layer::init() {
     setAnchorPoint(Vec2(0, 0));
-    setContentSize(SceneManager::getInstance().getVisibleSize());
+    setContentSize(SceneManager::getInstance().getDesignSize());
     return true;
 }
 

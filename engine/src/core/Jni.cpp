@@ -69,6 +69,13 @@ void appendCodePoint(std::u16string& out, uint32_t cp) {
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
 }
 
+// The JDK's jni.h takes the environment as void**, the NDK's as JNIEnv**;
+// the member's own type says which.
+template <typename EnvOut>
+jint attachThread(JavaVM* vm, jint (JavaVM::*attach)(EnvOut**, void*), JNIEnv** env) {
+    return (vm->*attach)(reinterpret_cast<EnvOut**>(env), nullptr);
+}
+
 }  // namespace
 
 void Jni::setJavaVM(JavaVM* vm) { gJavaVM.store(vm); }
@@ -88,11 +95,7 @@ JNIEnv* Jni::getEnv() {
         log("Jni: GetEnv failed (%d)", static_cast<int>(status));
         return nullptr;
     }
-#ifdef __ANDROID__
-    status = vm->AttachCurrentThread(&env, nullptr);
-#else
-    status = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
-#endif
+    status = attachThread(vm, &JavaVM::AttachCurrentThread, &env);
     if (status != JNI_OK) {
         log("Jni: AttachCurrentThread failed (%d)", static_cast<int>(status));
         return nullptr;

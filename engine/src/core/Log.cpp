@@ -2,33 +2,18 @@
 // elsewhere), then to an optional sink for tests.
 #include "engine/Log.h"
 
-#ifdef __ANDROID__
-#include <android/log.h>
-#endif
-
 #include <cstdarg>
 #include <cstdio>
+
+#include "core/LogLine.h"
 
 namespace eng {
 
 namespace {
 
-#ifdef __ANDROID__
-// The phone has no one reading stderr; logcat filters by this tag.
-constexpr const char* kLogTag = "quib";
-#endif
-
 std::function<void(const std::string&)>& sink() {
     static std::function<void(const std::string&)> instance;
     return instance;
-}
-
-void writeLine(const char* line) {
-#ifdef __ANDROID__
-    __android_log_print(ANDROID_LOG_DEBUG, kLogTag, "%s", line);
-#else
-    std::fprintf(stderr, "%s\n", line);
-#endif
 }
 
 }  // namespace
@@ -39,7 +24,7 @@ void log(const char* format, ...) {
     va_start(args, format);
     vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    writeLine(buffer);
+    writeLogLine(buffer);
     if (sink()) sink()(buffer);
 }
 

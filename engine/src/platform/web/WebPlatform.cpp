@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 
 #include "engine/Application.h"
 #include "engine/FixedStep.h"
@@ -20,7 +19,7 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/Texture.h"
-#include "sdl/SurfaceBits.h"
+#include "platform/common/PlatformCommon.h"
 
 namespace eng {
 
@@ -31,12 +30,6 @@ constexpr const char* kCanvas = "#canvas";
 ArrowKeyFingers& arrowKeys() {
     static ArrowKeyFingers arrows;
     return arrows;
-}
-
-Size outputSize(SDL_Renderer* renderer) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    return Size(static_cast<float>(w), static_cast<float>(h));
 }
 
 // A point on the canvas in CSS pixels to design points.
@@ -65,21 +58,9 @@ void unlockAudio() {
 }
 
 // Browser touch identifiers to small ids for as long as the finger is down.
-std::map<long, int>& fingerIds() {
-    static std::map<long, int> ids;
+FingerIds& fingerIds() {
+    static FingerIds ids;
     return ids;
-}
-
-int acquireFinger(long identifier) {
-    auto& ids = fingerIds();
-    auto known = ids.find(identifier);
-    if (known != ids.end()) return known->second;
-    int id = kFirstFingerTouchId;
-    while (std::any_of(ids.begin(), ids.end(), [id](const auto& e) { return e.second == id; })) {
-        ++id;
-    }
-    ids.emplace(identifier, id);
-    return id;
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
@@ -90,18 +71,18 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
         if (!touch.isChanged) continue;
         const Vec2 at = canvasToDesign(touch.targetX, touch.targetY);
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            sceneManager.queueTouch(TouchPhase::Began, acquireFinger(touch.identifier), at);
+            sceneManager.queueTouch(TouchPhase::Began, fingerIds().acquire(touch.identifier), at);
             continue;
         }
-        auto known = fingerIds().find(touch.identifier);
-        if (known == fingerIds().end()) continue;
+        const int id = fingerIds().find(touch.identifier);
+        if (id < 0) continue;
         if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-            sceneManager.queueTouch(TouchPhase::Moved, known->second, at);
+            sceneManager.queueTouch(TouchPhase::Moved, id, at);
             continue;
         }
         // A cancelled touch (the system took it) ends like a lifted one.
-        sceneManager.queueTouch(TouchPhase::Ended, known->second, at);
-        fingerIds().erase(known);
+        sceneManager.queueTouch(TouchPhase::Ended, id, at);
+        fingerIds().release(touch.identifier);
     }
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events
 }
@@ -216,9 +197,7 @@ std::unique_ptr<WebPlatform> WebPlatform::create(const WebPlatformOptions& optio
         error = std::string("cannot draw on the canvas: ") + SDL_GetError();
         return nullptr;
     }
-    SurfaceFormat has;
-    if (!readGlBits(has)) has = pixelFormatBits(SDL_GetWindowPixelFormat(platform->window_));
-    reportMissingBits("the canvas", asked, has);
+    reportMissingBits("the canvas", asked, surfaceBitsOf(platform->window_));
     platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
     listenToBrowser();
     return platform;
@@ -235,8 +214,7 @@ WebPlatform::~WebPlatform() {
 }
 
 bool WebPlatform::launch() {
-    SceneManager& sceneManager = SceneManager::getInstance();
-    sceneManager.setView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
+    installView(sdlRenderer_);
     return app_->applicationDidFinishLaunching();
 }
 
@@ -259,19 +237,14 @@ void WebPlatform::displayFrame() {
 }
 
 void WebPlatform::step() {
-    SceneManager& sceneManager = SceneManager::getInstance();
     if (beforeStep_ && !beforeStep_(steps_ + 1)) {
         stopped_ = true;
         return;
     }
     ++steps_;
     arrowKeys().afterEvents();
-    if (View* view = sceneManager.getView()) {
-        renderer_->setViewport(view->getScale(), view->getViewportOffset(), view->getDesignSize(),
-                               static_cast<int>(view->getFrameSize().height));
-    }
-    sceneManager.advanceFrame(static_cast<float>(FixedStep::kStepSeconds), *renderer_);
-    if (sceneManager.isMainLoopRunning()) SDL_RenderPresent(sdlRenderer_);
+    runStep(*renderer_, static_cast<float>(FixedStep::kStepSeconds));
+    present(sdlRenderer_);
 }
 
 // SDL follows the canvas's CSS size; its resize is the one event needed here.

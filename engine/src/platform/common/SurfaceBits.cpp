@@ -1,6 +1,6 @@
 // The surface format through SDL: OpenGL attributes for a window's context,
 // pixel format masks for a software frame.
-#include "SurfaceBits.h"
+#include "platform/common/SurfaceBits.h"
 
 #include <SDL.h>
 

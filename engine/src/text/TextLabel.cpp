@@ -1,21 +1,11 @@
 // Text labels. CharMapLabel draws a string from a row of glyph pictures;
 // TextLabel renders text with SDL_ttf in a system font. Finding the font file is
-// the one thing that differs by platform: on the desktop fontconfig finds one
-// for the name, switching to another font when that one lacks glyphs of the
-// text (the font names the game asks for are phone fonts that Linux lacks,
-// and the text can be Japanese); the phone has no fontconfig, so one of its
-// own system fonts that covers Japanese is taken; a browser has neither, so
-// the web build packs one font. Needs SDL_ttf, fontconfig on the desktop,
-// and the texture cache.
+// the one thing that differs by platform (FontFinder.h). Needs SDL_ttf and the
+// texture cache.
 #include "engine/TextLabel.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#ifdef __ANDROID__
-#include <unistd.h>
-#elif !defined(__EMSCRIPTEN__)
-#include <fontconfig/fontconfig.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -29,177 +19,11 @@
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
 #include "engine/TextureCache.h"
+#include "text/FontFinder.h"
 
 namespace eng {
 
 namespace {
-
-// --- finding the font file ---
-
-// Where SDL_ttf reads the font: a file and the face within it.
-struct FontFile {
-    std::string path;
-    int index = 0;
-};
-
-#ifdef __ANDROID__
-
-// The phone's system fonts, those with Japanese first: CJK collections on
-// recent releases, the Japanese face or the old fallback font on older ones,
-// and plain Roboto, which every release has, only when none of those is there.
-// Face 0 of the CJK collection is its Japanese one.
-constexpr const char* kSystemFonts[] = {
-    "/system/fonts/NotoSansCJK-Regular.ttc",
-    "/system/fonts/NotoSansJP-Regular.otf",
-    "/system/fonts/DroidSansFallback.ttf",
-    "/system/fonts/Roboto-Regular.ttf",
-};
-
-std::string firstSystemFont() {
-    for (const char* path : kSystemFonts) {
-        if (access(path, R_OK) == 0) return path;
-    }
-    return "";
-}
-
-// The names the game asks for are not on the phone either, so the name
-// chooses nothing here; the system fonts stay put while the game runs, so
-// they are looked at once.
-bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile& out) {
-    static const std::string found = firstSystemFont();
-    if (found.empty()) return false;
-    out.path = found;
-    out.index = 0;
-    return true;
-}
-
-#elif defined(__EMSCRIPTEN__)
-
-// A browser has no font files to look in: the web build packs one subset of
-// a Japanese face at this path, covering every text the game can show.
-bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile& out) {
-    out.path = "/fonts/labels.otf";
-    out.index = 0;
-    return true;
-}
-
-#else
-
-// --- text ---
-
-// The code points of UTF-8 text; malformed bytes are skipped.
-std::vector<FcChar32> codePoints(const std::string& text) {
-    std::vector<FcChar32> points;
-    const auto* p = reinterpret_cast<const FcChar8*>(text.data());
-    int left = static_cast<int>(text.size());
-    while (left > 0) {
-        FcChar32 point = 0;
-        const int used = FcUtf8ToUcs4(p, &point, left);
-        if (used <= 0) {
-            ++p;
-            --left;
-            continue;
-        }
-        points.push_back(point);
-        p += used;
-        left -= used;
-    }
-    return points;
-}
-
-// The characters a font must have: line breaks and other controls need no glyph.
-FcCharSet* neededCharacters(const std::string& text) {
-    FcCharSet* needed = FcCharSetCreate();
-    for (FcChar32 point : codePoints(text)) {
-        if (point >= 0x20) FcCharSetAddChar(needed, point);
-    }
-    return needed;
-}
-
-// --- fontconfig ---
-
-struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct CharSetDeleter {
-    void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
-};
-struct FontSetDeleter {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
-using CharSetPtr = std::unique_ptr<FcCharSet, CharSetDeleter>;
-using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
-
-// A pattern for the name, ready for matching. Names that are not in
-// fontconfig's syntax (PostScript names such as "Family-StyleMT") are taken
-// as a family.
-PatternPtr patternFor(const std::string& name, FcCharSet* needed) {
-    PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
-    if (!pattern) {
-        pattern.reset(FcPatternCreate());
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(name.c_str()));
-    }
-    if (needed != nullptr) FcPatternAddCharSet(pattern.get(), FC_CHARSET, needed);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    return pattern;
-}
-
-bool fileOf(FcPattern* font, FontFile& out) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
-        return false;
-    }
-    out.path = reinterpret_cast<const char*>(file);
-    int index = 0;
-    out.index = FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
-    return true;
-}
-
-// How many of the needed characters the font lacks.
-FcChar32 missingIn(FcPattern* font, FcCharSet* needed) {
-    FcCharSet* has = nullptr;
-    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch) {
-        return FcCharSetCount(needed);
-    }
-    return FcCharSetCount(needed) - FcCharSetIntersectCount(needed, has);
-}
-
-// Of the fonts ordered by closeness to the name and the text, the first
-// that has every character, or else the one that lacks the fewest.
-bool fallbackFont(const std::string& name, FcCharSet* needed, FontFile& out) {
-    PatternPtr pattern = patternFor(name, needed);
-    FcResult result = FcResultNoMatch;
-    FontSetPtr sorted(FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
-    if (!sorted) return false;
-    FcPattern* best = nullptr;
-    FcChar32 fewestMissing = FcCharSetCount(needed) + 1;
-    for (int i = 0; i < sorted->nfont && fewestMissing > 0; ++i) {
-        const FcChar32 missing = missingIn(sorted->fonts[i], needed);
-        if (missing < fewestMissing) {
-            fewestMissing = missing;
-            best = sorted->fonts[i];
-        }
-    }
-    return best != nullptr && fileOf(best, out);
-}
-
-bool findFont(const std::string& name, const std::string& text, FontFile& out) {
-    // Fontconfig's configuration is handed back at exit; nothing renders
-    // text after that, and leak checkers then see every block accounted for.
-    static const bool ready = FcInit() == FcTrue && std::atexit(FcFini) == 0;
-    if (!ready) return false;
-    CharSetPtr needed(neededCharacters(text));
-    PatternPtr pattern = patternFor(name, nullptr);
-    FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (match && missingIn(match.get(), needed.get()) == 0) return fileOf(match.get(), out);
-    return fallbackFont(name, needed.get(), out) || (match && fileOf(match.get(), out));
-}
-
-#endif  // __ANDROID__, __EMSCRIPTEN__
 
 // --- SDL_ttf ---
 

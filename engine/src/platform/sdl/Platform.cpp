@@ -11,14 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 
-#include "SurfaceBits.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/SoundEffects.h"
 #include "engine/Texture.h"
+#include "platform/common/PlatformCommon.h"
 
 namespace eng {
 
@@ -35,33 +34,6 @@ constexpr float kLongestFrameSeconds = 0.25f;
 bool isBackKey(SDL_Keycode key) {
     return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
 }
-
-// Fingers of the host get small ids of their own for as long as they are down.
-class FingerIds {
-  public:
-    int acquire(SDL_FingerID finger) {
-        auto known = ids_.find(finger);
-        if (known != ids_.end()) return known->second;
-        int id = kFirstFingerTouchId;
-        while (inUse(id)) ++id;
-        ids_.emplace(finger, id);
-        return id;
-    }
-    // -1 for a finger that never went down here.
-    int find(SDL_FingerID finger) const {
-        auto known = ids_.find(finger);
-        return known != ids_.end() ? known->second : -1;
-    }
-    void release(SDL_FingerID finger) { ids_.erase(finger); }
-    void clear() { ids_.clear(); }
-
-  private:
-    bool inUse(int id) const {
-        return std::any_of(ids_.begin(), ids_.end(),
-                           [id](const auto& e) { return e.second == id; });
-    }
-    std::unordered_map<SDL_FingerID, int> ids_;
-};
 
 FingerIds& fingerIds() {
     static FingerIds ids;
@@ -129,12 +101,6 @@ class HeldStderr {
     std::FILE* held_ = nullptr;
     int saved_ = -1;
 };
-
-Size outputSize(SDL_Renderer* renderer) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    return Size(static_cast<float>(w), static_cast<float>(h));
-}
 
 // The window's mouse, fingers and keys, queued on the scene manager as the
 // phone's touches and keys.
@@ -339,8 +305,7 @@ bool Platform::openWindow(const SurfaceFormat& asked, std::string& error) {
         return false;
     }
     // A renderer without OpenGL draws into the window's own pixels.
-    if (!readGlBits(surfaceFormat_))
-        surfaceFormat_ = pixelFormatBits(SDL_GetWindowPixelFormat(window_));
+    surfaceFormat_ = surfaceBitsOf(window_);
     return true;
 }
 
@@ -361,7 +326,7 @@ bool Platform::launch() {
     // starts the game again in a process that ran it before.
     sceneManager.purge();
     fingerIds().clear();
-    sceneManager.setView(std::make_unique<View>(options_.title, outputSize(sdlRenderer_)));
+    installView(sdlRenderer_);
     lastFrameTicks_ = SDL_GetPerformanceCounter();
     launched_ = true;
     return app_->applicationDidFinishLaunching();
@@ -372,14 +337,8 @@ bool Platform::runFrame() {
     pollHostEvents();
     if (quit_ || sceneManager.isEndRequested()) return false;
     const float dt = options_.headless ? kHeadlessFrameSeconds : waitForFrame();
-    if (View* view = sceneManager.getView()) {
-        renderer_->setViewport(view->getScale(), view->getViewportOffset(), view->getDesignSize(),
-                               static_cast<int>(view->getFrameSize().height));
-    }
-    sceneManager.advanceFrame(dt, *renderer_);
-    // A stopped loop drew nothing, and presenting an undrawn back buffer
-    // would flash whatever it last held.
-    if (sceneManager.isMainLoopRunning()) SDL_RenderPresent(sdlRenderer_);
+    runStep(*renderer_, dt);
+    present(sdlRenderer_);
     return !quit_ && !sceneManager.isEndRequested();
 }
 

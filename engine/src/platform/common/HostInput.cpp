@@ -8,15 +8,28 @@ namespace eng {
 namespace {
 
 constexpr int kArrowTouchIds[2] = {1000, 1001};
-// On the left and right halves of the steering band at the bottom of the
-// design area, in points.
-const Vec2 kArrowPoints[2] = {Vec2(80, 60), Vec2(240, 60)};
+
+struct FingerPoints {
+    bool placed = false;
+    Vec2 at[2];
+};
+
+FingerPoints& fingerPoints() {
+    static FingerPoints points;
+    return points;
+}
 
 void queueArrowFinger(int arrow, TouchPhase phase) {
-    SceneManager::getInstance().queueTouch(phase, kArrowTouchIds[arrow], kArrowPoints[arrow]);
+    const FingerPoints& points = fingerPoints();
+    if (!points.placed) return;
+    SceneManager::getInstance().queueTouch(phase, kArrowTouchIds[arrow], points.at[arrow]);
 }
 
 }  // namespace
+
+void ArrowKeyFingers::placeFingers(const Vec2& left, const Vec2& right) {
+    fingerPoints() = FingerPoints{true, {left, right}};
+}
 
 void ArrowKeyFingers::press(Arrow which, bool released) {
     const int arrow = which == Arrow::Left ? 0 : 1, other = 1 - arrow;

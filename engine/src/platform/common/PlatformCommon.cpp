@@ -1,0 +1,58 @@
+// The parts every platform shares.
+#include "platform/common/PlatformCommon.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/SceneManager.h"
+
+namespace eng {
+
+Size outputSize(SDL_Renderer* renderer) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+SurfaceFormat surfaceBitsOf(SDL_Window* window) {
+    SurfaceFormat bits;
+    if (!readGlBits(bits)) bits = pixelFormatBits(SDL_GetWindowPixelFormat(window));
+    return bits;
+}
+
+void installView(SDL_Renderer* renderer) {
+    SceneManager::getInstance().setView(std::make_unique<View>(outputSize(renderer)));
+}
+
+void runStep(Renderer& renderer, float dt) {
+    SceneManager& sceneManager = SceneManager::getInstance();
+    if (View* view = sceneManager.getView()) {
+        renderer.setViewport(view->getScale(), view->getViewportOffset(), view->getDesignSize(),
+                             static_cast<int>(view->getFrameSize().height));
+    }
+    sceneManager.advanceFrame(dt, renderer);
+}
+
+void present(SDL_Renderer* renderer) {
+    if (SceneManager::getInstance().isMainLoopRunning()) SDL_RenderPresent(renderer);
+}
+
+int FingerIds::acquire(long long finger) {
+    auto known = ids_.find(finger);
+    if (known != ids_.end()) return known->second;
+    int id = kFirstFingerTouchId;
+    while (std::any_of(ids_.begin(), ids_.end(), [id](const auto& e) { return e.second == id; })) {
+        ++id;
+    }
+    ids_.emplace(finger, id);
+    return id;
+}
+
+int FingerIds::find(long long finger) const {
+    auto known = ids_.find(finger);
+    return known != ids_.end() ? known->second : -1;
+}
+
+}  // namespace eng
