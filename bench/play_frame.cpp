@@ -35,7 +35,7 @@ void setUpEngine() {
 
 Haikei* startRound() {
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.purge();
+    sceneManager.resetForLaunch();
     sceneManager.runFirstScene(GameLayer::scene(kRound));
     return GameLayer::getInstance()->getHaikei();
 }
@@ -130,7 +130,7 @@ void BM_PlayFrameVersusBareStep(benchmark::State& state) {
     state.counters["ratio"] = playSeconds / bareSeconds;
     // Over a step that also moves the same blocks: what the game adds to Box2D.
     state.counters["ratio_moved"] = playSeconds / movedSeconds;
-    eng::SceneManager::getInstance().purge();
+    eng::SceneManager::getInstance().resetForLaunch();
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ set(ENGINE_COMMON_SOURCES
   src/core/SceneManager.cpp
   src/core/Scheduler.cpp
   src/core/Sprite.cpp
-  src/net/HttpHandOver.cpp
-  src/platform/common/HostInput.cpp
+  src/net/PendingHandlers.cpp
+  src/platform/common/ArrowKeyFingers.cpp
   src/platform/common/PlatformCommon.cpp
-  src/platform/common/SurfaceBits.cpp
+  src/platform/common/SdlSurfaceFormat.cpp
   src/render/DimmedCopy.cpp
   src/render/PngDecoder.cpp
   src/render/Renderer.cpp

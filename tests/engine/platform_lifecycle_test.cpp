@@ -85,7 +85,7 @@ class LifecycleTest : public ::testing::TestWithParam<bool> {
         frame();
     }
     void TearDown() override {
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
         platform_.reset();
     }
     void frame() { ASSERT_TRUE(platform_->runFrame()); }
@@ -189,7 +189,7 @@ TEST(PlatformQuit, AQuitEventOrATerminationSignalEndsTheFrames) {
             ASSERT_TRUE(platform->runFrame()) << what;
             c.quit();
             EXPECT_FALSE(platform->runFrame()) << what;
-            eng::SceneManager::getInstance().purge();
+            eng::SceneManager::getInstance().resetForLaunch();
         }
     }
 }

@@ -99,7 +99,7 @@ class HeadlessFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
         platform_.reset();
     }
 

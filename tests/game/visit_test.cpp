@@ -50,7 +50,7 @@ class VisitTest : public SaveFileTest {
 
     void TearDown() override {
         NativeBridge::setObserver(nullptr);
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
         SaveFileTest::TearDown();
     }
 
@@ -216,7 +216,7 @@ TEST_F(VisitTest, AnswerMovesTheCountAndRemovesThePrompt) {
         EXPECT_EQ(titleTouches_, 0);
         tapAt(eng::Vec2(20, 20));
         EXPECT_EQ(titleTouches_, 1) << "the title screen is usable once the prompt has gone";
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
     }
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/HostInput.h"
+#include "engine/ArrowKeyFingers.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/Types.h"

@@ -241,37 +241,37 @@ void RepeatForever::stop() {
     Action::stop();
 }
 
-// --- Frames, FrameAnimation ---
+// --- AnimationFrames, FrameAnimation ---
 
-Frames* Frames::create() {
-    Frames* animation = new Frames();
+AnimationFrames* AnimationFrames::create() {
+    AnimationFrames* animation = new AnimationFrames();
     animation->releaseAtFrameEnd();
     return animation;
 }
 
-Frames::~Frames() {
+AnimationFrames::~AnimationFrames() {
     for (SpriteFrame* frame : frames_) frame->release();
 }
 
-void Frames::addFrameFromFile(const std::string& fileName) {
+void AnimationFrames::addFrameFromFile(const std::string& fileName) {
     addFrame(SpriteFrame::create(fileName));
 }
 
-void Frames::addFrame(SpriteFrame* frame) {
+void AnimationFrames::addFrame(SpriteFrame* frame) {
     if (frame == nullptr) {
-        log("Frames: null sprite frame ignored");
+        log("AnimationFrames: null sprite frame ignored");
         return;
     }
     frame->retain();
     frames_.push_back(frame);
 }
 
-FrameAnimation* FrameAnimation::create(Frames* animation) {
+FrameAnimation* FrameAnimation::create(AnimationFrames* animation) {
     if (animation == nullptr) return nullptr;
     return pooled(new FrameAnimation(animation));
 }
 
-FrameAnimation::FrameAnimation(Frames* animation)
+FrameAnimation::FrameAnimation(AnimationFrames* animation)
     : TimedAction(animation->getSecondsPerFrame() *
                   static_cast<float>(animation->getFrames().size())),
       animation_(animation) {

@@ -255,7 +255,7 @@ void SceneManager::draw(Renderer& renderer) {
     if (runningScene_ != nullptr) runningScene_->visit(renderer, AffineTransform(), 255);
 }
 
-void SceneManager::purge() {
+void SceneManager::resetForLaunch() {
     HttpClient::getInstance().abandonAll();
     if (nextScene_ != nullptr) {
         nextScene_->release();

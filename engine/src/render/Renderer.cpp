@@ -64,7 +64,7 @@ SDL_FPoint Renderer::toPixels(const Vec2& point) const {
     return SDL_FPoint{offset_.x + point.x * scale_, frameHeight_ - (offset_.y + point.y * scale_)};
 }
 
-Rgba Renderer::lit(const Rgba& colour) const {
+Rgba Renderer::faded(const Rgba& colour) const {
     if (brightness_ == 255) return colour;
     auto dim = [this](uint8_t channel) {
         return static_cast<uint8_t>((channel * brightness_ + 127) / 255);
@@ -92,12 +92,12 @@ void Renderer::clear() {
 
 // Tint, opacity and blending ride on the upload; SDL records them with each
 // queued draw, so one upload serves sprites tinted differently in a frame.
-void Renderer::prepare(const Texture* texture, SDL_Texture* uploaded, const Rgba& tint) {
+void Renderer::tintUpload(const Texture* texture, SDL_Texture* uploaded, const Rgba& tint) {
     // Opaque pictures drawn opaque need no blending, which halves the cost
     // of the full-screen backgrounds.
     const bool blend = !(texture->isOpaque() && tint.a == 255);
     SDL_SetTextureBlendMode(uploaded, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    const Rgba colour = lit(tint);
+    const Rgba colour = faded(tint);
     SDL_SetTextureColorMod(uploaded, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaMod(uploaded, colour.a);
 }
@@ -106,7 +106,7 @@ void Renderer::drawQuad(Texture* texture, const Rect& rectPixels, const Vec2 cor
                         const Rgba& tint) {
     ++quads_;
     if (sdl_ == nullptr || texture == nullptr || tint.a == 0) return;
-    SDL_Texture* uploaded = texture->getTextureFor(sdl_, scale_ / texture->getContentScale());
+    SDL_Texture* uploaded = texture->getUploadFor(sdl_, scale_ / texture->getContentScale());
     if (uploaded == nullptr) return;
     SDL_FPoint at[4];
     for (int i = 0; i < 4; ++i) at[i] = toPixels(corners[i]);
@@ -143,7 +143,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
                           roundToInt(rectPixels.getMaxY() * toUploadY) - sourceTop};
     if (source.w <= 0 || source.h <= 0) return true;
 
-    prepare(texture, uploaded, tint);
+    tintUpload(texture, uploaded, tint);
     // SDL's rotated copy leaves the corners around a turned picture
     // transparent, which only shows when blended.
     if (turned) SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
@@ -156,7 +156,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
         // SDL's own blitters are fastest for plain copies; darkened or
         // mirrored ones are copied here when the frame's pixels are at hand.
         const bool ours = degrees == 0 && (mirrored || brightness_ < 255) &&
-                          drawOwnCopy(uploaded, source, target, tint, blend, mirrored);
+                          copyIntoFrame(uploaded, source, target, tint, blend, mirrored);
         if (ours) return true;
         if (turned) {
             SDL_RenderCopyEx(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
@@ -177,8 +177,8 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
     return true;
 }
 
-bool Renderer::drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
-                           const Rgba& tint, bool blend, bool mirrored) {
+bool Renderer::copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
+                             const Rgba& tint, bool blend, bool mirrored) {
     if (frame_ == nullptr || tint.r != 255 || tint.g != 255 || tint.b != 255) return false;
     SDL_Rect clip{0, 0, frame_->w, frame_->h};
     if (SDL_RenderIsClipEnabled(sdl_)) {
@@ -206,7 +206,7 @@ bool Renderer::drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const 
 
 void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                              const SDL_FPoint at[4], const Rgba& tint) {
-    prepare(texture, uploaded, tint);
+    tintUpload(texture, uploaded, tint);
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
     // Texture rows run downwards, so the quad's bottom corners take the
@@ -219,7 +219,7 @@ void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture* texture, cons
     SDL_SetTextureColorMod(uploaded, 255, 255, 255);
     SDL_SetTextureAlphaMod(uploaded, 255);
     SDL_Vertex vertices[4];
-    const SDL_Color colour = toSdl(lit(tint));
+    const SDL_Color colour = toSdl(faded(tint));
     for (int i = 0; i < 4; ++i) vertices[i] = SDL_Vertex{at[i], colour, uv[i]};
     SDL_RenderGeometry(sdl_, uploaded, vertices, 4, kQuadIndices, 6);
 }
@@ -228,7 +228,7 @@ void Renderer::drawSolidQuad(const Vec2 corners[4], const Rgba& color) {
     ++quads_;
     if (sdl_ == nullptr || color.a == 0) return;
     SDL_Vertex vertices[4];
-    const SDL_Color colour = toSdl(lit(color));
+    const SDL_Color colour = toSdl(faded(color));
     for (int i = 0; i < 4; ++i) vertices[i] = SDL_Vertex{toPixels(corners[i]), colour, {0, 0}};
     // Untextured geometry blends with the draw blend mode.
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);

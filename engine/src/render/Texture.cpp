@@ -234,7 +234,7 @@ SDL_Texture* upload(SDL_Renderer* renderer, const SDL_Surface* pixels, bool opaq
 
 }  // namespace
 
-SDL_Texture* Texture::getTextureFor(SDL_Renderer* renderer, float pixelScale) {
+SDL_Texture* Texture::getUploadFor(SDL_Renderer* renderer, float pixelScale) {
     if (renderer == nullptr || pixelScale <= 0) return nullptr;
     if (uploaded_ != nullptr && uploadedFor_ == renderer && uploadedScale_ == pixelScale) {
         return uploaded_;

@@ -18,7 +18,7 @@ Size outputSize(SDL_Renderer* renderer) {
 
 SurfaceFormat surfaceBitsOf(SDL_Window* window) {
     SurfaceFormat bits;
-    if (!readGlBits(bits)) bits = pixelFormatBits(SDL_GetWindowPixelFormat(window));
+    if (!readContextFormat(bits)) bits = formatOfPixels(SDL_GetWindowPixelFormat(window));
     return bits;
 }
 

@@ -2,8 +2,8 @@
 // provides, and the parts of it they share. A platform
 //  1. makes the drawing surface to the app's format: it asks the app first
 //     (Application::chooseSurfaceFormat), requests the bits before the
-//     surface is made (requestGlBits), reads back what it got
-//     (surfaceBitsOf) and logs what is missing (reportMissingBits);
+//     surface is made (requestContextFormat), reads back what it got
+//     (surfaceBitsOf) and logs what is missing (reportMissingFormat);
 //  2. maps its window's pixels to design points through the view
 //     (View::pixelToDesign), with the view's frame size kept at the
 //     renderer's output size (outputSize);
@@ -20,10 +20,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/HostInput.h"
+#include "engine/ArrowKeyFingers.h"
 #include "engine/Renderer.h"
 #include "engine/Types.h"
-#include "platform/common/SurfaceBits.h"
+#include "platform/common/SdlSurfaceFormat.h"
 
 struct SDL_Renderer;
 struct SDL_Window;

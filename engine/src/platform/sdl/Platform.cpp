@@ -104,7 +104,7 @@ class HeldStderr {
 
 // The window's mouse, fingers and keys, queued on the scene manager as the
 // phone's touches and keys.
-struct HostInput {
+struct WindowInput {
     SDL_Window* window;
     SDL_Renderer* renderer;
     ArrowKeyFingers* arrows;
@@ -116,7 +116,7 @@ struct HostInput {
     void onEvent(const SDL_Event& event) const;
 };
 
-Vec2 HostInput::windowToDesign(float windowX, float windowY) const {
+Vec2 WindowInput::windowToDesign(float windowX, float windowY) const {
     // Window coordinates are not pixels on high-density screens.
     int windowW = 1, windowH = 1;
     SDL_GetWindowSize(window, &windowW, &windowH);
@@ -127,13 +127,13 @@ Vec2 HostInput::windowToDesign(float windowX, float windowY) const {
     return view != nullptr ? view->pixelToDesign(pixel) : pixel;
 }
 
-void HostInput::onResize() const {
+void WindowInput::onResize() const {
     if (View* view = SceneManager::getInstance().getView()) {
         view->setFrameSize(outputSize(renderer));
     }
 }
 
-void HostInput::onMouse(const SDL_Event& event) const {
+void WindowInput::onMouse(const SDL_Event& event) const {
     // Touch screens also report their fingers as a mouse; those come as fingers.
     if (event.button.which == SDL_TOUCH_MOUSEID) return;
     SceneManager& sceneManager = SceneManager::getInstance();
@@ -152,7 +152,7 @@ void HostInput::onMouse(const SDL_Event& event) const {
         windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
 }
 
-void HostInput::onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) const {
+void WindowInput::onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) const {
     int windowW = 1, windowH = 1;
     SDL_GetWindowSize(window, &windowW, &windowH);
     // Finger positions come as fractions of the window.
@@ -172,7 +172,7 @@ void HostInput::onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) cons
     fingerIds().release(finger.fingerId);
 }
 
-void HostInput::onKey(const SDL_KeyboardEvent& key) const {
+void WindowInput::onKey(const SDL_KeyboardEvent& key) const {
     if (key.repeat != 0) return;
     const bool released = key.type == SDL_KEYUP;
     SceneManager& sceneManager = SceneManager::getInstance();
@@ -188,7 +188,7 @@ void HostInput::onKey(const SDL_KeyboardEvent& key) const {
     sceneManager.queueKey(isBackKey(code) ? KeyCode::Back : KeyCode::Other, released);
 }
 
-void HostInput::onEvent(const SDL_Event& event) const {
+void WindowInput::onEvent(const SDL_Event& event) const {
     switch (event.type) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) onResize();
@@ -225,8 +225,8 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, Appli
     const bool ok =
         options.headless ? platform->openOffscreen(error) : platform->openWindow(asked, error);
     if (!ok) return nullptr;
-    reportMissingBits(options.headless ? "the offscreen frame" : "the window", asked,
-                      platform->surfaceFormat_);
+    reportMissingFormat(options.headless ? "the offscreen frame" : "the window", asked,
+                        platform->surfaceFormat_);
     // Video brings the event queue along; headless starts it alone, so the
     // app's background and foreground calls work the same without a display.
     if (options.headless && !platform->startEventQueue(error)) return nullptr;
@@ -250,7 +250,7 @@ bool Platform::openOffscreen(std::string& error) {
                 " offscreen surface: " + SDL_GetError();
         return false;
     }
-    surfaceFormat_ = pixelFormatBits(surface_->format->format);
+    surfaceFormat_ = formatOfPixels(surface_->format->format);
     return true;
 }
 
@@ -280,7 +280,7 @@ bool Platform::openWindow(const SurfaceFormat& asked, std::string& error) {
     videoStarted_ = true;
     // SDL reads these when its renderer makes an OpenGL context for the
     // window (making the window anew for OpenGL if it must).
-    requestGlBits(asked);
+    requestContextFormat(asked);
     Size size = defaultWindowSize();
     if (options_.widthPixels > 0 && options_.heightPixels > 0) {
         size = Size(static_cast<float>(options_.widthPixels),
@@ -324,7 +324,7 @@ bool Platform::launch() {
     SceneManager& sceneManager = SceneManager::getInstance();
     // Every start begins from a clean engine, also when the phone's host
     // starts the game again in a process that ran it before.
-    sceneManager.purge();
+    sceneManager.resetForLaunch();
     fingerIds().clear();
     installView(sdlRenderer_);
     lastFrameTicks_ = SDL_GetPerformanceCounter();
@@ -361,7 +361,7 @@ float Platform::waitForFrame() {
 // --- host input ---
 
 void Platform::pollHostEvents() {
-    const HostInput input{window_, sdlRenderer_, &arrows_};
+    const WindowInput input{window_, sdlRenderer_, &arrows_};
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (takeLifecycleEvent(event)) continue;

@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "engine/Application.h"
+#include "engine/ArrowKeyFingers.h"
 #include "engine/FixedStep.h"
-#include "engine/HostInput.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/Texture.h"
@@ -182,7 +182,7 @@ std::unique_ptr<WebPlatform> WebPlatform::create(const WebPlatformOptions& optio
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
-    requestGlBits(asked);
+    requestContextFormat(asked);
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     platform->window_ =
@@ -197,7 +197,7 @@ std::unique_ptr<WebPlatform> WebPlatform::create(const WebPlatformOptions& optio
         error = std::string("cannot draw on the canvas: ") + SDL_GetError();
         return nullptr;
     }
-    reportMissingBits("the canvas", asked, surfaceBitsOf(platform->window_));
+    reportMissingFormat("the canvas", asked, surfaceBitsOf(platform->window_));
     platform->renderer_ = std::make_unique<Renderer>(platform->sdlRenderer_);
     listenToBrowser();
     return platform;

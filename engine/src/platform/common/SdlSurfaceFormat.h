@@ -11,13 +11,13 @@ namespace eng {
 
 // For the OpenGL context of a window created after this (SDL's renderer
 // draws through one where it can). Needs SDL video.
-void requestGlBits(const SurfaceFormat& format);
+void requestContextFormat(const SurfaceFormat& format);
 // The current OpenGL context's sizes; false without one.
-bool readGlBits(SurfaceFormat& bits);
+bool readContextFormat(SurfaceFormat& bits);
 // The colour and alpha bits of an SDL pixel format; no depth or stencil.
-SurfaceFormat pixelFormatBits(uint32_t pixelFormat);
+SurfaceFormat formatOfPixels(uint32_t pixelFormat);
 // Logs one line naming the surface when it has fewer bits than asked of any
 // of the six sizes.
-void reportMissingBits(const char* surface, const SurfaceFormat& asked, const SurfaceFormat& has);
+void reportMissingFormat(const char* surface, const SurfaceFormat& asked, const SurfaceFormat& has);
 
 }  // namespace eng

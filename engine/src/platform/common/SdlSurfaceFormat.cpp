@@ -1,6 +1,6 @@
 // The surface format through SDL: OpenGL attributes for a window's context,
 // pixel format masks for a software frame.
-#include "platform/common/SurfaceBits.h"
+#include "platform/common/SdlSurfaceFormat.h"
 
 #include <SDL.h>
 
@@ -37,11 +37,11 @@ std::string described(const SurfaceFormat& f) {
 
 }  // namespace
 
-void requestGlBits(const SurfaceFormat& format) {
+void requestContextFormat(const SurfaceFormat& format) {
     for (const SizeAttribute& size : kSizes) SDL_GL_SetAttribute(size.attribute, format.*size.bits);
 }
 
-bool readGlBits(SurfaceFormat& bits) {
+bool readContextFormat(SurfaceFormat& bits) {
     if (SDL_GL_GetCurrentContext() == nullptr) return false;
     for (const SizeAttribute& size : kSizes) {
         // SDL cannot read the size of a buffer the context has none of.
@@ -50,7 +50,7 @@ bool readGlBits(SurfaceFormat& bits) {
     return true;
 }
 
-SurfaceFormat pixelFormatBits(uint32_t pixelFormat) {
+SurfaceFormat formatOfPixels(uint32_t pixelFormat) {
     int bpp = 0;
     Uint32 r = 0, g = 0, b = 0, a = 0;
     if (SDL_PixelFormatEnumToMasks(pixelFormat, &bpp, &r, &g, &b, &a) != SDL_TRUE) {
@@ -59,7 +59,8 @@ SurfaceFormat pixelFormatBits(uint32_t pixelFormat) {
     return SurfaceFormat{bitsIn(r), bitsIn(g), bitsIn(b), bitsIn(a), 0, 0};
 }
 
-void reportMissingBits(const char* surface, const SurfaceFormat& asked, const SurfaceFormat& has) {
+void reportMissingFormat(const char* surface, const SurfaceFormat& asked,
+                         const SurfaceFormat& has) {
     for (const SizeAttribute& size : kSizes) {
         if (has.*size.bits < asked.*size.bits) {
             log("Platform: %s has %s of the %s asked for", surface, described(has).c_str(),

@@ -1,5 +1,5 @@
 // The arrow keys' fingers on the steering band, for every host.
-#include "engine/HostInput.h"
+#include "engine/ArrowKeyFingers.h"
 
 #include "engine/SceneManager.h"
 
