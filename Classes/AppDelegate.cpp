@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "BuildSettings.h"
 #include "DBWrapper.h"
 #include "GameLayer.h"
 #include "HelpLayer.h"
@@ -71,6 +72,15 @@ eng::Scene* chooseFirstScene() {
 
 void AppDelegate::setFirstSceneOverride(std::function<eng::Scene*()> factory) {
     firstSceneOverride() = std::move(factory);
+}
+
+void AppDelegate::startWithoutPlatform() {
+    eng::Files& files = eng::Files::getInstance();
+    files.setResourceRoots({BuildSettings::resourceRoot()});
+    files.setSearchPaths({"normal"});
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.setView(std::make_unique<eng::View>(eng::Size(kDesignWidth, kDesignHeight)));
+    sceneManager.getView()->setDesignSize(kDesignWidth, kDesignHeight);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

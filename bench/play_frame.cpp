@@ -9,10 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "BuildSettings.h"
+#include "AppDelegate.h"
 #include "GameLayer.h"
 #include "Haikei.h"
-#include "engine/Files.h"
 #include "engine/RefCounted.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -26,11 +25,7 @@ void setUpEngine() {
     static bool done = false;
     if (done) return;
     done = true;
-    eng::Files& files = eng::Files::getInstance();
-    files.setResourceRoots({BuildSettings::resourceRoot()});
-    files.setSearchPaths({"normal"});
-    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.setView(std::make_unique<eng::View>(eng::Size(320, 568)));
+    AppDelegate::startWithoutPlatform();
 }
 
 Haikei* startRound() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "DBWrapper.h"
 #include "NativeBridge.h"
@@ -58,8 +59,7 @@ class VisitTest : public SaveFileTest {
     // screen, with the prompt added last as the title screen does.
     void showPrompt() {
         eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-        sceneManager.setView(std::make_unique<eng::View>(eng::Size(320, 568)));
-        sceneManager.getView()->setDesignSize(320, 568);
+        AppDelegate::startWithoutPlatform();
         eng::Scene* scene = eng::Scene::create();
         eng::Sprite* picture = eng::Sprite::create();
         picture->setContentSize(eng::Size(320, 568));
