@@ -224,8 +224,26 @@ void SceneManager::dispatchTouch(TouchPhase phase, int id, const Vec2& location)
     batch_.clear();
 }
 
+void SceneManager::step(float dt) {
+    if (!isStepping()) return;
+    runStep(dt);
+    FrameReleasePool::getInstance().drain();
+}
+
+void SceneManager::drawFrame(Renderer& renderer) {
+    if (!isStepping()) return;
+    draw(renderer);
+    FrameReleasePool::getInstance().drain();
+}
+
 void SceneManager::advanceFrame(float dt, Renderer& renderer) {
-    if (!mainLoopRunning_ || endRequested_) return;
+    if (!isStepping()) return;
+    runStep(dt);
+    draw(renderer);
+    FrameReleasePool::getInstance().drain();
+}
+
+void SceneManager::runStep(float dt) {
     ++totalFrames_;
     scheduler_.beginFrame();
     advanceFade(dt);
@@ -235,8 +253,6 @@ void SceneManager::advanceFrame(float dt, Renderer& renderer) {
         scheduler_.update(dt);
         actionManager_.update(dt);
     }
-    draw(renderer);
-    FrameReleasePool::getInstance().drain();
 }
 
 void SceneManager::draw(Renderer& renderer) {

@@ -26,17 +26,33 @@ void installView(SDL_Renderer* renderer) {
     SceneManager::getInstance().setView(std::make_unique<View>(outputSize(renderer)));
 }
 
-void runStep(Renderer& renderer, float dt) {
-    SceneManager& sceneManager = SceneManager::getInstance();
-    if (View* view = sceneManager.getView()) {
+namespace {
+
+void setViewport(Renderer& renderer) {
+    if (const View* view = SceneManager::getInstance().getView()) {
         renderer.setViewport(view->getScale(), view->getViewportOffset(), view->getDesignSize(),
                              static_cast<int>(view->getFrameSize().height));
     }
-    sceneManager.advanceFrame(dt, renderer);
 }
 
+// A stopped loop drew nothing, and presenting an undrawn back buffer would
+// flash whatever it last held.
 void present(SDL_Renderer* renderer) {
     if (SceneManager::getInstance().isMainLoopRunning()) SDL_RenderPresent(renderer);
+}
+
+}  // namespace
+
+void drawAndPresent(Renderer& renderer, SDL_Renderer* sdlRenderer) {
+    setViewport(renderer);
+    SceneManager::getInstance().drawFrame(renderer);
+    present(sdlRenderer);
+}
+
+void stepAndDraw(Renderer& renderer, SDL_Renderer* sdlRenderer, float dt) {
+    setViewport(renderer);
+    SceneManager::getInstance().advanceFrame(dt, renderer);
+    present(sdlRenderer);
 }
 
 int FingerIds::acquire(long long finger) {

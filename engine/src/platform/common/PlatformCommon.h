@@ -10,9 +10,10 @@
 //  3. hands out finger ids: the mouse is kMouseTouchId, the host's fingers
 //     take small ids from kFirstFingerTouchId while they are down
 //     (FingerIds), the arrow keys hold fingers of their own (ArrowKeyFingers);
-//  4. runs a display frame: the host's events, then the steps its clock
-//     calls for, each with the scene manager's frame (runStep), then
-//     presenting (present);
+//  4. runs a display frame: the host's events, then the fixed 1/60 s steps
+//     its clock calls for (FixedStep, SceneManager::step), then one drawing
+//     and presenting (drawAndPresent); headless, exactly one step and its
+//     drawing (stepAndDraw);
 //  5. passes the lifecycle on: start-up once the view is installed
 //     (installView), background and foreground as the host reports them.
 #pragma once
@@ -40,13 +41,12 @@ SurfaceFormat surfaceBitsOf(SDL_Window* window);
 // Installs a view of the renderer's output size.
 void installView(SDL_Renderer* renderer);
 
-// One step of the scene manager, `dt` seconds, drawn into `renderer` at the
-// view's viewport.
-void runStep(Renderer& renderer, float dt);
+// Draws what the display frame's steps left, at the view's viewport, and
+// shows it.
+void drawAndPresent(Renderer& renderer, SDL_Renderer* sdlRenderer);
 
-// Shows what the last step drew; a stopped loop drew nothing, and presenting
-// an undrawn back buffer would flash whatever it last held.
-void present(SDL_Renderer* renderer);
+// One step of `dt` seconds and its drawing, shown.
+void stepAndDraw(Renderer& renderer, SDL_Renderer* sdlRenderer, float dt);
 
 // The host's fingers (by the host's own identifiers) to small ids of their
 // own for as long as they are down.

@@ -28,8 +28,6 @@ constexpr int kDefaultWidthPixels = 540;
 constexpr int kDefaultHeightPixels = 960;
 // Headless frames advance exactly this much, so replays are exact.
 constexpr float kHeadlessFrameSeconds = 1.0f / 60;
-// A stalled window (dragged, debugger) must not hand the game one huge step.
-constexpr float kLongestFrameSeconds = 0.25f;
 
 bool isBackKey(SDL_Keycode key) {
     return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
@@ -336,15 +334,21 @@ bool Platform::runFrame() {
     SceneManager& sceneManager = SceneManager::getInstance();
     pollHostEvents();
     if (quit_ || sceneManager.isEndRequested()) return false;
-    const float dt = options_.headless ? kHeadlessFrameSeconds : waitForFrame();
-    runStep(*renderer_, dt);
-    present(sdlRenderer_);
+    if (options_.headless) {
+        stepAndDraw(*renderer_, sdlRenderer_, kHeadlessFrameSeconds);
+        return !quit_ && !sceneManager.isEndRequested();
+    }
+    const int steps = clock_.stepsFor(waitForFrame());
+    for (int i = 0; i < steps && !sceneManager.isEndRequested(); ++i) {
+        sceneManager.step(static_cast<float>(FixedStep::kStepSeconds));
+    }
+    if (steps > 0) drawAndPresent(*renderer_, sdlRenderer_);
     return !quit_ && !sceneManager.isEndRequested();
 }
 
 // Vsync alone would run a 120 Hz display at 120 frames a second; the game
 // expects its frame interval, so the rest of each interval is slept away.
-float Platform::waitForFrame() {
+double Platform::waitForFrame() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const double interval = SceneManager::getInstance().getFrameInterval();
     auto elapsed = [&] { return (SDL_GetPerformanceCounter() - lastFrameTicks_) / frequency; };
@@ -353,9 +357,9 @@ float Platform::waitForFrame() {
         // SDL_Delay may oversleep by a millisecond; the last one is spun.
         if (remaining > 0.002) SDL_Delay(static_cast<Uint32>((remaining - 0.001) * 1000));
     }
-    const float dt = static_cast<float>(elapsed());
+    const double seconds = elapsed();
     lastFrameTicks_ = SDL_GetPerformanceCounter();
-    return std::min(dt, kLongestFrameSeconds);
+    return seconds;
 }
 
 // --- host input ---

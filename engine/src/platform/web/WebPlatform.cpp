@@ -26,6 +26,8 @@ namespace eng {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// How long an unpaced display frame steps before it draws.
+constexpr double kUnpacedSliceMs = 8;
 // The browser hands key events over between display frames, one at a time.
 ArrowKeyFingers& arrowKeys() {
     static ArrowKeyFingers arrows;
@@ -230,21 +232,39 @@ void WebPlatform::onDisplayFrame(void* self) { static_cast<WebPlatform*>(self)->
 void WebPlatform::displayFrame() {
     takeSdlEvents();
     const double now = emscripten_get_now();
-    const int steps = options_.unpaced ? 1 : clock_.stepsFor((now - lastFrameMs_) / 1000);
+    SceneManager& sceneManager = SceneManager::getInstance();
+    int steps = 0;
+    auto stepping = [&] { return !stopped_ && !sceneManager.isEndRequested(); };
+    if (options_.unpaced) {
+        // Back to back for a slice of time, then one drawing, so the browser
+        // still gets to show frames and hand over its events.
+        while (stepping() && (steps == 0 || emscripten_get_now() - now < kUnpacedSliceMs)) {
+            if (step()) ++steps;
+        }
+    } else {
+        const int due = clock_.stepsFor((now - lastFrameMs_) / 1000);
+        while (stepping() && steps < due) {
+            if (step()) ++steps;
+        }
+    }
     lastFrameMs_ = now;
-    for (int i = 0; i < steps && !stopped_; ++i) step();
-    if (stopped_ || SceneManager::getInstance().isEndRequested()) emscripten_cancel_main_loop();
+    ++displayFrames_;
+    if (steps > 0 && !stopped_) {
+        drawAndPresent(*renderer_, sdlRenderer_);
+        ++draws_;
+    }
+    if (!stepping()) emscripten_cancel_main_loop();
 }
 
-void WebPlatform::step() {
+bool WebPlatform::step() {
     if (beforeStep_ && !beforeStep_(steps_ + 1)) {
         stopped_ = true;
-        return;
+        return false;
     }
     ++steps_;
     arrowKeys().afterEvents();
-    runStep(*renderer_, static_cast<float>(FixedStep::kStepSeconds));
-    present(sdlRenderer_);
+    SceneManager::getInstance().step(static_cast<float>(FixedStep::kStepSeconds));
+    return true;
 }
 
 // SDL follows the canvas's CSS size; its resize is the one event needed here.
