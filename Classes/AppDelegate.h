@@ -18,7 +18,7 @@ class AppDelegate final : public eng::Application {
     ~AppDelegate() override = default;
 
     // The window's title, which the platform is given at start-up.
-    static constexpr const char* kWindowTitle = "quib";
+    static constexpr const char* kWindowTitle = "ポルミン";
 
     // Runs the whole start-up sequence; always true, since every failure on
     // the way is logged and start-up carries on.

@@ -16,6 +16,11 @@ std::function<void(const std::string&)>& sink() {
     return instance;
 }
 
+void logLine(const char* line, LogKind kind) {
+    writeLogLine(line, kind);
+    if (sink()) sink()(line);
+}
+
 }  // namespace
 
 void log(const char* format, ...) {
@@ -24,14 +29,15 @@ void log(const char* format, ...) {
     va_start(args, format);
     vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    writeLogLine(buffer);
-    if (sink()) sink()(buffer);
+    logLine(buffer, LogKind::Note);
 }
 
 void setLogSink(std::function<void(const std::string&)> newSink) { sink() = std::move(newSink); }
 
 void assertionFailed(const char* message, const char* file, int line) {
-    log("Assert failed: %s (%s:%d)", message, file, line);
+    char buffer[2048];
+    snprintf(buffer, sizeof buffer, "Assert failed: %s (%s:%d)", message, file, line);
+    logLine(buffer, LogKind::Error);
 }
 
 }  // namespace eng

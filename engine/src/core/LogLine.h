@@ -4,6 +4,9 @@
 
 namespace eng {
 
-void writeLogLine(const char* line);
+// A failed assertion is an error; every other line is a note.
+enum class LogKind { Note, Error };
+
+void writeLogLine(const char* line, LogKind kind);
 
 }  // namespace eng

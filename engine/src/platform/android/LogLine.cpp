@@ -10,6 +10,9 @@ namespace {
 constexpr const char* kLogTag = "quib";
 }  // namespace
 
-void writeLogLine(const char* line) { __android_log_print(ANDROID_LOG_DEBUG, kLogTag, "%s", line); }
+void writeLogLine(const char* line, LogKind kind) {
+    __android_log_print(kind == LogKind::Error ? ANDROID_LOG_ERROR : ANDROID_LOG_DEBUG, kLogTag,
+                        "%s", line);
+}
 
 }  // namespace eng

@@ -5,6 +5,6 @@
 
 namespace eng {
 
-void writeLogLine(const char* line) { std::fprintf(stderr, "%s\n", line); }
+void writeLogLine(const char* line, LogKind) { std::fprintf(stderr, "%s\n", line); }
 
 }  // namespace eng
