@@ -25,11 +25,11 @@ run: build
 
 test: build fuzz-build web
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
-	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs
 
 # The web build in headless chromium alone.
 test-web: web
-	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON

@@ -110,7 +110,7 @@ void GameLayer::addKeyListener() {
 }
 
 void GameLayer::addPauseButton() {
-    const eng::Size visible = sceneManager().getVisibleSize();
+    const eng::Size visible = sceneManager().getDesignSize();
     eng::ImageButton* button =
         Util::createMenuItem("pause_btn_stop.png", [this](eng::RefCounted*) { btnStop(); });
     eng::Menu* menu = eng::Menu::createWithItems({button});
@@ -120,7 +120,7 @@ void GameLayer::addPauseButton() {
 }
 
 void GameLayer::addPauseDialog() {
-    const eng::Size visible = sceneManager().getVisibleSize();
+    const eng::Size visible = sceneManager().getDesignSize();
     eng::Sprite* dialog = eng::Sprite::create("pause_base.png");
     if (!dialog) return;
     dialog->setPosition(visible.width / 2, visible.height / 2);

@@ -75,7 +75,7 @@ IconAd* IconAd::create() {
 bool IconAd::initStrip() {
     if (!initWithFile("icon_back.png")) return false;
     setAnchorPoint({0.5f, 0});
-    setPosition(eng::SceneManager::getInstance().getVisibleSize().width / 2, 0);
+    setPosition(eng::SceneManager::getInstance().getDesignSize().width / 2, 0);
     return true;
 }
 

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "AppDelegate.h"
 #include "IconAd.h"
 #include "engine/Http.h"
 #include "engine/RefCounted.h"
@@ -16,8 +16,7 @@
 namespace {
 
 bool setUp() {
-    eng::SceneManager::getInstance().setView(
-        std::make_unique<eng::View>("quib", eng::Size(320, 568)));
+    AppDelegate::startWithoutPlatform();
     return true;
 }
 

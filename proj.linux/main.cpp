@@ -207,6 +207,7 @@ int run(const Options& options) {
     }
 
     eng::PlatformOptions platformOptions;
+    platformOptions.title = AppDelegate::kWindowTitle;
     platformOptions.headless = options.headless;
     platformOptions.widthPixels = options.width;
     platformOptions.heightPixels = options.height;
@@ -250,7 +251,7 @@ int run(const Options& options) {
         std::printf("result: none frames=%lu round=%d\n", frame, round);
         status = kExitNoResult;
     }
-    eng::SceneManager::getInstance().purge();
+    eng::SceneManager::getInstance().resetForLaunch();
     Haikei::setOutcomeObserver(nullptr);
     return status;
 }

@@ -19,7 +19,7 @@ class Owner final : public eng::RefCounted {};
 
 std::string scriptPath() {
     std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/https_server.py";
+    return here.substr(0, here.rfind('/')) + "/../../tools/promo-server/promo_server.py";
 }
 
 class HttpTest : public ::testing::Test {
@@ -49,7 +49,8 @@ class HttpTest : public ::testing::Test {
     }
 
     TempDir root_, certs_;
-    HttpsServer server_{scriptPath(), {"--root", root_.path(), "--cert-dir", certs_.path()}};
+    HttpsServer server_{scriptPath(),
+                        {"--port", "0", "--root", root_.path(), "--dir", certs_.path()}};
 };
 
 TEST_F(HttpTest, SuccessRunsTheHandlerOnlyInDispatchOnTheMainThreadAndHoldsTheOwner) {
@@ -94,7 +95,7 @@ TEST_F(HttpTest, AbandonedRequestsReleaseTheirOwnersAndNeverRunTheirHandlers) {
     auto* owner = new Owner;
     bool ran = false;
     eng::HttpRequest request;
-    request.url = server_.url("/hello.txt?delay=1");
+    request.url = server_.url("/delay/1/hello.txt");
     request.owner = owner;
     request.onComplete = [&](const eng::HttpResponse&) { ran = true; };
     client.send(std::move(request));
@@ -120,7 +121,7 @@ TEST_F(HttpTest, FailuresReportNoBody) {
     const Case cases[] = {
         {"not found", "/missing.txt", 1 << 20, true, 404},
         {"declared length over the cap", "/big.bin", 1000, true, 200},
-        {"undeclared length over the cap", "/big.bin?nolength=1", 1000, true, 200},
+        {"undeclared length over the cap", "/nolength/big.bin", 1000, true, 200},
         {"certificate not trusted", "/hello.txt", 1 << 20, false, 0},
     };
     for (const Case& c : cases) {
@@ -150,12 +151,12 @@ TEST_F(HttpTest, BodyExactlyAtTheCapSucceeds) {
 TEST_F(HttpTest, OnlyHttpsIsFetchedRedirectsIncluded) {
     trustServer();
     HttpsServer plain{scriptPath(),
-                      {"--root", root_.path(), "--cert-dir", certs_.path(), "--plain"}};
+                      {"--port", "0", "--root", root_.path(), "--dir", certs_.path(), "--plain"}};
     ASSERT_GT(plain.port(), 0);
     const std::string clearText = "http://127.0.0.1:" + std::to_string(plain.port()) + "/hello.txt";
     std::string secret = root_.write("secret.txt", "local file");
     for (const std::string& url :
-         {clearText, server_.url("/hello.txt?redirect=" + clearText), "file://" + secret,
+         {clearText, server_.url("/redirect/" + clearText), "file://" + secret,
           std::string("ftp://127.0.0.1/x"), std::string("gopher://127.0.0.1/x")}) {
         SCOPED_TRACE(url);
         eng::HttpRequest request;
@@ -165,7 +166,7 @@ TEST_F(HttpTest, OnlyHttpsIsFetchedRedirectsIncluded) {
         EXPECT_TRUE(response.body.empty());
     }
     eng::HttpRequest redirected;
-    redirected.url = server_.url("/x?redirect=" + server_.url("/hello.txt"));
+    redirected.url = server_.url("/redirect/" + server_.url("/hello.txt"));
     EXPECT_TRUE(fetch(std::move(redirected)).succeeded) << "a redirect within HTTPS is followed";
 }
 
@@ -201,7 +202,7 @@ TEST_F(HttpTest, SlowServerTimesOutWhileTheMainThreadRuns) {
     bool ran = false;
     eng::HttpResponse got;
     eng::HttpRequest request;
-    request.url = server_.url("/hello.txt?delay=5");
+    request.url = server_.url("/delay/5/hello.txt");
     request.totalTimeoutMs = 600;
     request.onComplete = [&](const eng::HttpResponse& response) {
         ran = true;
@@ -243,7 +244,7 @@ TEST_F(HttpTest, ExitWithARequestInFlightDoesNotWaitForIt) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         eng::HttpRequest request;
-        request.url = server_.url("/hello.txt?delay=30");
+        request.url = server_.url("/delay/30/hello.txt");
         eng::HttpClient::getInstance().send(std::move(request));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::exit(0);  // runs the client's destructor with the transfer still open

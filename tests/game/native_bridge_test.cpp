@@ -180,7 +180,7 @@ TEST_F(DesktopHostTest, TheGameNeverWaitsForTheBrowserAndItIsReapedAfter) {
 TEST_F(DesktopHostTest, AMissingBrowserIsLoggedAndTheGameGoesOn) {
     NativeBridge::setBrowserCommand("quib-no-such-browser");
     NativeBridge::showBrowser("https://quib-studio.example/");
-    EXPECT_TRUE(logged("NativeBridge: could not start quib-no-such-browser"));
+    EXPECT_TRUE(logged("Host: could not start quib-no-such-browser"));
 
     NativeBridge::setBrowserCommand("");
     log_.clear();
@@ -223,8 +223,7 @@ TEST_F(DesktopHostTest, APostPutsTheTextOnTheClipboardAndLogsThePicture) {
     char* clipboard = SDL_GetClipboardText();
     EXPECT_STREQ(clipboard, text);
     SDL_free(clipboard);
-    EXPECT_TRUE(
-        logged("NativeBridge: post text on the clipboard, picture Retina/twitter_clear.png"));
+    EXPECT_TRUE(logged("Host: post text on the clipboard, picture Retina/twitter_clear.png"));
     EXPECT_EQ(seen_, (std::vector<SeenCall>{{"btnTweete", {text, "Retina/twitter_clear.png"}}}));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -235,7 +234,7 @@ TEST_F(DesktopHostTest, APostWithoutAClipboardIsLoggedAndTheGameGoesOn) {
     NativeBridge::btnTweete("quib", "Retina/twitter_title.png");
     NativeBridge::btnTweete(nullptr, nullptr);
 
-    EXPECT_TRUE(logged("NativeBridge: no clipboard"));
+    EXPECT_TRUE(logged("Host: no clipboard"));
     EXPECT_TRUE(logged("picture Retina/twitter_title.png"));
     ASSERT_EQ(seen_.size(), 2u);
     EXPECT_EQ(seen_[1], (SeenCall{"btnTweete", {"", ""}}));

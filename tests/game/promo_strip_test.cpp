@@ -204,8 +204,8 @@ class PromoHostileIconTest : public PromoStripTest,
 TEST_P(PromoHostileIconTest, LeavesItsSlotEmptyFillsTheOthersAndNeverHoldsAFrame) {
     using Clock = std::chrono::steady_clock;
     const HostileIcon& hostile = GetParam();
-    HttpsServer plain{std::string(QUIB_TEST_SOURCE_DIR) + "/engine/https_server.py",
-                      {"--root", www_.path(), "--cert-dir", certs_.path(), "--plain"}};
+    HttpsServer plain{std::string(QUIB_TEST_SOURCE_DIR) + "/../tools/promo-server/promo_server.py",
+                      {"--port", "0", "--root", www_.path(), "--dir", certs_.path(), "--plain"}};
     ASSERT_GT(plain.port(), 0);
     const std::string clearText =
         "http://127.0.0.1:" + std::to_string(plain.port()) + "/img/good.png";
