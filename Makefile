@@ -50,7 +50,7 @@ contact-sheet: build
 # The libFuzzer targets (clang), in a build of their own.
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUIB_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_list fuzz_image
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_list fuzz_image fuzz_png_check
 
 # The libFuzzer targets, 60 s each, seeded from the test cases.
 fuzz: fuzz-build
