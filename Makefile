@@ -59,8 +59,9 @@ fuzz: fuzz-build
 	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
 
 # The web build into $(WEB_BUILD): index.html, .js, .wasm and .data. The
-# libraries are built once per source version into $(WEB_BUILD)/deps; the art
-# and sound come from the desktop build's generator.
+# libraries are built once per machine into a cache outside the clone, which
+# $(WEB_BUILD)/deps/prefix links to; the art and sound come from the desktop
+# build's generator.
 web: configure
 	cmake --build $(BUILD) -j$(JOBS) --target assets
 	./scripts/build-web-deps.sh $(WEB_BUILD)/deps $(JOBS)
