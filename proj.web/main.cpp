@@ -86,6 +86,7 @@ struct Game {
     std::unique_ptr<eng::WebPlatform> platform;
     std::unique_ptr<AppDelegate> app;
     bool outcome = false;
+    unsigned long stepsBegun = 0;
 };
 
 Game& game() {
@@ -103,6 +104,7 @@ void markFirstFrame() {
 
 bool beforeStep(unsigned long step) {
     Game& g = game();
+    g.stepsBegun = step;
     if (step == 2) markFirstFrame();  // step 1 has drawn and presented its frame
     if (g.options.frames != 0 && step > g.options.frames) {
         if (g.options.round != 0 && !g.outcome) {
@@ -122,6 +124,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_scene_json() {
     static std::string json;
     json = eng::dumpSceneJson(eng::SceneManager::getInstance().getRunningScene());
     return json.c_str();
+}
+
+// The steps begun so far (Module.ccall('quib_steps', 'number')): tests wait
+// on the game's own progress rather than on the clock.
+extern "C" EMSCRIPTEN_KEEPALIVE double quib_steps() {
+    return static_cast<double>(game().stepsBegun);
 }
 
 int main(int argc, char** argv) {
