@@ -74,7 +74,7 @@ TEST(CoreInputScriptTest, BadLineIsNamedByItsNumber) {
         {"5 up 0 1 2\n4 down 0 1 2\n", "line 2: "},
         {"99999999999999999999999 down 0 1 2\n", "line 1: "},
         // A NUL would end each number early and keep the line's front.
-        {"1 down 0 1 2\n2 move 0 1 3\0 junk\n"s, "line 2: "},
+        {"1 down 0 1 2\n2 move 0 1 3\0junk\n"s, "line 2: "},
         {"1 down 0 1\0 2\n"s, "line 1: "},
         {"\0\n"s, "line 1: "},
     };
