@@ -132,6 +132,14 @@ async function waitForWriteThrough(page) {
   await waitUntil(page, 'the save written through', () => page.evaluate(() => window.quibWrittenThrough));
 }
 
+// Opens the page again on the same phone, a later launch, once the earlier
+// one's writes (its launch count above all) are in the browser's storage.
+async function relaunch(page, query = '') {
+  await waitForWriteThrough(page);
+  await page.goto(`${base}/index.html${query}`);
+  await waitForScene(page);
+}
+
 async function scene(page) {
   return JSON.parse(await page.evaluate(() => Module.ccall('quib_scene_json', 'string', [], [])));
 }
@@ -322,9 +330,7 @@ describe('screens', () => {
       assert.equal(await waitForResult(page, logs), 'result: goal frame=969 round=1');
       // A cleared round goes on to round select.
       await waitForLayer(page, 'SelectLayer');
-      await waitForWriteThrough(page);
-      await page.goto(`${base}/index.html`);
-      await waitForScene(page);
+      await relaunch(page);
       // A counted earlier launch makes this one open on the title, not how-to-play.
       await waitForLayer(page, 'TitleLayer');
       await waitForSteps(page, 36);
@@ -383,8 +389,7 @@ describe('screens', () => {
   test('the title\'s other-apps button opens the store in a new tab the game cannot reach', async () => {
     const { context, page } = await openPhone();
     try {
-      await page.goto(`${base}/index.html`);
-      await waitForScene(page);
+      await relaunch(page);
       await waitForLayer(page, 'TitleLayer');
       await context.route(/^https:/, (route) => route.fulfill({ body: 'store page' }));
       const opened = context.waitForEvent('page');
@@ -403,8 +408,7 @@ describe('screens', () => {
     try {
       await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base });
       await context.addInitScript(() => { delete Navigator.prototype.share; });
-      await page.goto(`${base}/index.html`);
-      await waitForScene(page);
+      await relaunch(page);
       await waitForLayer(page, 'TitleLayer');
       await tapButton(page, 'title_btn_tweete.png');
       const text = await waitUntil(page, 'the post text copied',
@@ -452,8 +456,7 @@ describe('screens', () => {
       const url = await promo();
       const { context, page, logs } = await openPhone(`?promo=${url}`, { ignoreHTTPSErrors: true });
       try {
-        await page.goto(`${base}/index.html?promo=${url}`);  // the second launch opens on the title
-        await waitForScene(page);
+        await relaunch(page, `?promo=${url}`);  // the second launch opens on the title
         await waitForLayer(page, 'TitleLayer');
         // The list request's end: its own timeouts bound it.
         await waitUntil(page, 'the list request', () => logs.includes('IconAd: 通信終了'));
@@ -476,8 +479,7 @@ describe('screens', () => {
     // The server's certificate is its own, self-signed one.
     const { context, page } = await openPhone(`?promo=${promo}`, { ignoreHTTPSErrors: true });
     try {
-      await page.goto(`${base}/index.html?promo=${promo}`);
-      await waitForScene(page);
+      await relaunch(page, `?promo=${promo}`);
       await waitForLayer(page, 'TitleLayer');
       const tiles = async () => nodes(await scene(page), (n) => n.type === 'IconAdOne').length > 0;
       await waitUntil(page, 'a downloaded tile', tiles);
