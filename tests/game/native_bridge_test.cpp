@@ -4,17 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "NativeBridge.h"
+#include "Wait.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -71,12 +70,9 @@ class DesktopHostTest : public ::testing::Test {
         installBrowser("printf '%s\\n' \"$@\" >> '" + (dir_ / "opened").string() + "'\n");
     }
 
-    // The browser runs on its own; give it a moment to leave its mark.
+    // The browser runs on its own, at the machine's pace.
     bool waitFor(const fs::path& path) const {
-        for (int i = 0; i < 500 && !fs::exists(path); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return fs::exists(path);
+        return harness::waitUntil([&] { return fs::exists(path); });
     }
 
     bool logged(const std::string& part) const {
@@ -122,9 +118,7 @@ TEST_F(DesktopHostTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
         if (c.opened) {
             expected += std::string(c.url) + "\n";
             // One at a time, so the lines land in order.
-            for (int i = 0; i < 500 && readFile(dir_ / "opened") != expected; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            harness::waitUntil([&] { return readFile(dir_ / "opened") == expected; });
         }
     }
     EXPECT_EQ(readFile(dir_ / "opened"), expected);
@@ -171,9 +165,7 @@ TEST_F(DesktopHostTest, TheGameNeverWaitsForTheBrowserAndItIsReapedAfter) {
 
     // Gone from the process table, not left as a zombie.
     const fs::path proc = fs::path("/proc") / pid;
-    for (int i = 0; i < 500 && fs::exists(proc); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    harness::waitUntil([&] { return !fs::exists(proc); });
     EXPECT_FALSE(fs::exists(proc)) << readFile(proc / "stat");
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/Quote.h"
 #include "engine/SceneManager.h"
 
 namespace eng {
@@ -54,26 +55,28 @@ bool parsePhase(const std::string& word, TouchPhase& out) {
 
 // One line without its comment; "" when the line is fine (or blank).
 std::string parseLine(const std::string& line, bool& hasEvent, ScriptEvent& event) {
+    // The number parsers stop at a NUL, which would quietly cut the line there.
+    if (line.find('\0') != std::string::npos) return "a NUL byte in the line";
     std::istringstream in(line.substr(0, line.find('#')));
     std::vector<std::string> words;
     for (std::string word; in >> word;) words.push_back(word);
     hasEvent = !words.empty();
     if (!hasEvent) return "";
-    if (!parseFrame(words[0], event.frame)) return "bad frame number \"" + words[0] + "\"";
+    if (!parseFrame(words[0], event.frame)) return "bad frame number " + quoteForMessage(words[0]);
     if (words.size() < 2) return "missing event after the frame number";
     const std::string& verb = words[1];
     if (verb == "key") {
         if (words.size() != 3) return "expected \"key back\"";
-        if (words[2] != "back") return "unknown key \"" + words[2] + "\"";
+        if (words[2] != "back") return "unknown key " + quoteForMessage(words[2]);
         event.isKey = true;
         event.key = KeyCode::Back;
         return "";
     }
-    if (!parsePhase(verb, event.phase)) return "unknown event \"" + verb + "\"";
+    if (!parsePhase(verb, event.phase)) return "unknown event " + quoteForMessage(verb);
     if (words.size() != 5) return "expected \"" + verb + " ID X Y\"";
-    if (!parseId(words[2], event.id)) return "bad touch id \"" + words[2] + "\"";
-    if (!parseCoordinate(words[3], event.location.x)) return "bad x \"" + words[3] + "\"";
-    if (!parseCoordinate(words[4], event.location.y)) return "bad y \"" + words[4] + "\"";
+    if (!parseId(words[2], event.id)) return "bad touch id " + quoteForMessage(words[2]);
+    if (!parseCoordinate(words[3], event.location.x)) return "bad x " + quoteForMessage(words[3]);
+    if (!parseCoordinate(words[4], event.location.y)) return "bad y " + quoteForMessage(words[4]);
     return "";
 }
 
