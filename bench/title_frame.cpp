@@ -1,9 +1,9 @@
 // The title screen's longest frame while its strip takes the promotion list:
 // the real quib binary, headless, on its second launch (the first opens
 // how-to-play), its strip fed by the local promotion server. LongestTitleFrame/0
-// serves the server's short sample list; /1 the same list padded with further
-// apps to just under the size the game accepts, the heaviest list a server
-// can make the title read. The frames are the gaps between the presents the
+// serves the server's short sample list; /1 the same list padded to just
+// under the size the game accepts, the heaviest list a server can make the
+// title read. The frames are the gaps between the presents the
 // preloaded probe notes, the first (start-up) left out; each iteration is one
 // run, and a run whose list did not arrive within its frames is an error.
 #include <benchmark/benchmark.h>
@@ -74,17 +74,13 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// The sample list followed by copies of its lines under new keys, as long as
-// the list stays within the game's cap.
+// The sample list followed by as many of the shortest lines that still join
+// the draw as the game's cap leaves room for: the most entries a list can
+// make the game read and draw from.
 void padList(const std::string& path) {
-    const std::string sample = readFile(path);
-    std::vector<std::string> lines;
-    std::istringstream in(sample);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::string list = sample;
-    for (size_t n = 0; !lines.empty(); ++n) {
-        const std::string& line = lines[n % lines.size()];
-        const std::string padded = "app" + std::to_string(n) + line.substr(line.find(' ')) + "\n";
+    std::string list = readFile(path);
+    for (size_t n = 0;; ++n) {
+        const std::string padded = "a" + std::to_string(n) + " x x x 0 1\n";
         if (list.size() + padded.size() > IconAd::kMaxListBytes) break;
         list += padded;
     }
