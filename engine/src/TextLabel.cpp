@@ -13,7 +13,9 @@
 #include <SDL_ttf.h>
 #ifdef __ANDROID__
 #include <unistd.h>
-#elif !defined(__EMSCRIPTEN__)
+#elif defined(__EMSCRIPTEN__)
+#include "web/BrowserText.h"
+#else
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -76,7 +78,8 @@ bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile
 #elif defined(__EMSCRIPTEN__)
 
 // A browser has no font files to look in: the web build packs one subset of
-// a Japanese face at this path, covering every text the game can show.
+// a Japanese face at this path, covering the game's own texts; TextLabel
+// hands any other text to the browser's fonts.
 bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile& out) {
     out.path = "/fonts/labels.otf";
     out.index = 0;
@@ -367,8 +370,13 @@ void TextLabel::render() {
             TTF_SetFontWrappedAlign(font, wrappedAlign(hAlignment_));
             // A wrap width of 0 breaks lines only at newlines.
             const auto wrap = static_cast<Uint32>(std::max(0.0f, boxPoints.width * scale));
-            pixels = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(),
-                                                    SDL_Color{255, 255, 255, 255}, wrap);
+#ifdef __EMSCRIPTEN__
+            if (!fontCoversText(font, text_)) {
+                pixels = renderWithBrowserFonts(text_, size, static_cast<int>(wrap), hAlignment_);
+            } else
+#endif
+                pixels = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(),
+                                                        SDL_Color{255, 255, 255, 255}, wrap);
             if (pixels == nullptr)
                 log("TextLabel: cannot render \"%s\": %s", text_.c_str(), TTF_GetError());
         }
