@@ -15,7 +15,7 @@ prefix="$out/prefix"
 export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript optimizer needs Debian's acorn
 mkdir -p "$prefix" "$out/src" "$out/stamps"
 
-flags="-O2"
+flags="-Oz -flto"
 cmake_common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF)

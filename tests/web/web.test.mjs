@@ -4,14 +4,17 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import http from 'node:http';
+import net from 'node:net';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium } from './browser.mjs';
+import { launchChromium, launchProfile } from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const webBuild = process.env.QUIB_WEB_BUILD || path.join(root, 'build-web');
+const site = path.join(webBuild, 'site');
 const screens = path.join(webBuild, 'screens');
 const replays = path.join(root, 'tests/replays');
 
@@ -39,7 +42,7 @@ function startServer(args, pattern) {
 
 before(async () => {
   mkdirSync(screens, { recursive: true });
-  const match = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', webBuild, '--port', '0'],
+  const match = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', site, '--port', '0'],
     /(http:\/\/127\.0\.0\.1:\d+)\//);
   base = match[1];
   browser = await launchChromium();
@@ -439,4 +442,280 @@ describe('screens', () => {
       await context.close();
     }
   });
+});
+
+// --- the site as hosted: encodings, caching, the splash, install and offline play ---
+
+// nginx with the shipped site config, as a normal user: its own prefix for
+// the pid, logs and temporary files, one process in the foreground.
+async function startNginx(siteDir) {
+  const prefix = mkdtempSync(path.join(tmpdir(), 'quib-nginx-'));
+  const port = await new Promise((resolve) => {
+    const probe = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  const temp = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
+    .map((name) => `${name}_temp_path ${prefix}/${name};`).join(' ');
+  writeFileSync(path.join(prefix, 'nginx.conf'), `
+    daemon off; master_process off; pid ${prefix}/nginx.pid; error_log ${prefix}/error.log;
+    events {}
+    http {
+      access_log off; ${temp}
+      server {
+        listen 127.0.0.1:${port};
+        root ${siteDir};
+        include ${path.join(root, 'proj.web/nginx/quib.conf')};
+      }
+    }`);
+  const child = spawn('/usr/sbin/nginx', ['-p', prefix, '-e', `${prefix}/error.log`, '-c', `${prefix}/nginx.conf`],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  children.push(child);
+  const address = `http://127.0.0.1:${port}`;
+  for (const start = Date.now(); Date.now() - start < 30000;) {
+    if (child.exitCode !== null) throw new Error(`nginx exited with ${child.exitCode}`);
+    try {
+      await get(`${address}/index.html`);
+      return address;
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  throw new Error('nginx did not answer');
+}
+
+// One plain HTTP request with the given headers; the body as sent, undecoded.
+function get(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ response, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
+const hashedFile = (ending) => readdirSync(site).find((name) => /^[a-z0-9-]+\.[0-9a-f]{12}\./.test(name) &&
+  name.endsWith(ending));
+
+describe('hosting', () => {
+  const servers = [
+    { name: 'serve.py', address: async () => base },
+    { name: 'nginx with the shipped config', address: () => startNginx(site) },
+  ];
+  for (const server of servers) {
+    test(`${server.name} sends the precompressed copy asked for, cached by name`, async () => {
+      const address = await server.address();
+      const wasm = hashedFile('.wasm'), script = hashedFile('.js');
+      const cases = [
+        { file: 'index.html', accept: 'gzip, deflate, br', encoding: 'br', cache: /no-cache/ },
+        { file: 'sw.js', accept: 'gzip', encoding: 'gzip', cache: /no-cache/ },
+        { file: wasm, accept: 'br', encoding: 'br', cache: /immutable/, type: 'application/wasm' },
+        { file: wasm, accept: 'gzip;q=1, br;q=0', encoding: 'gzip', cache: /immutable/, type: 'application/wasm' },
+        { file: script, accept: '', encoding: undefined, cache: /max-age=31536000/ },
+      ];
+      for (const { file, accept, encoding, cache, type } of cases) {
+        const { response, body } = await get(`${address}/${file}`, { 'Accept-Encoding': accept });
+        const label = `${file} with Accept-Encoding "${accept}"`;
+        assert.equal(response.statusCode, 200, label);
+        assert.equal(response.httpVersion, '1.1', label);
+        assert.equal(response.headers['content-encoding'], encoding, label);
+        assert.match(response.headers['cache-control'] || '', cache, label);
+        if (type) assert.equal(response.headers['content-type'], type, label);
+        const suffix = { br: '.br', gzip: '.gz' }[encoding] || '';
+        assert.ok(body.equals(readFileSync(path.join(site, file + suffix))), `${label}: the stored copy`);
+      }
+      assert.equal((await get(`${address}/no-such-file.js`)).response.statusCode, 404);
+    });
+  }
+
+  test('the game plays from nginx', async () => {
+    const address = await startNginx(site);
+    const context = await browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      await page.goto(`${address}/index.html`);
+      await waitForScene(page);
+      await waitForLayer(page, 'HelpLayer');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('a phone\'s visits', () => {
+  test('the first visit shows the splash with its progress, then the game, within its download budget', async () => {
+    const context = await browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      // A slow network keeps the splash up long enough to watch it.
+      await cdp.send('Network.emulateNetworkConditions',
+        { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+      const urls = new Map();
+      let wire = 0;
+      cdp.on('Network.responseReceived', ({ requestId, response }) => urls.set(requestId, response.url));
+      cdp.on('Network.loadingFinished', ({ encodedDataLength }) => { wire += encodedDataLength; });
+      await page.goto(`${base}/index.html`, { waitUntil: 'commit' });
+      await page.waitForFunction(() => {
+        const width = parseFloat(document.querySelector('#splash .bar div').style.width);
+        return width > 0 && width < 100;
+      }, null, { timeout: 60000 });
+      assert.equal(await page.locator('#splash h1').textContent(), 'ポルミン');
+      await shoot(page, 'splash');
+      await page.waitForFunction(() => performance.getEntriesByName('quib-first-frame').length > 0,
+        null, { timeout: 120000 });
+      await page.waitForFunction(() => document.getElementById('splash').hidden, null, { timeout: 10000 });
+      const names = [...urls.values()].map((url) => new URL(url).pathname);
+      assert.ok(names.some((name) => name.startsWith('/retina.')), 'the 2x pictures for a phone');
+      assert.ok(!names.some((name) => name.startsWith('/normal.')), 'never the 1x ones as well');
+      assert.ok(wire <= 1.5e6, `${wire} bytes over the wire`);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // Waits until this version's service worker controls the page and has
+  // every file it keeps.
+  async function installed(page) {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => {
+      const names = await caches.keys();
+      return names.length === 1 && (await (await caches.open(names[0])).keys()).length > 0 &&
+        navigator.serviceWorker.controller !== null;
+    }, null, { timeout: 60000, polling: 200 });
+    // A reload once the worker is active: from then on it serves the page.
+    await page.reload();
+    await waitForScene(page);
+  }
+
+  test('the page is installable to the home screen', async () => {
+    const context = await launchProfile(mkdtempSync(path.join(tmpdir(), 'quib-profile-')), phone);
+    try {
+      const page = context.pages()[0] || await context.newPage();
+      await page.goto(`${base}/index.html`);
+      await waitForScene(page);
+      await installed(page);
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const manifest = await (await page.request.get(
+        new URL(await page.locator('link[rel=manifest]').getAttribute('href'), `${base}/`).href)).json();
+      assert.equal(manifest.name, 'ポルミン');
+      assert.deepEqual(manifest.icons.map((icon) => [icon.sizes, icon.purpose]),
+        [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('offline, a reload plays round 1 and keeps the progress', async () => {
+    const context = await browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      const logs = [];
+      page.on('console', (message) => logs.push(message.text()));
+      await page.goto(`${base}/index.html?round=1&input=replays/round_01.txt&fast=1&frames=4000`);
+      await waitForScene(page);
+      assert.equal(await waitForResult(page, logs, 60000), 'result: goal frame=969 round=1');
+      await waitForLayer(page, 'SelectLayer');
+      await installed(page);
+      await context.setOffline(true);
+      await page.goto(`${base}/index.html`);
+      await waitForScene(page);
+      await waitForLayer(page, 'TitleLayer');
+      await tapButton(page, 'title_btn_start.png');
+      await waitForLayer(page, 'SelectLayer');
+      const tree = await scene(page);
+      assert.equal(nodes(tree, (n) => n.image === 'select_btn_key.png').length, 18, 'round 2 still open');
+      await tapButton(page, 'select_btn_blue.png');
+      await waitForLayer(page, 'GameLayer', 30000);
+      // The round runs: a finger on the left half of the band steers left.
+      await touches(page, 'touchStart', [{ id: 7, x: 60, y: 40 }]);
+      assert.ok(await turnsTo(page, -1), 'the character steers left');
+      await touches(page, 'touchEnd', []);
+      await shoot(page, 'offline-round-1');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('after a new build is deployed, the next visit runs it and the old files are dropped', async () => {
+    // A copy of the site, packaged again from a program with one change.
+    const deployed = mkdtempSync(path.join(tmpdir(), 'quib-deploy-'));
+    const link = mkdtempSync(path.join(tmpdir(), 'quib-link-'));
+    const packageSite = () => new Promise((resolve, reject) => {
+      const child = spawn('python3', [path.join(root, 'proj.web/package.py'), '--link', link,
+        '--resources', path.join(root, 'build/Resources'),
+        '--web-resources', path.join(root, 'build/web-assets/Resources'),
+        '--font', path.join(webBuild, 'fonts/labels.otf'), '--icons', path.join(root, 'build/web-assets/icons'),
+        '--out', deployed], { stdio: 'inherit' });
+      child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`package.py exited with ${code}`))));
+    });
+    for (const name of readdirSync(path.join(webBuild, 'link'))) {
+      writeFileSync(path.join(link, name), readFileSync(path.join(webBuild, 'link', name)));
+    }
+    await packageSite();
+    const [, address] = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', deployed, '--port', '0'],
+      /(http:\/\/127\.0\.0\.1:\d+)\//);
+    const context = await browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      await page.goto(`${address}/index.html`);
+      await waitForScene(page);
+      await installed(page);
+      const oldScript = await page.evaluate(() => quibFiles.script.url);
+      const oldCache = await page.evaluate(() => caches.keys());
+
+      writeFileSync(path.join(link, 'index.js'), readFileSync(path.join(link, 'index.js'), 'utf8') +
+        '\nconsole.log("quib: the new build");\n');
+      await packageSite();
+      assert.ok(!readdirSync(deployed).includes(oldScript), 'the old program is swept from the site');
+
+      const logs = [];
+      page.on('console', (message) => logs.push(message.text()));
+      await page.reload();
+      await waitForScene(page);
+      assert.notEqual(await page.evaluate(() => quibFiles.script.url), oldScript);
+      assert.ok(logs.includes('quib: the new build'));
+      await page.waitForFunction(async (old) => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] !== old;
+      }, oldCache[0], { timeout: 60000, polling: 200 });
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test('a downloaded name in characters the label font lacks is drawn, and cut to its tile', async () => {
+  const served = mkdtempSync(path.join(tmpdir(), 'quib-web-names-'));
+  mkdirSync(path.join(served, 'icon/txt'), { recursive: true });
+  mkdirSync(path.join(served, 'icon/img'), { recursive: true });
+  const [, port] = await startServer([path.join(root, 'tools/promo-server/promo_server.py'), '--port', '0',
+    '--dir', mkdtempSync(path.join(tmpdir(), 'quib-web-cert-')), '--root', served], /port (\d+)/);
+  // Rare kanji no text of the game has, wider than a tile at the name's size.
+  const name = '鷗鷲鸚鵡鶺鴒鷦鷯鵯鶲鶇鷽';
+  writeFileSync(path.join(served, 'icon/img/bird.png'), readFileSync(path.join(root, 'build/web-assets/icons/icon-192.png')));
+  writeFileSync(path.join(served, 'icon/txt/list_android.txt'),
+    `bird https://127.0.0.1:${port}/icon/img/bird.png https://127.0.0.1/ ${name} 0 10\n`);
+  const promo = `https://127.0.0.1:${port}`;
+  const { context, page } = await openPhone(`?promo=${promo}`, { ignoreHTTPSErrors: true });
+  try {
+    await page.goto(`${base}/index.html?promo=${promo}`);
+    await waitForScene(page);
+    await waitForLayer(page, 'TitleLayer');
+    let label;
+    for (const start = Date.now(); !label && Date.now() - start < 20000;) {
+      await page.waitForTimeout(200);
+      [label] = nodes(await scene(page), (n) => n.type === 'TextLabel' && n.text && name.startsWith(n.text));
+    }
+    assert.ok(label, 'the name label');
+    assert.ok(label.text.length > 0 && label.text.length < name.length, `"${label.text}" cut to the tile`);
+    await shoot(page, 'title-browser-font-name');
+  } finally {
+    await context.close();
+  }
 });
