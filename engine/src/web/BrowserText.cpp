@@ -11,52 +11,51 @@ namespace {
 
 // Draws the text on a canvas and hands back its RGBA pixels (straight
 // alpha, rows packed) in a buffer from malloc, or null.
+// clang-format off
 EM_JS(unsigned char*, drawWithBrowserFonts,
       (const char* utf8, int pixels, int wrapWidth, int align, int* width, int* height), {
-          const text = UTF8ToString(utf8);
-          const canvas = document.createElement('canvas');
-          let context = canvas.getContext('2d', {willReadFrequently : true});
-          if (!context) return 0;
-          const font = 'bold ' + pixels + 'px sans-serif';
-          context.font = font;
-          const lines = [];
-          for (const paragraph of text.split('\n')) {
-              let line = '';
-              for (const character of paragraph) {
-                  if (wrapWidth > 0 && line &&
-                      context.measureText(line + character).width > wrapWidth) {
-                      lines.push(line);
-                      line = character;
-                  } else {
-                      line += character;
-                  }
-              }
-              lines.push(line);
-          }
-          const metrics = context.measureText(text);
-          const ascent = Math.ceil(metrics.fontBoundingBoxAscent || pixels);
-          const lineHeight = ascent + Math.ceil(metrics.fontBoundingBoxDescent || pixels / 4);
-          const widths =
-              lines.map(function(line) { return Math.ceil(context.measureText(line).width); });
-          canvas.width = Math.max(1, Math.max.apply(null, widths));
-          canvas.height = lineHeight * lines.length;
-          context = canvas.getContext('2d', {willReadFrequently : true});
-          context.font = font;
-          context.fillStyle = '#fff';
-          lines.forEach(function(line, i) {
-              const x = align == 0 ? 0
-                                   : (align == 1 ? (canvas.width - widths[i]) / 2
-                                                 : canvas.width - widths[i]);
-              context.fillText(line, x, i * lineHeight + ascent);
-          });
-          const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-          const buffer = _malloc(data.length);
-          if (!buffer) return 0;
-          HEAPU8.set(data, buffer);
-          HEAP32[width >> 2] = canvas.width;
-          HEAP32[height >> 2] = canvas.height;
-          return buffer;
-      });
+    const text = UTF8ToString(utf8);
+    const canvas = document.createElement("canvas");
+    let context = canvas.getContext("2d", { willReadFrequently: true });
+    if (!context) return 0;
+    const font = "bold " + pixels + "px sans-serif";
+    context.font = font;
+    const lines = [];
+    for (const paragraph of text.split("\n")) {
+        let line = "";
+        for (const character of paragraph) {
+            if (wrapWidth > 0 && line && context.measureText(line + character).width > wrapWidth) {
+                lines.push(line);
+                line = character;
+            } else {
+                line += character;
+            }
+        }
+        lines.push(line);
+    }
+    const metrics = context.measureText(text);
+    const ascent = Math.ceil(metrics.fontBoundingBoxAscent || pixels);
+    const lineHeight = ascent + Math.ceil(metrics.fontBoundingBoxDescent || pixels / 4);
+    const widths = lines.map(function (line) { return Math.ceil(context.measureText(line).width); });
+    canvas.width = Math.max(1, Math.max.apply(null, widths));
+    canvas.height = lineHeight * lines.length;
+    // Resizing the canvas resets its context.
+    context = canvas.getContext("2d", { willReadFrequently: true });
+    context.font = font;
+    context.fillStyle = "#fff";
+    lines.forEach(function (line, i) {
+        const x = align == 0 ? 0 : (align == 1 ? (canvas.width - widths[i]) / 2 : canvas.width - widths[i]);
+        context.fillText(line, x, i * lineHeight + ascent);
+    });
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const buffer = _malloc(data.length);
+    if (!buffer) return 0;
+    HEAPU8.set(data, buffer);
+    HEAP32[width >> 2] = canvas.width;
+    HEAP32[height >> 2] = canvas.height;
+    return buffer;
+});
+// clang-format on
 
 }  // namespace
 
