@@ -626,6 +626,14 @@ describe('a phone\'s visits', () => {
       await page.goto(`${base}/index.html`);
       await waitForScene(page);
       await waitForLayer(page, 'TitleLayer');
+      // The promotion list is never kept: offline, the strip falls back to its local icons.
+      const local = ['plimber.png', 'vortan.png', 'quessa.png', 'drobble.png'];
+      let icons = [];
+      for (const begun = Date.now(); icons.length < 4 && Date.now() - begun < 20000;) {
+        await page.waitForTimeout(200);
+        icons = nodes(await scene(page), (n) => n.type === 'ImageButton' && local.includes(n.image));
+      }
+      assert.equal(icons.length, 4, 'the four local icons');
       await tapButton(page, 'title_btn_start.png');
       await waitForLayer(page, 'SelectLayer');
       const tree = await scene(page);
