@@ -102,7 +102,7 @@ void BM_DrawRound20(benchmark::State& state) {
     state.counters["ns_per_pixel"] =
         seconds * 1e9 / (pixels * static_cast<double>(state.iterations()));
     state.counters["quads"] = renderer.getQuadCount();
-    sceneManager.purge();
+    sceneManager.resetForLaunch();
     platform.reset();
     fs::remove_all(pattern);
 }

@@ -48,16 +48,17 @@ class Renderer final {
 
   private:
     SDL_FPoint toPixels(const Vec2& point) const;
-    Rgba lit(const Rgba& colour) const;
+    // `colour` darkened by the brightness (the fade).
+    Rgba faded(const Rgba& colour) const;
     // Readies an upload for drawing with `tint`.
-    void prepare(const Texture* texture, SDL_Texture* uploaded, const Rgba& tint);
+    void tintUpload(const Texture* texture, SDL_Texture* uploaded, const Rgba& tint);
     // False when the quad is skewed, which only triangles can draw.
     bool drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                   const SDL_FPoint at[4], const Rgba& tint);
     // A 1:1 copy, darkened by the fade and perhaps mirrored, straight into
     // frame_; false without frame_ or with a coloured tint (SDL's then).
-    bool drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
-                     const Rgba& tint, bool blend, bool mirrored);
+    bool copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
+                       const Rgba& tint, bool blend, bool mirrored);
     void drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                        const SDL_FPoint at[4], const Rgba& tint);
     SDL_Renderer* sdl_;
