@@ -1,6 +1,6 @@
 // The web build in the system's headless chromium, on a phone-sized touch
 // screen, against the page served from 127.0.0.1. Run by `make test-web`
-// (part of `make test`): node --test tests/web/
+// (part of `make test`).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -9,48 +9,28 @@ import net from 'node:net';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { launchChromium, launchProfile } from './browser.mjs';
+import {
+  keep, kHungMs, phone, root, serveSite, site, startServer, steps, stopServers, waitForScene, waitForSteps,
+  waitUntil, webBuild,
+} from './harness.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const webBuild = process.env.QUIB_WEB_BUILD || path.join(root, 'build-web');
-const site = path.join(webBuild, 'site');
 const screens = path.join(webBuild, 'screens');
 const replays = path.join(root, 'tests/replays');
 
-// A phone: 390 x 844 CSS pixels at devicePixelRatio 3, with touch.
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const design = { width: 320, height: 568 };
 
-let browser, pageServer, base;
-const children = [];
-
-// Starts a server script and resolves with the first line matching `pattern`.
-function startServer(args, pattern) {
-  const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  children.push(child);
-  return new Promise((resolve, reject) => {
-    let seen = '';
-    child.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = seen.match(pattern);
-      if (match) resolve(match);
-    });
-    child.on('exit', (code) => reject(new Error(`${args[0]} exited with ${code}: ${seen}`)));
-  });
-}
+let browser, base;
 
 before(async () => {
   mkdirSync(screens, { recursive: true });
-  const match = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', site, '--port', '0'],
-    /(http:\/\/127\.0\.0\.1:\d+)\//);
-  base = match[1];
+  base = await serveSite();
   browser = await launchChromium();
 });
 
 after(async () => {
   await browser?.close();
-  for (const child of children) child.kill();
+  stopServers();
 });
 
 // A fresh phone (its own storage) with the page open; `logs` collects the console.
@@ -63,66 +43,6 @@ async function openPhone(query = '', options = {}) {
   await page.goto(`${base}/index.html${query}`);
   await waitForScene(page);
   return { context, page, logs };
-}
-
-// Every wait follows the game's own progress: what it waits for must come
-// within so many of the game's frames, and a wait fails on the clock only when
-// the page stops stepping for kHungMs, or after kOverallMs in all. Both are far
-// beyond what a loaded 2-core machine needs; only a hung page reaches them.
-const kHungMs = 120_000;
-const kOverallMs = 600_000;
-const kPollMs = 50;
-
-// The steps the game has begun; 0 while the page is still loading.
-async function steps(page) {
-  try {
-    return await page.evaluate(() => {
-      try {
-        return JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps;
-      } catch {
-        return 0;  // the runtime is not ready yet
-      }
-    });
-  } catch {
-    return 0;  // a navigation replaced the page meanwhile
-  }
-}
-
-// Polls `check` until it gives something truthy, and returns that. Fails once
-// the game has stepped `withinSteps` frames since the wait began without it,
-// or has hung; `what` (a text, or a function giving one) names what was awaited.
-async function waitUntil(page, what, check, withinSteps = Infinity) {
-  const named = typeof what === 'function' ? what : () => what;
-  const start = Date.now();
-  const first = await steps(page);
-  let last = first, lastStepAt = start;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    const now = await steps(page);
-    if (now !== last) {
-      last = now;
-      lastStepAt = Date.now();
-    }
-    if (now - first > withinSteps) assert.fail(`${named()}: not within ${withinSteps} frames (at frame ${now})`);
-    if (Date.now() - lastStepAt > kHungMs) assert.fail(`${named()}: no frame for ${kHungMs} ms (at frame ${now})`);
-    if (Date.now() - start > kOverallMs) assert.fail(`${named()}: not after ${kOverallMs} ms (at frame ${now})`);
-    await new Promise((resolve) => setTimeout(resolve, kPollMs));
-  }
-}
-
-// Lets the game run `count` more frames. Watched inside the page at every
-// display frame, so that a paced game runs hardly more than that meanwhile.
-async function waitForSteps(page, count) {
-  const target = await page.evaluate((count) => JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps + count, count);
-  await page.waitForFunction((target) => JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps >= target, target,
-    { polling: 'raf', timeout: kOverallMs });
-}
-
-// Resolves once the game has drawn a frame with a running scene.
-async function waitForScene(page) {
-  await waitUntil(page, 'the first frame',
-    () => page.evaluate(() => performance.getEntriesByName('quib-first-frame').length > 0).catch(() => false));
 }
 
 // Resolves once everything the game has written so far is in the browser's storage.
@@ -521,11 +441,10 @@ async function startNginx(siteDir) {
         include ${path.join(root, 'proj.web/nginx/quib.conf')};
       }
     }`);
-  const child = spawn('/usr/sbin/nginx', ['-p', prefix, '-e', `${prefix}/error.log`, '-c', `${prefix}/nginx.conf`],
-    { stdio: ['ignore', 'ignore', 'inherit'] });
-  children.push(child);
+  const child = keep(spawn('/usr/sbin/nginx', ['-p', prefix, '-e', `${prefix}/error.log`, '-c', `${prefix}/nginx.conf`],
+    { stdio: ['ignore', 'ignore', 'inherit'] }));
   const address = `http://127.0.0.1:${port}`;
-  for (const start = Date.now(); Date.now() - start < 30000;) {
+  for (const start = Date.now(); Date.now() - start < kHungMs;) {
     if (child.exitCode !== null) throw new Error(`nginx exited with ${child.exitCode}`);
     try {
       await get(`${address}/index.html`);
@@ -611,15 +530,17 @@ describe('a phone\'s visits', () => {
       cdp.on('Network.responseReceived', ({ requestId, response }) => urls.set(requestId, response.url));
       cdp.on('Network.loadingFinished', ({ encodedDataLength }) => { wire += encodedDataLength; });
       await page.goto(`${base}/index.html`, { waitUntil: 'commit' });
-      await page.waitForFunction(() => {
+      // The page steps no frame before the game runs: the wait's bound for a
+      // page that makes no progress ends a download that hangs.
+      await waitUntil(page, 'the bar partly filled', () => page.evaluate(() => {
         const width = parseFloat(document.querySelector('#splash .bar div').style.width);
         return width > 0 && width < 100;
-      }, null, { timeout: 60000 });
+      }));
       assert.equal(await page.locator('#splash h1').textContent(), 'ポルミン');
       await shoot(page, 'splash');
-      await page.waitForFunction(() => performance.getEntriesByName('quib-first-frame').length > 0,
-        null, { timeout: 120000 });
-      await page.waitForFunction(() => document.getElementById('splash').hidden, null, { timeout: 10000 });
+      await waitForScene(page);
+      await waitUntil(page, 'the splash gone',
+        () => page.evaluate(() => document.getElementById('splash').hidden), 600);
       const names = [...urls.values()].map((url) => new URL(url).pathname);
       assert.ok(names.some((name) => name.startsWith('/retina.')), 'the 2x pictures for a phone');
       assert.ok(!names.some((name) => name.startsWith('/normal.')), 'never the 1x ones as well');
@@ -633,11 +554,11 @@ describe('a phone\'s visits', () => {
   // every file it keeps.
   async function installed(page) {
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(async () => {
+    await waitUntil(page, 'this version\'s files kept', () => page.evaluate(async () => {
       const names = await caches.keys();
       return names.length === 1 && (await (await caches.open(names[0])).keys()).length > 0 &&
         navigator.serviceWorker.controller !== null;
-    }, null, { timeout: 60000, polling: 200 });
+    }));
     // A reload once the worker is active: from then on it serves the page.
     await page.reload();
     await waitForScene(page);
@@ -671,7 +592,7 @@ describe('a phone\'s visits', () => {
       page.on('console', (message) => logs.push(message.text()));
       await page.goto(`${base}/index.html?round=1&input=replays/round_01.txt&fast=1&frames=4000`);
       await waitForScene(page);
-      assert.equal(await waitForResult(page, logs, 60000), 'result: goal frame=969 round=1');
+      assert.equal(await waitForResult(page, logs), 'result: goal frame=969 round=1');
       await waitForLayer(page, 'SelectLayer');
       await installed(page);
       await context.setOffline(true);
@@ -680,18 +601,17 @@ describe('a phone\'s visits', () => {
       await waitForLayer(page, 'TitleLayer');
       // The promotion list is never kept: offline, the strip falls back to its local icons.
       const local = ['plimber.png', 'vortan.png', 'quessa.png', 'drobble.png'];
-      let icons = [];
-      for (const begun = Date.now(); icons.length < 4 && Date.now() - begun < 20000;) {
-        await page.waitForTimeout(200);
-        icons = nodes(await scene(page), (n) => n.type === 'ImageButton' && local.includes(n.image));
-      }
-      assert.equal(icons.length, 4, 'the four local icons');
+      // The failed list request's end: it fails at once without a network.
+      await waitUntil(page, 'the four local icons', async () =>
+        nodes(await scene(page), (n) => n.type === 'ImageButton' && local.includes(n.image)).length === 4, 600);
       await tapButton(page, 'title_btn_start.png');
       await waitForLayer(page, 'SelectLayer');
+      // Buttons take taps once the screen's fade is over.
+      await waitForSteps(page, 36);
       const tree = await scene(page);
       assert.equal(nodes(tree, (n) => n.image === 'select_btn_key.png').length, 18, 'round 2 still open');
       await tapButton(page, 'select_btn_blue.png');
-      await waitForLayer(page, 'GameLayer', 30000);
+      await waitForLayer(page, 'GameLayer');
       // The round runs: a finger on the left half of the band steers left.
       await touches(page, 'touchStart', [{ id: 7, x: 60, y: 40 }]);
       assert.ok(await turnsTo(page, -1), 'the character steers left');
@@ -740,10 +660,10 @@ describe('a phone\'s visits', () => {
       await waitForScene(page);
       assert.notEqual(await page.evaluate(() => quibFiles.script.url), oldScript);
       assert.ok(logs.includes('quib: the new build'));
-      await page.waitForFunction(async (old) => {
+      await waitUntil(page, 'the old files dropped', () => page.evaluate(async (old) => {
         const names = await caches.keys();
         return names.length === 1 && names[0] !== old;
-      }, oldCache[0], { timeout: 60000, polling: 200 });
+      }, oldCache[0]));
     } finally {
       await context.close();
     }
@@ -767,12 +687,11 @@ test('a downloaded name in characters the label font lacks is drawn, and cut to 
     await page.goto(`${base}/index.html?promo=${promo}`);
     await waitForScene(page);
     await waitForLayer(page, 'TitleLayer');
-    let label;
-    for (const start = Date.now(); !label && Date.now() - start < 20000;) {
-      await page.waitForTimeout(200);
-      [label] = nodes(await scene(page), (n) => n.type === 'TextLabel' && n.text && name.startsWith(n.text));
-    }
-    assert.ok(label, 'the name label');
+    // The list request's end: its own timeouts bound it.
+    const [label] = await waitUntil(page, 'the name label', async () => {
+      const found = nodes(await scene(page), (n) => n.type === 'TextLabel' && n.text && name.startsWith(n.text));
+      return found.length > 0 && found;
+    });
     assert.ok(label.text.length > 0 && label.text.length < name.length, `"${label.text}" cut to the tile`);
     await shoot(page, 'title-browser-font-name');
   } finally {
