@@ -6,6 +6,8 @@ FUZZ_BUILD ?= build-fuzz
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 JOBS ?= 2
+# The browser tests, run in headless chromium against the web build.
+WEB_TESTS = tests/web/web.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs
 
 .PHONY: deps configure build run test test-web test-sanitize bench bench-web contact-sheet fuzz-build fuzz web serve-web clean
 
@@ -25,11 +27,11 @@ run: build
 
 test: build fuzz-build web
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
-	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test $(WEB_TESTS)
 
 # The web build in headless chromium alone.
 test-web: web
-	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test $(WEB_TESTS)
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON
@@ -39,9 +41,10 @@ test-sanitize: deps
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
 
-# The web build's figures in headless chromium: load time, download size, frame time.
+# The web build's figures in headless chromium: download, load times on a slow
+# and a fast network, draws per display frame and steps/s with the CPU throttled.
 bench-web: web
-	node bench/web/figures.mjs $(WEB_BUILD)
+	node bench/web/figures.mjs $(WEB_BUILD)/site
 
 # One picture of every generated picture with its name, at 1x and at 2x.
 contact-sheet: build
@@ -58,19 +61,20 @@ fuzz: fuzz-build
 	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_list -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/list fuzz/corpus/list
 	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
 
-# The web build into $(WEB_BUILD): index.html, .js, .wasm and .data. The
-# libraries are built once per machine into a cache outside the clone, which
-# $(WEB_BUILD)/deps/prefix links to; the art and sound come from the desktop
-# build's generator.
+# The web build: the site a host serves in $(WEB_BUILD)/site. The libraries
+# are built once per machine into a cache outside the clone, which
+# $(WEB_BUILD)/deps/prefix links to; the art, sound and home-screen icons come
+# from the desktop build's generator.
 web: configure
-	cmake --build $(BUILD) -j$(JOBS) --target assets
+	cmake --build $(BUILD) -j$(JOBS) --target assets web-assets
 	./scripts/build-web-deps.sh $(WEB_BUILD)/deps $(JOBS)
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S proj.web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DQUIB_WEB_DEPS=$(abspath $(WEB_BUILD))/deps/prefix -DQUIB_WEB_RESOURCES=$(abspath $(BUILD))/Resources
+	  -DQUIB_WEB_DEPS=$(abspath $(WEB_BUILD))/deps/prefix -DQUIB_WEB_RESOURCES=$(abspath $(BUILD))/Resources \
+	  -DQUIB_WEB_ASSETS=$(abspath $(BUILD))/web-assets
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
 
 serve-web: web
-	python3 proj.web/serve.py --dir $(WEB_BUILD) --port $(WEB_PORT)
+	python3 proj.web/serve.py --dir $(WEB_BUILD)/site --port $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -64,6 +64,7 @@ set(ENGINE_WEB_SOURCES
   src/platform/web/LogLine.cpp
   src/platform/web/WebHost.cpp
   src/platform/web/WebPlatform.cpp
+  src/text/web/BrowserText.cpp
   src/text/web/FontFinder.cpp)
 set(ENGINE_CURL_SOURCES
   src/net/curl/Http.cpp)

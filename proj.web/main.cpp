@@ -87,6 +87,7 @@ struct Game {
     std::unique_ptr<AppDelegate> app;
     bool outcome = false;
     bool firstFrameMarked = false;
+    bool framesUsedUp = false;  // frames=N ran out: the page steps no more
 };
 
 Game& game() {
@@ -112,6 +113,7 @@ bool beforeStep(unsigned long step) {
         if (g.options.round != 0 && !g.outcome) {
             std::printf("result: none frames=%lu round=%d\n", step - 1, g.options.round);
         }
+        g.framesUsedUp = true;
         return false;
     }
     g.script.queueFrame(step);
@@ -130,13 +132,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_scene_json() {
 
 // How the main loop has run so far, for tests and figures
 // (Module.ccall('quib_loop_counts', 'string')): display frames, drawings and
-// steps, as JSON; valid until the next call.
+// steps, and whether the frames a frames=N page may step are used up, as
+// JSON; valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_loop_counts() {
     static std::string json;
     const eng::WebPlatform* platform = game().platform.get();
     json = "{\"displayFrames\":" + std::to_string(platform ? platform->getDisplayFrames() : 0) +
            ",\"draws\":" + std::to_string(platform ? platform->getDraws() : 0) +
-           ",\"steps\":" + std::to_string(platform ? platform->getSteps() : 0) + "}";
+           ",\"steps\":" + std::to_string(platform ? platform->getSteps() : 0) +
+           ",\"framesUsedUp\":" + (game().framesUsedUp ? "true" : "false") + "}";
     return json.c_str();
 }
 

@@ -1,8 +1,10 @@
 // Runs inside the module before the game starts: the page's query string
-// becomes the program's arguments, an input script named there is fetched
-// into the file system, and the writable directory is mounted on IndexedDB
-// and loaded from it. Module.quibHost is what the game asks of the page.
+// becomes the program's arguments, the resource packs the page downloaded
+// and an input script named there go into the file system, and the writable
+// directory is mounted on IndexedDB and loaded from it. Module.quibHost is
+// what the game asks of the page.
 (function () {
+  Module['quibScriptLoaded']();
   const query = new URLSearchParams(location.search);
   const args = [];
   for (const name of ['round', 'frames']) {
@@ -13,9 +15,19 @@
   if (query.has('input')) args.push('--input', '/input.txt');
   Module['arguments'] = args;
 
-  // The packed resources' loader has put its own step here already.
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
+    addRunDependency('quib-packs');
+    Module['quibPacks'].then(function (packs) {
+      for (const pack of packs) {
+        for (const entry of pack.table) {
+          const path = entry[0], offset = entry[1], size = entry[2];
+          FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+          FS.writeFile(path, pack.bytes.subarray(offset, offset + size), { canOwn: true });
+        }
+      }
+      removeRunDependency('quib-packs');
+    }, function () { /* the splash says so; the game cannot start */ });
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('quib-save');
@@ -58,14 +70,22 @@
         if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
       };
       if (!navigator.share) { copy(); return; }
-      let files = [];
-      try {
-        const bytes = FS.readFile(picturePath);
-        files = [new File([bytes], picturePath.split('/').pop(), { type: 'image/png' })];
-      } catch (e) { /* no picture: the text alone */ }
-      const data = navigator.canShare && navigator.canShare({ text: text, files: files })
-        ? { text: text, files: files } : { text: text };
-      navigator.share(data).catch(copy);
+      // A post's picture is fetched when it is shared; the pack holds an
+      // empty file in its place.
+      const later = quibFiles.onDemand[picturePath];
+      const picture = later
+        ? fetch(later).then(function (response) {
+          if (!response.ok) throw new Error('HTTP ' + response.status);
+          return response.arrayBuffer();
+        }).then(function (buffer) { return new Uint8Array(buffer); })
+        : Promise.resolve().then(function () { return FS.readFile(picturePath); });
+      picture.then(function (bytes) {
+        return [new File([bytes], picturePath.split('/').pop(), { type: 'image/png' })];
+      }, function () { return []; /* no picture: the text alone */ }).then(function (files) {
+        const data = navigator.canShare && navigator.canShare({ text: text, files: files })
+          ? { text: text, files: files } : { text: text };
+        navigator.share(data).catch(copy);
+      });
     },
     showViews: function () { document.getElementById('host-views').hidden = false; },
     hideViews: function () { document.getElementById('host-views').hidden = true; },

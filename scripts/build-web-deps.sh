@@ -33,7 +33,7 @@ entry="$cache/$key"
 prefix="$entry/prefix"
 mkdir -p "$cache"
 
-flags="-O2"
+flags="-Oz -flto"
 cmake_common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF)

@@ -1,26 +1,34 @@
 // Figures of the web build in the system's headless chromium on a phone
-// screen (390 x 844 CSS px, devicePixelRatio 3), served from 127.0.0.1:
-//   - page load to the first drawn frame (fresh storage and no cache each time);
-//   - the download: index.html, .js, .wasm and .data, raw and gzip -9;
-//   - main-thread time of steady play frames of round 20 (its replay, paced
-//     by the display): the display-frame callback's time, which holds the
-//     game's step, its drawing and the WebGL calls.
-// usage: node bench/web/figures.mjs [BUILD_DIR]   (make bench-web)
+// screen (390 x 844 CSS px, devicePixelRatio 3), served from 127.0.0.1 by
+// serve.py, on a slow mobile network (chromium's emulation: 1.6 Mbps down,
+// 150 ms round trip) and on the bare loopback:
+//   - every file of a first visit: bytes over the wire and bytes after decoding;
+//   - time from navigation to the splash (the first contentful paint) and to
+//     the game's first frame, on a first visit (empty cache and storage) and
+//     on a repeat visit of the same phone;
+//   - a display-paced round 20 (its replay) with the CPU throttled 4x:
+//     draws per display frame (WebGL clears per animation-frame callback)
+//     and game steps per second of wall time.
+// usage: node bench/web/figures.mjs [SITE_DIR]   (make bench-web)
 import { spawn } from 'node:child_process';
-import { readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
 
 import { launchChromium } from '../../tests/web/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const build = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const build = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-const loads = 7;
+const networks = [
+  { name: 'slow (1.6 Mbps, 150 ms)', conditions: { offline: false, latency: 150,
+    downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 } },
+  { name: 'fast (loopback)', conditions: null },
+];
+const visits = 3;  // first/repeat pairs per network; the median is printed
+const bound = 180000;  // generous: a throttled page on a loaded machine
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
+const median = (xs) => (xs.some(Number.isNaN) ? NaN : [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]);
+const kB = (n) => `${(n / 1e3).toFixed(1)} kB`;
 
 function serve() {
   const child = spawn('python3', [path.join(root, 'proj.web/serve.py'), '--dir', build, '--port', '0'],
@@ -33,68 +41,111 @@ function serve() {
   });
 }
 
-function downloadSizes() {
-  let raw = 0, gzip = 0;
-  const rows = [];
-  for (const name of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
-    const bytes = readFileSync(path.join(build, name));
-    const packed = gzipSync(bytes, { level: 9 }).length;
-    rows.push(`  ${name.padEnd(11)} ${(bytes.length / 1e6).toFixed(2)} MB raw, ${(packed / 1e6).toFixed(2)} MB gzip`);
-    raw += bytes.length;
-    gzip += packed;
-  }
-  rows.push(`  total       ${(raw / 1e6).toFixed(2)} MB raw, ${(gzip / 1e6).toFixed(2)} MB gzip`);
-  const font = statSync(path.join(build, 'fonts/labels.otf')).size;
-  rows.push(`  (label font subset ${(font / 1e3).toFixed(0)} kB of the .data)`);
+// Loads the page once in `context` and returns the times and the files it took.
+async function visit(context, base, conditions) {
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  if (conditions) await cdp.send('Network.emulateNetworkConditions', conditions);
+  const files = new Map();
+  cdp.on('Network.responseReceived', ({ requestId, response }) => {
+    files.set(requestId, { url: response.url, wire: 0, raw: 0 });
+  });
+  cdp.on('Network.dataReceived', ({ requestId, dataLength }) => {
+    if (files.has(requestId)) files.get(requestId).raw += dataLength;
+  });
+  cdp.on('Network.loadingFinished', ({ requestId, encodedDataLength }) => {
+    if (files.has(requestId)) files.get(requestId).wire = encodedDataLength;
+  });
+  await page.goto(`${base}/index.html`, { timeout: bound });
+  await page.waitForFunction(() => performance.getEntriesByName('quib-first-frame').length > 0,
+    null, { timeout: bound });
+  const times = await page.evaluate(() => ({
+    splash: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
+    frame: performance.getEntriesByName('quib-first-frame')[0].startTime,
+  }));
+  await page.close();
+  return { ...times, files: [...files.values()] };
+}
+
+function fileTable(files) {
+  const rows = files.map((f) => `    ${new URL(f.url).pathname.padEnd(36)} ${kB(f.wire).padStart(10)} over the wire, ` +
+    `${kB(f.raw).padStart(10)} decoded`);
+  const wire = files.reduce((sum, f) => sum + f.wire, 0), raw = files.reduce((sum, f) => sum + f.raw, 0);
+  rows.push(`    ${'total'.padEnd(36)} ${kB(wire).padStart(10)} over the wire, ${kB(raw).padStart(10)} decoded`);
   return rows.join('\n');
 }
 
-async function firstFrame(browser, base) {
-  const times = [];
-  for (let i = 0; i < loads; ++i) {
+async function loadFigures(browser, base, network) {
+  const first = [], repeat = [];
+  let files = [];
+  for (let i = 0; i < visits; ++i) {
     const context = await browser.newContext(phone);
-    const page = await context.newPage();
-    await page.goto(`${base}/index.html`);
-    await page.waitForFunction(() => performance.getEntriesByName('quib-first-frame').length > 0);
-    times.push(await page.evaluate(() => performance.getEntriesByName('quib-first-frame')[0].startTime));
+    first.push(await visit(context, base, network.conditions));
+    repeat.push(await visit(context, base, network.conditions));
+    files = first[first.length - 1].files;
     await context.close();
   }
-  return times;
+  // No contentful paint before the game's first frame means no splash at all.
+  const ms = (xs, key) => {
+    const value = median(xs.map((x) => x[key]));
+    return Number.isNaN(value) ? 'none' : `${value.toFixed(0)} ms`;
+  };
+  console.log(`${network.name}, median of ${visits}:`);
+  console.log(`  first visit:  splash ${ms(first, 'splash')}, first game frame ${ms(first, 'frame')}`);
+  console.log(`  repeat visit: splash ${ms(repeat, 'splash')}, first game frame ${ms(repeat, 'frame')}`);
+  console.log(`  files of a first visit:\n${fileTable(files)}`);
 }
 
-async function steadyFrames(browser, base) {
+// Round 20's replay, paced by the display, with the CPU 4x slower.
+async function throttledRound(browser, base) {
   const context = await browser.newContext(phone);
-  // Every display-frame callback timed from the page's first script on.
   await context.addInitScript(() => {
-    const durations = (window.__frameMs = []);
+    const counts = (window.__draws = { frames: 0, clears: 0, result: null });
     const request = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (callback) => request((now) => {
-      const start = performance.now();
+      if (counts.result === null && performance.getEntriesByName('quib-first-frame').length > 0) {
+        ++counts.frames;
+      }
       callback(now);
-      durations.push(performance.now() - start);
     });
+    for (const type of [WebGLRenderingContext, window.WebGL2RenderingContext].filter(Boolean)) {
+      const clear = type.prototype.clear;
+      type.prototype.clear = function (mask) {
+        if (counts.result === null && performance.getEntriesByName('quib-first-frame').length > 0) {
+          ++counts.clears;
+        }
+        return clear.call(this, mask);
+      };
+    }
+    const log = console.log.bind(console);
+    console.log = (...args) => {
+      const match = String(args[0]).match(/^result: goal frame=(\d+)/);
+      if (match && counts.result === null) counts.result = { frame: Number(match[1]), at: performance.now() };
+      log(...args);
+    };
   });
   const page = await context.newPage();
-  await page.goto(`${base}/index.html?round=20&input=replays/round_20.txt`);
-  await page.waitForTimeout(4000);  // past start-up, well into the course
-  await page.evaluate(() => { window.__frameMs.length = 0; });
-  await page.waitForTimeout(5000);
-  const durations = await page.evaluate(() => window.__frameMs.slice());
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await page.goto(`${base}/index.html?round=20&input=replays/round_20.txt`, { timeout: bound });
+  await page.waitForFunction(() => window.__draws.result !== null, null, { timeout: bound, polling: 500 });
+  const { frames, clears, result, start } = await page.evaluate(() => ({
+    ...window.__draws, start: performance.getEntriesByName('quib-first-frame')[0].startTime,
+  }));
   await context.close();
-  return durations;
+  // The first-frame mark comes after the second step.
+  const steps = result.frame - 2, seconds = (result.at - start) / 1000;
+  console.log(`round 20 paced by the display, CPU throttled 4x: ${(clears / frames).toFixed(2)} draws per ` +
+    `display frame (${clears} draws, ${frames} display frames), ${(steps / seconds).toFixed(1)} steps/s ` +
+    `(${steps} steps in ${seconds.toFixed(1)} s)`);
 }
 
 const { child, base } = await serve();
 const browser = await launchChromium();
 try {
-  console.log('download (html + js + wasm + data):\n' + downloadSizes());
-  const loadsMs = await firstFrame(browser, base);
-  console.log(`page load to first drawn frame, ${loads} loads: median ${median(loadsMs).toFixed(0)} ms, ` +
-    `max ${Math.max(...loadsMs).toFixed(0)} ms`);
-  const frames = await steadyFrames(browser, base);
-  console.log(`round 20 steady frames, main thread, ${frames.length} frames over 5 s: ` +
-    `median ${median(frames).toFixed(2)} ms, 95th percentile ${percentile(frames, 0.95).toFixed(2)} ms, ` +
-    `max ${Math.max(...frames).toFixed(2)} ms`);
+  for (const network of networks) await loadFigures(browser, base, network);
+  await throttledRound(browser, base);
 } finally {
   await browser.close();
   child.kill();

@@ -22,8 +22,16 @@ function findChromium() {
   throw new Error('no chromium on PATH; set CHROMIUM to its path');
 }
 
+// No /dev/shm in bare containers; chromium refuses its sandbox to root only.
+const chromiumArgs = () => [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-dev-shm-usage'];
+
 export function launchChromium() {
-  // No /dev/shm in bare containers; chromium refuses its sandbox to root only.
-  const asRoot = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
-  return chromium.launch({ executablePath: findChromium(), args: [...asRoot, '--disable-dev-shm-usage'] });
+  return chromium.launch({ executablePath: findChromium(), args: chromiumArgs() });
+}
+
+// A browser profile kept in `userDataDir`, as a phone's own browser has, for
+// what chromium allows only outside incognito (installing to the home screen).
+export function launchProfile(userDataDir, options) {
+  return chromium.launchPersistentContext(userDataDir,
+    { executablePath: findChromium(), args: chromiumArgs(), ...options });
 }

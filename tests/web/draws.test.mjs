@@ -4,35 +4,19 @@
 // Run with the other browser tests by `make test-web`.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { launchChromium } from './browser.mjs';
+import { phone, serveSite, stopServers, waitForScene, waitForSteps } from './harness.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const webBuild = process.env.QUIB_WEB_BUILD || path.join(root, 'build-web');
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-
-let browser, server, base;
+let browser, base;
 
 before(async () => {
-  server = spawn('python3', [path.join(root, 'proj.web/serve.py'), '--dir', webBuild, '--port', '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  base = await new Promise((resolve, reject) => {
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = seen.match(/(http:\/\/127\.0\.0\.1:\d+)\//);
-      if (match) resolve(match[1]);
-    });
-    server.on('exit', (code) => reject(new Error(`serve.py exited with ${code}: ${seen}`)));
-  });
+  base = await serveSite();
   browser = await launchChromium();
 });
 
 after(async () => {
   await browser?.close();
-  server?.kill();
+  stopServers();
 });
 
 function countFrames() {
@@ -61,9 +45,7 @@ async function counts(page) {
 // Waits until the game has run `steps` more steps; returns what each count grew by.
 async function over(page, steps) {
   const from = await counts(page);
-  await page.waitForFunction((target) =>
-    JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps >= target,
-  from.steps + steps, { timeout: 60000, polling: 100 });
+  await waitForSteps(page, steps);
   const to = await counts(page);
   return { display: to.display - from.display, drawn: to.drawn - from.drawn, steps: to.steps - from.steps };
 }
@@ -83,8 +65,7 @@ describe('drawing once per display frame', () => {
         await page.addInitScript(countFrames);
         const cdp = await context.newCDPSession(page);
         await page.goto(`${base}/index.html${c.query}`);
-        await page.waitForFunction(() => performance.getEntriesByName('quib-first-frame').length > 0,
-          null, { timeout: 30000 });
+        await waitForScene(page);
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: c.throttle });
         const grown = await over(page, 240);
         assert.ok(grown.drawn >= 1, `nothing drawn: ${JSON.stringify(grown)}`);

@@ -1,53 +1,36 @@
 // The web build in the system's headless chromium, on a phone-sized touch
 // screen, against the page served from 127.0.0.1. Run by `make test-web`
-// (part of `make test`): node --test tests/web/
+// (part of `make test`).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import http from 'node:http';
+import net from 'node:net';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchChromium } from './browser.mjs';
+import { launchChromium, launchProfile } from './browser.mjs';
+import {
+  keep, kHungMs, phone, root, serveSite, site, startServer, steps, stopServers, waitForScene, waitForSteps,
+  waitUntil, webBuild,
+} from './harness.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const webBuild = process.env.QUIB_WEB_BUILD || path.join(root, 'build-web');
 const screens = path.join(webBuild, 'screens');
 const replays = path.join(root, 'tests/replays');
 
-// A phone: 390 x 844 CSS pixels at devicePixelRatio 3, with touch.
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const design = { width: 320, height: 568 };
 
-let browser, pageServer, base;
-const children = [];
-
-// Starts a server script and resolves with the first line matching `pattern`.
-function startServer(args, pattern) {
-  const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  children.push(child);
-  return new Promise((resolve, reject) => {
-    let seen = '';
-    child.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = seen.match(pattern);
-      if (match) resolve(match);
-    });
-    child.on('exit', (code) => reject(new Error(`${args[0]} exited with ${code}: ${seen}`)));
-  });
-}
+let browser, base;
 
 before(async () => {
   mkdirSync(screens, { recursive: true });
-  const match = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', webBuild, '--port', '0'],
-    /(http:\/\/127\.0\.0\.1:\d+)\//);
-  base = match[1];
+  base = await serveSite();
   browser = await launchChromium();
 });
 
 after(async () => {
   await browser?.close();
-  for (const child of children) child.kill();
+  stopServers();
 });
 
 // A fresh phone (its own storage) with the page open; `logs` collects the console.
@@ -60,66 +43,6 @@ async function openPhone(query = '', options = {}) {
   await page.goto(`${base}/index.html${query}`);
   await waitForScene(page);
   return { context, page, logs };
-}
-
-// Every wait follows the game's own progress: what it waits for must come
-// within so many of the game's frames, and a wait fails on the clock only when
-// the page stops stepping for kHungMs, or after kOverallMs in all. Both are far
-// beyond what a loaded 2-core machine needs; only a hung page reaches them.
-const kHungMs = 120_000;
-const kOverallMs = 600_000;
-const kPollMs = 50;
-
-// The steps the game has begun; 0 while the page is still loading.
-async function steps(page) {
-  try {
-    return await page.evaluate(() => {
-      try {
-        return JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps;
-      } catch {
-        return 0;  // the runtime is not ready yet
-      }
-    });
-  } catch {
-    return 0;  // a navigation replaced the page meanwhile
-  }
-}
-
-// Polls `check` until it gives something truthy, and returns that. Fails once
-// the game has stepped `withinSteps` frames since the wait began without it,
-// or has hung; `what` (a text, or a function giving one) names what was awaited.
-async function waitUntil(page, what, check, withinSteps = Infinity) {
-  const named = typeof what === 'function' ? what : () => what;
-  const start = Date.now();
-  const first = await steps(page);
-  let last = first, lastStepAt = start;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    const now = await steps(page);
-    if (now !== last) {
-      last = now;
-      lastStepAt = Date.now();
-    }
-    if (now - first > withinSteps) assert.fail(`${named()}: not within ${withinSteps} frames (at frame ${now})`);
-    if (Date.now() - lastStepAt > kHungMs) assert.fail(`${named()}: no frame for ${kHungMs} ms (at frame ${now})`);
-    if (Date.now() - start > kOverallMs) assert.fail(`${named()}: not after ${kOverallMs} ms (at frame ${now})`);
-    await new Promise((resolve) => setTimeout(resolve, kPollMs));
-  }
-}
-
-// Lets the game run `count` more frames. Watched inside the page at every
-// display frame, so that a paced game runs hardly more than that meanwhile.
-async function waitForSteps(page, count) {
-  const target = await page.evaluate((count) => JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps + count, count);
-  await page.waitForFunction((target) => JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps >= target, target,
-    { polling: 'raf', timeout: kOverallMs });
-}
-
-// Resolves once the game has drawn a frame with a running scene.
-async function waitForScene(page) {
-  await waitUntil(page, 'the first frame',
-    () => page.evaluate(() => performance.getEntriesByName('quib-first-frame').length > 0).catch(() => false));
 }
 
 // Resolves once everything the game has written so far is in the browser's storage.
@@ -491,4 +414,287 @@ describe('screens', () => {
       await context.close();
     }
   });
+});
+
+// --- the site as hosted: encodings, caching, the splash, install and offline play ---
+
+// nginx with the shipped site config, as a normal user: its own prefix for
+// the pid, logs and temporary files, one process in the foreground.
+async function startNginx(siteDir) {
+  const prefix = mkdtempSync(path.join(tmpdir(), 'quib-nginx-'));
+  const port = await new Promise((resolve) => {
+    const probe = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  const temp = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
+    .map((name) => `${name}_temp_path ${prefix}/${name};`).join(' ');
+  writeFileSync(path.join(prefix, 'nginx.conf'), `
+    daemon off; master_process off; pid ${prefix}/nginx.pid; error_log ${prefix}/error.log;
+    events {}
+    http {
+      access_log off; ${temp}
+      server {
+        listen 127.0.0.1:${port};
+        root ${siteDir};
+        include ${path.join(root, 'proj.web/nginx/quib.conf')};
+      }
+    }`);
+  const child = keep(spawn('/usr/sbin/nginx', ['-p', prefix, '-e', `${prefix}/error.log`, '-c', `${prefix}/nginx.conf`],
+    { stdio: ['ignore', 'ignore', 'inherit'] }));
+  const address = `http://127.0.0.1:${port}`;
+  for (const start = Date.now(); Date.now() - start < kHungMs;) {
+    if (child.exitCode !== null) throw new Error(`nginx exited with ${child.exitCode}`);
+    try {
+      await get(`${address}/index.html`);
+      return address;
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  throw new Error('nginx did not answer');
+}
+
+// One plain HTTP request with the given headers; the body as sent, undecoded.
+function get(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ response, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
+const hashedFile = (ending) => readdirSync(site).find((name) => /^[a-z0-9-]+\.[0-9a-f]{12}\./.test(name) &&
+  name.endsWith(ending));
+
+describe('hosting', () => {
+  const servers = [
+    { name: 'serve.py', address: async () => base },
+    { name: 'nginx with the shipped config', address: () => startNginx(site) },
+  ];
+  for (const server of servers) {
+    test(`${server.name} sends the precompressed copy asked for, cached by name`, async () => {
+      const address = await server.address();
+      const wasm = hashedFile('.wasm'), script = hashedFile('.js');
+      const cases = [
+        { file: 'index.html', accept: 'gzip, deflate, br', encoding: 'br', cache: /no-cache/ },
+        { file: 'sw.js', accept: 'gzip', encoding: 'gzip', cache: /no-cache/ },
+        { file: wasm, accept: 'br', encoding: 'br', cache: /immutable/, type: 'application/wasm' },
+        { file: wasm, accept: 'gzip;q=1, br;q=0', encoding: 'gzip', cache: /immutable/, type: 'application/wasm' },
+        { file: script, accept: '', encoding: undefined, cache: /max-age=31536000/ },
+      ];
+      for (const { file, accept, encoding, cache, type } of cases) {
+        const { response, body } = await get(`${address}/${file}`, { 'Accept-Encoding': accept });
+        const label = `${file} with Accept-Encoding "${accept}"`;
+        assert.equal(response.statusCode, 200, label);
+        assert.equal(response.httpVersion, '1.1', label);
+        assert.equal(response.headers['content-encoding'], encoding, label);
+        assert.match(response.headers['cache-control'] || '', cache, label);
+        if (type) assert.equal(response.headers['content-type'], type, label);
+        const suffix = { br: '.br', gzip: '.gz' }[encoding] || '';
+        assert.ok(body.equals(readFileSync(path.join(site, file + suffix))), `${label}: the stored copy`);
+      }
+      assert.equal((await get(`${address}/no-such-file.js`)).response.statusCode, 404);
+    });
+  }
+
+  test('the game plays from nginx', async () => {
+    const address = await startNginx(site);
+    const context = await browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      await page.goto(`${address}/index.html`);
+      await waitForScene(page);
+      await waitForLayer(page, 'HelpLayer');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('a phone\'s visits', () => {
+  test('the first visit shows the splash with its progress, then the game, within its download budget', async () => {
+    const context = await browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      // A slow network keeps the splash up long enough to watch it.
+      await cdp.send('Network.emulateNetworkConditions',
+        { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+      const urls = new Map();
+      let wire = 0;
+      cdp.on('Network.responseReceived', ({ requestId, response }) => urls.set(requestId, response.url));
+      cdp.on('Network.loadingFinished', ({ encodedDataLength }) => { wire += encodedDataLength; });
+      await page.goto(`${base}/index.html`, { waitUntil: 'commit' });
+      // The page steps no frame before the game runs: the wait's bound for a
+      // page that makes no progress ends a download that hangs.
+      await waitUntil(page, 'the bar partly filled', () => page.evaluate(() => {
+        const width = parseFloat(document.querySelector('#splash .bar div').style.width);
+        return width > 0 && width < 100;
+      }));
+      assert.equal(await page.locator('#splash h1').textContent(), 'ポルミン');
+      await shoot(page, 'splash');
+      await waitForScene(page);
+      await waitUntil(page, 'the splash gone',
+        () => page.evaluate(() => document.getElementById('splash').hidden), 600);
+      const names = [...urls.values()].map((url) => new URL(url).pathname);
+      assert.ok(names.some((name) => name.startsWith('/retina.')), 'the 2x pictures for a phone');
+      assert.ok(!names.some((name) => name.startsWith('/normal.')), 'never the 1x ones as well');
+      assert.ok(wire <= 1.5e6, `${wire} bytes over the wire`);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // Waits until this version's service worker controls the page and has
+  // every file it keeps.
+  async function installed(page) {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await waitUntil(page, 'this version\'s files kept', () => page.evaluate(async () => {
+      const names = await caches.keys();
+      return names.length === 1 && (await (await caches.open(names[0])).keys()).length > 0 &&
+        navigator.serviceWorker.controller !== null;
+    }));
+    // A reload once the worker is active: from then on it serves the page.
+    await page.reload();
+    await waitForScene(page);
+  }
+
+  test('the page is installable to the home screen', async () => {
+    const context = await launchProfile(mkdtempSync(path.join(tmpdir(), 'quib-profile-')), phone);
+    try {
+      const page = context.pages()[0] || await context.newPage();
+      await page.goto(`${base}/index.html`);
+      await waitForScene(page);
+      await installed(page);
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const manifest = await (await page.request.get(
+        new URL(await page.locator('link[rel=manifest]').getAttribute('href'), `${base}/`).href)).json();
+      assert.equal(manifest.name, 'ポルミン');
+      assert.deepEqual(manifest.icons.map((icon) => [icon.sizes, icon.purpose]),
+        [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('offline, a reload plays round 1 and keeps the progress', async () => {
+    const context = await browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      const logs = [];
+      page.on('console', (message) => logs.push(message.text()));
+      await page.goto(`${base}/index.html?round=1&input=replays/round_01.txt&fast=1&frames=4000`);
+      await waitForScene(page);
+      assert.equal(await waitForResult(page, logs), 'result: goal frame=969 round=1');
+      await waitForLayer(page, 'SelectLayer');
+      await installed(page);
+      await context.setOffline(true);
+      await page.goto(`${base}/index.html`);
+      await waitForScene(page);
+      await waitForLayer(page, 'TitleLayer');
+      // The promotion list is never kept: offline, the strip falls back to its local icons.
+      const local = ['plimber.png', 'vortan.png', 'quessa.png', 'drobble.png'];
+      // The failed list request's end: it fails at once without a network.
+      await waitUntil(page, 'the four local icons', async () =>
+        nodes(await scene(page), (n) => n.type === 'ImageButton' && local.includes(n.image)).length === 4, 600);
+      await tapButton(page, 'title_btn_start.png');
+      await waitForLayer(page, 'SelectLayer');
+      // Buttons take taps once the screen's fade is over.
+      await waitForSteps(page, 36);
+      const tree = await scene(page);
+      assert.equal(nodes(tree, (n) => n.image === 'select_btn_key.png').length, 18, 'round 2 still open');
+      await tapButton(page, 'select_btn_blue.png');
+      await waitForLayer(page, 'GameLayer');
+      // The round runs: a finger on the left half of the band steers left.
+      await touches(page, 'touchStart', [{ id: 7, x: 60, y: 40 }]);
+      assert.ok(await turnsTo(page, -1), 'the character steers left');
+      await touches(page, 'touchEnd', []);
+      await shoot(page, 'offline-round-1');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('after a new build is deployed, the next visit runs it and the old files are dropped', async () => {
+    // A copy of the site, packaged again from a program with one change.
+    const deployed = mkdtempSync(path.join(tmpdir(), 'quib-deploy-'));
+    const link = mkdtempSync(path.join(tmpdir(), 'quib-link-'));
+    const packageSite = () => new Promise((resolve, reject) => {
+      const child = spawn('python3', [path.join(root, 'proj.web/package.py'), '--link', link,
+        '--resources', path.join(root, 'build/Resources'),
+        '--web-resources', path.join(root, 'build/web-assets/Resources'),
+        '--font', path.join(webBuild, 'fonts/labels.otf'), '--icons', path.join(root, 'build/web-assets/icons'),
+        '--out', deployed], { stdio: 'inherit' });
+      child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`package.py exited with ${code}`))));
+    });
+    for (const name of readdirSync(path.join(webBuild, 'link'))) {
+      writeFileSync(path.join(link, name), readFileSync(path.join(webBuild, 'link', name)));
+    }
+    await packageSite();
+    const [, address] = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', deployed, '--port', '0'],
+      /(http:\/\/127\.0\.0\.1:\d+)\//);
+    const context = await browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      await page.goto(`${address}/index.html`);
+      await waitForScene(page);
+      await installed(page);
+      const oldScript = await page.evaluate(() => quibFiles.script.url);
+      const oldCache = await page.evaluate(() => caches.keys());
+
+      writeFileSync(path.join(link, 'index.js'), readFileSync(path.join(link, 'index.js'), 'utf8') +
+        '\nconsole.log("quib: the new build");\n');
+      await packageSite();
+      assert.ok(!readdirSync(deployed).includes(oldScript), 'the old program is swept from the site');
+
+      const logs = [];
+      page.on('console', (message) => logs.push(message.text()));
+      await page.reload();
+      await waitForScene(page);
+      assert.notEqual(await page.evaluate(() => quibFiles.script.url), oldScript);
+      assert.ok(logs.includes('quib: the new build'));
+      await waitUntil(page, 'the old files dropped', () => page.evaluate(async (old) => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] !== old;
+      }, oldCache[0]));
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test('a downloaded name in characters the label font lacks is drawn, and cut to its tile', async () => {
+  const served = mkdtempSync(path.join(tmpdir(), 'quib-web-names-'));
+  mkdirSync(path.join(served, 'icon/txt'), { recursive: true });
+  mkdirSync(path.join(served, 'icon/img'), { recursive: true });
+  const [, port] = await startServer([path.join(root, 'tools/promo-server/promo_server.py'), '--port', '0',
+    '--dir', mkdtempSync(path.join(tmpdir(), 'quib-web-cert-')), '--root', served], /port (\d+)/);
+  // Rare kanji no text of the game has, wider than a tile at the name's size.
+  const name = '鷗鷲鸚鵡鶺鴒鷦鷯鵯鶲鶇鷽';
+  writeFileSync(path.join(served, 'icon/img/bird.png'), readFileSync(path.join(root, 'build/web-assets/icons/icon-192.png')));
+  writeFileSync(path.join(served, 'icon/txt/list_android.txt'),
+    `bird https://127.0.0.1:${port}/icon/img/bird.png https://127.0.0.1/ ${name} 0 10\n`);
+  const promo = `https://127.0.0.1:${port}`;
+  const { context, page } = await openPhone(`?promo=${promo}`, { ignoreHTTPSErrors: true });
+  try {
+    await page.goto(`${base}/index.html?promo=${promo}`);
+    await waitForScene(page);
+    await waitForLayer(page, 'TitleLayer');
+    // The list request's end: its own timeouts bound it.
+    const [label] = await waitUntil(page, 'the name label', async () => {
+      const found = nodes(await scene(page), (n) => n.type === 'TextLabel' && n.text && name.startsWith(n.text));
+      return found.length > 0 && found;
+    });
+    assert.ok(label.text.length > 0 && label.text.length < name.length, `"${label.text}" cut to the tile`);
+    await shoot(page, 'title-browser-font-name');
+  } finally {
+    await context.close();
+  }
 });

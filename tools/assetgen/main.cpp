@@ -4,6 +4,8 @@
 //
 //   assetgen --out <Resources>
 //   assetgen --contact-sheet <sheet.png> --from <Resources> [--folder normal|Retina]
+//   assetgen --web <dir> --from <Resources>   (the web build's smaller copies in
+//     <dir>/Resources and its home-screen icons in <dir>/icons)
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <sys/stat.h>
@@ -20,7 +22,9 @@
 #include "Art.h"
 #include "AssetManifest.h"
 #include "ContactSheet.h"
+#include "HomeScreenIcons.h"
 #include "Sounds.h"
+#include "WebResources.h"
 
 namespace {
 
@@ -28,7 +32,7 @@ using quib::art::Canvas;
 namespace assets = quib::assets;
 
 struct Options {
-    std::string out, sheet, from, folder = assets::kNormalFolder;
+    std::string out, sheet, from, web, folder = assets::kNormalFolder;
 };
 
 bool makeDirectory(const std::string& path) {
@@ -141,6 +145,14 @@ bool generate(const Options& options) {
     return runAll(jobs(out));
 }
 
+bool generateWeb(const Options& options) {
+    const std::string resources = options.web + "/Resources", icons = options.web + "/icons";
+    return makeDirectories(resources + "/" + assets::kRetinaFolder) &&
+           makeDirectories(resources + "/" + assets::kNormalFolder) && makeDirectories(icons) &&
+           quib::art::writeWebResources(options.from, resources) &&
+           quib::art::writeHomeScreenIcons(icons);
+}
+
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i], value = argv[i + 1];
@@ -152,12 +164,15 @@ bool parse(int argc, char** argv, Options& options) {
             options.from = value;
         } else if (flag == "--folder") {
             options.folder = value;
+        } else if (flag == "--web") {
+            options.web = value;
         } else {
             return false;
         }
     }
     if (argc % 2 == 0) return false;
-    return !options.out.empty() || (!options.sheet.empty() && !options.from.empty());
+    return !options.out.empty() || (!options.web.empty() && !options.from.empty()) ||
+           (!options.sheet.empty() && !options.from.empty());
 }
 
 }  // namespace
@@ -168,10 +183,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: assetgen --out <Resources>\n"
                      "       assetgen --contact-sheet <sheet.png> --from <Resources> "
-                     "[--folder normal|Retina]\n");
+                     "[--folder normal|Retina]\n"
+                     "       assetgen --web <dir> --from <Resources>\n");
         return 2;
     }
     bool ok = options.out.empty() || generate(options);
+    if (ok && !options.web.empty()) ok = generateWeb(options);
     if (ok && !options.sheet.empty()) {
         const std::string from = options.from.empty() ? options.out : options.from;
         ok = quib::art::writeContactSheet(from, options.folder, options.sheet);

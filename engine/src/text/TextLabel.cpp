@@ -1,6 +1,6 @@
 // Text labels. CharMapLabel draws a string from a row of glyph pictures;
-// TextLabel renders text with SDL_ttf in a system font. Finding the font file is
-// the one thing that differs by platform (FontFinder.h). Needs SDL_ttf and the
+// TextLabel renders text with SDL_ttf in a system font. Finding the font file,
+// and drawing what it lacks, are what differ by platform (FontFinder.h). Needs SDL_ttf and the
 // texture cache.
 #include "engine/TextLabel.h"
 
@@ -191,8 +191,11 @@ void TextLabel::render() {
             TTF_SetFontWrappedAlign(font, wrappedAlign(hAlignment_));
             // A wrap width of 0 breaks lines only at newlines.
             const auto wrap = static_cast<Uint32>(std::max(0.0f, boxPoints.width * scale));
-            pixels = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(),
-                                                    SDL_Color{255, 255, 255, 255}, wrap);
+            pixels = renderTextTheFontLacks(font, text_, size, static_cast<int>(wrap), hAlignment_);
+            if (pixels == nullptr) {
+                pixels = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(),
+                                                        SDL_Color{255, 255, 255, 255}, wrap);
+            }
             if (pixels == nullptr)
                 log("TextLabel: cannot render \"%s\": %s", text_.c_str(), TTF_GetError());
         }

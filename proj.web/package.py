@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Turns the linked page into the site a host serves: every file but the page
+and the service worker under a content-hashed name (so it can be cached for
+good), the resources in packs the page downloads by screen density, the web
+app manifest, and a brotli and a gzip copy of every file that packs smaller.
+
+usage: package.py --link DIR --resources DIR --web-resources DIR --font FILE --icons DIR
+                  --out DIR [--on-demand RESOURCE...]
+"""
+import argparse
+import gzip
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# Pictures and sounds are stored compressed already; the rest packs well.
+COMPRESSED = (".png",)
+# The hashed names this script writes, so that older builds' files are swept.
+HASHED = re.compile(r"^[a-z0-9-]+\.[0-9a-f]{12}\.[a-z]+(\.br|\.gz)?$")
+
+
+def hashed_name(stem, ext, data):
+    return f"{stem}.{hashlib.sha256(data).hexdigest()[:12]}.{ext}"
+
+
+def write(out, name, data, written):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+    written.add(name)
+    if name.endswith(COMPRESSED):
+        return
+    # The server sends these only to browsers that ask for them; an encoding
+    # that saves nothing is left out.
+    br = subprocess.run(["brotli", "-c", "-q", "11"], input=data, capture_output=True,
+                        check=True).stdout
+    gz = gzip.compress(data, compresslevel=9, mtime=0)
+    for suffix, packed in ((".br", br), (".gz", gz)):
+        if len(packed) < len(data):
+            with open(os.path.join(out, name + suffix), "wb") as f:
+                f.write(packed)
+            written.add(name + suffix)
+
+
+def web_copy(root, smaller, relative):
+    """A resource's smaller web copy where there is one, else the resource."""
+    copy = os.path.join(smaller, relative)
+    return copy if os.path.isfile(copy) else os.path.join(root, relative)
+
+
+def pack(root, smaller, names, extra, later):
+    """One blob of files and its table: [path in the page's file system, offset, size].
+    `names` are files and folders of `root`, packed as their web copies;
+    `extra` adds (path in the page, file) pairs. The resources in `later`
+    are fetched when needed: the pack holds an empty file in their place, so
+    the game finds their paths."""
+    relatives = []
+    for name in names:
+        if os.path.isfile(os.path.join(root, name)):
+            relatives.append(name)
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, name)):
+            dirnames.sort()
+            relatives += sorted(os.path.relpath(os.path.join(dirpath, f), root) for f in filenames)
+    entries = [("/res/" + r, None if r in later else web_copy(root, smaller, r)) for r in relatives]
+    blob, table = bytearray(), []
+    for target, path in entries + extra:
+        if path is None:
+            table.append([target, len(blob), 0])
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        table.append([target, len(blob), len(data)])
+        blob += data
+    return bytes(blob), table
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for flag in ("--link", "--resources", "--web-resources", "--font", "--icons", "--out"):
+        parser.add_argument(flag, required=True)
+    # The pictures handed to the share sheet: only a post needs them.
+    parser.add_argument("--on-demand", nargs="*", default=[])
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    written = set()
+
+    def read(path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def versioned(stem, ext, data):
+        name = hashed_name(stem, ext, data)
+        write(args.out, name, data, written)
+        return name
+
+    # Everything but the two sets of pictures goes with either set.
+    top = sorted(n for n in os.listdir(args.resources) if n not in ("Retina", "normal"))
+    packs = {}
+    for key, folders, extra in (
+            ("common", top, [("/fonts/labels.otf", args.font)]),
+            ("retina", ["Retina"], []), ("normal", ["normal"], [])):
+        blob, table = pack(args.resources, args.web_resources, folders, extra, set(args.on_demand))
+        packs[key] = {"url": versioned(key, "data", blob), "size": len(blob), "files": table}
+    on_demand = {}
+    for relative in args.on_demand:
+        stem = "post-" + os.path.splitext(os.path.basename(relative))[0].replace("_", "-")
+        data = read(web_copy(args.resources, args.web_resources, relative))
+        on_demand["/res/" + relative] = versioned(stem, "png", data)
+
+    wasm = read(os.path.join(args.link, "index.wasm"))
+    script = read(os.path.join(args.link, "index.js"))
+    files = {"wasm": {"url": versioned("index", "wasm", wasm), "size": len(wasm)},
+             "script": {"url": versioned("index", "js", script), "size": len(script)},
+             "packs": packs, "onDemand": on_demand}
+
+    icons = {size: versioned(f"icon-{size}", "png", read(os.path.join(args.icons, f"icon-{size}.png")))
+             for size in ("192", "512", "maskable")}
+    with open(os.path.join(HERE, "manifest.json"), encoding="utf-8") as f:
+        manifest = json.load(f)
+    manifest["icons"] = [
+        {"src": icons["192"], "sizes": "192x192", "type": "image/png", "purpose": "any"},
+        {"src": icons["512"], "sizes": "512x512", "type": "image/png", "purpose": "any"},
+        {"src": icons["maskable"], "sizes": "512x512", "type": "image/png", "purpose": "maskable"},
+    ]
+    manifest_name = versioned("manifest", "webmanifest",
+                              json.dumps(manifest, ensure_ascii=False, indent=1).encode())
+
+    page = read(os.path.join(args.link, "index.html")).decode()
+    page = page.replace('src="index.js"', f'src="{files["script"]["url"]}"')
+    page = page.replace("QUIB_FILES", json.dumps(files, separators=(",", ":")))
+    page = page.replace("QUIB_MANIFEST", manifest_name).replace("QUIB_TOUCH_ICON", icons["192"])
+    if files["script"]["url"] not in page or "QUIB_" in page:
+        sys.exit("package.py: the page does not have the shell's placeholders")
+    write(args.out, "index.html", page.encode(), written)
+
+    # The worker keeps what a visit downloads, with the pack of its screen's
+    # density; the other files of this version only once they are asked for.
+    # Its version is that of the whole file list: a new build with any change
+    # is a new worker, which takes over and drops the old files.
+    known = ["index.html"] + sorted(n for n in written if HASHED.match(n) and
+                                    not n.endswith((".br", ".gz")))
+    precache = ["index.html", files["wasm"]["url"], files["script"]["url"], packs["common"]["url"],
+                manifest_name]
+    lists = {"known": known, "precache": precache,
+             "packs": {key: packs[key]["url"] for key in ("retina", "normal")}}
+    version = hashlib.sha256("\n".join(known).encode()).hexdigest()[:12]
+    with open(os.path.join(HERE, "sw.js"), encoding="utf-8") as f:
+        worker = f.read().replace("QUIB_VERSION", version).replace("QUIB_FILES", json.dumps(lists))
+    write(args.out, "sw.js", worker.encode(), written)
+
+    for name in os.listdir(args.out):
+        if HASHED.match(name) and name not in written:
+            os.remove(os.path.join(args.out, name))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,112 @@
+// What the browser tests share: the paths of the build, the phone they run
+// on, the servers they start, and waits that follow the game's own progress.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const webBuild = process.env.QUIB_WEB_BUILD || path.join(root, 'build-web');
+// The files a host serves.
+export const site = path.join(webBuild, 'site');
+
+// A phone: 390 x 844 CSS pixels at devicePixelRatio 3, with touch.
+export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+const children = [];
+
+// Starts a server script and resolves with the first line matching `pattern`.
+export function startServer(args, pattern) {
+  const child = keep(spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] }));
+  return new Promise((resolve, reject) => {
+    let seen = '';
+    child.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const match = seen.match(pattern);
+      if (match) resolve(match);
+    });
+    child.on('exit', (code) => reject(new Error(`${args[0]} exited with ${code}: ${seen}`)));
+  });
+}
+
+// Keeps `child`, a server, to be stopped with the others.
+export function keep(child) {
+  children.push(child);
+  return child;
+}
+
+// Stops every server kept.
+export function stopServers() {
+  for (const child of children) child.kill();
+}
+
+// The development server over the site; resolves with its address.
+export async function serveSite() {
+  const match = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', site, '--port', '0'],
+    /(http:\/\/127\.0\.0\.1:\d+)\//);
+  return match[1];
+}
+
+// Every wait follows the game's own progress: what it waits for must come
+// within so many of the game's frames, and a wait fails on the clock only when
+// the page stops stepping for kHungMs, or after kOverallMs in all. Both are far
+// beyond what a loaded 2-core machine needs; only a hung page reaches them.
+export const kHungMs = 120_000;
+const kOverallMs = 600_000;
+const kPollMs = 50;
+
+// The steps the game has begun; 0 while the page is still loading.
+export async function steps(page) {
+  try {
+    return await page.evaluate(() => {
+      try {
+        return JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps;
+      } catch {
+        return 0;  // the runtime is not ready yet
+      }
+    });
+  } catch {
+    return 0;  // a navigation replaced the page meanwhile
+  }
+}
+
+// Polls `check` until it gives something truthy, and returns that. Fails once
+// the game has stepped `withinSteps` frames since the wait began without it,
+// or has hung; `what` (a text, or a function giving one) names what was awaited.
+export async function waitUntil(page, what, check, withinSteps = Infinity) {
+  const named = typeof what === 'function' ? what : () => what;
+  const start = Date.now();
+  const first = await steps(page);
+  let last = first, lastStepAt = start;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    const now = await steps(page);
+    if (now !== last) {
+      last = now;
+      lastStepAt = Date.now();
+    }
+    if (now - first > withinSteps) assert.fail(`${named()}: not within ${withinSteps} frames (at frame ${now})`);
+    if (Date.now() - lastStepAt > kHungMs) assert.fail(`${named()}: no frame for ${kHungMs} ms (at frame ${now})`);
+    if (Date.now() - start > kOverallMs) assert.fail(`${named()}: not after ${kOverallMs} ms (at frame ${now})`);
+    await new Promise((resolve) => setTimeout(resolve, kPollMs));
+  }
+}
+
+// Lets the game run `count` more frames, or as many as a frames=N page has
+// left. Watched inside the page at every display frame, so that a paced game
+// runs hardly more than that meanwhile.
+export async function waitForSteps(page, count) {
+  const target = await page.evaluate((count) =>
+    JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps + count, count);
+  await page.waitForFunction((target) => {
+    const counts = JSON.parse(Module.ccall('quib_loop_counts', 'string', [], []));
+    return counts.steps >= target || counts.framesUsedUp;
+  }, target, { polling: 'raf', timeout: kOverallMs });
+}
+
+// Resolves once the game has drawn a frame with a running scene.
+export async function waitForScene(page) {
+  await waitUntil(page, 'the first frame',
+    () => page.evaluate(() => performance.getEntriesByName('quib-first-frame').length > 0).catch(() => false));
+}
