@@ -216,6 +216,38 @@ TEST_F(SpriteDrawing, DrawingStaysInsideTheDesignArea) {
     }
 }
 
+// The design area is cleared only when the frame's first picture does not
+// cover it, so nothing of a frame may outlive it: after a frame-filling
+// opaque background, a frame of a small picture, a frame of a half-clear
+// one and an empty frame each show black wherever they draw nothing.
+TEST_F(SpriteDrawing, EachFrameShowsBlackWhereItDrawsNothing) {
+    eng::Sprite* cover = eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, kRed)));
+    cover->setPosition(160, 284);
+    eng::Sprite* small = eng::Sprite::createWithTexture(textureOf(solidSurface(20, 20, kWhite)));
+    small->setPosition(100, 100);
+    eng::Sprite* halfClear =
+        eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, {0, 0, 255, 128})));
+    halfClear->setPosition(160, 284);
+    // Kept between the frames that show them.
+    for (eng::Sprite* sprite : {cover, small, halfClear}) sprite->retain();
+    const struct {
+        const char* name;
+        std::vector<eng::Sprite*> sprites;
+        eng::Rgba centre;
+    } frames[] = {{"cover", {cover}, kRed},           {"small picture", {small}, kBlack},
+                  {"cover again", {cover}, kRed},     {"half clear", {halfClear}, {0, 0, 128, 255}},
+                  {"cover once more", {cover}, kRed}, {"nothing", {}, kBlack}};
+    for (const auto& f : frames) {
+        scene_->removeAllChildren();
+        for (eng::Sprite* sprite : f.sprites) scene_->addChild(sprite);
+        frame();
+        EXPECT_TRUE(near(pixelAt(160, 284), f.centre)) << f.name;
+        EXPECT_TRUE(near(pixelAt(1, 1), f.centre)) << f.name;
+    }
+    EXPECT_TRUE(near(pixelAt(100, 100), kBlack)) << "the small picture is gone";
+    for (eng::Sprite* sprite : {cover, small, halfClear}) sprite->release();
+}
+
 // Pictures laid edge to edge, as the background's tiles are, leave no row of
 // the frame between them undrawn at a scale that is not whole.
 TEST_F(SpriteDrawing, PicturesEdgeToEdgeLeaveNoGapAtAnOddScale) {

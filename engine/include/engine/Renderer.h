@@ -28,6 +28,9 @@ class Renderer final {
                      int frameHeightPixels);
     // Black frame; what is drawn after it stays inside the design area.
     void clear();
+    // Ends the frame begun by clear(): call it before the frame is shown
+    // or read, as the design area is cleared lazily.
+    void finishFrame();
     // Every colour drawn is multiplied by brightness / 255 (a fade to black).
     void setBrightness(uint8_t brightness) { brightness_ = brightness; }
     uint8_t getBrightness() const { return brightness_; }
@@ -60,6 +63,12 @@ class Renderer final {
                      const Rgba& tint, bool blend, bool mirrored);
     void drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                        const SDL_FPoint at[4], const Rgba& tint);
+    SDL_Rect areaRect() const;
+    void fillBlack(const SDL_Rect& rect);
+    // Clears the design area before the frame's first quad unless that quad
+    // (`covered`) replaces every pixel of it.
+    void settleArea(bool covered);
+    bool coversArea(const SDL_Rect& target) const;
     SDL_Renderer* sdl_;
     float scale_ = 1;
     Vec2 offset_;
@@ -68,6 +77,12 @@ class Renderer final {
     int quads_ = 0;
     uint8_t brightness_ = 255;
     SDL_Surface* frame_ = nullptr;
+    // The design area in frame pixels, and whether it still awaits its clear.
+    struct PixelArea {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    PixelArea area_;
+    bool areaPending_ = false;
 };
 
 }  // namespace eng

@@ -75,19 +75,54 @@ Rgba Renderer::lit(const Rgba& colour) const {
 void Renderer::clear() {
     quads_ = 0;
     if (sdl_ == nullptr) return;
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    // Clearing ignores the clip, so the bars beside the design area stay black.
-    SDL_RenderClear(sdl_);
-    if (designSize_.width <= 0 || designSize_.height <= 0) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        return;
+    int wide = 0, high = 0;
+    SDL_GetRendererOutputSize(sdl_, &wide, &high);
+    area_ = PixelArea{0, 0, wide, high};
+    if (designSize_.width > 0 && designSize_.height > 0) {
+        const int left = roundToInt(offset_.x);
+        const int right = roundToInt(offset_.x + designSize_.width * scale_);
+        const int top = roundToInt(frameHeight_ - (offset_.y + designSize_.height * scale_));
+        const int bottom = roundToInt(frameHeight_ - offset_.y);
+        area_ = PixelArea{left, top, right - left, bottom - top};
     }
-    const int left = roundToInt(offset_.x);
-    const int right = roundToInt(offset_.x + designSize_.width * scale_);
-    const int top = roundToInt(frameHeight_ - (offset_.y + designSize_.height * scale_));
-    const int bottom = roundToInt(frameHeight_ - offset_.y);
-    const SDL_Rect area{left, top, right - left, bottom - top};
+    // The bars beside the design area are black now; the area itself only
+    // once the first quad shows whether it covers it (a full-screen opaque
+    // background does, and clearing under it would be a whole extra pass
+    // over the frame).
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    const SDL_Rect bars[4] = {{0, 0, wide, area_.y},
+                              {0, area_.y + area_.h, wide, high - area_.y - area_.h},
+                              {0, area_.y, area_.x, area_.h},
+                              {area_.x + area_.w, area_.y, wide - area_.x - area_.w, area_.h}};
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) fillBlack(bar);
+    }
+    areaPending_ = true;
+    const SDL_Rect area = areaRect();
     SDL_RenderSetClipRect(sdl_, &area);
+}
+
+SDL_Rect Renderer::areaRect() const { return SDL_Rect{area_.x, area_.y, area_.w, area_.h}; }
+
+void Renderer::finishFrame() {
+    if (sdl_ != nullptr) settleArea(false);
+}
+
+void Renderer::fillBlack(const SDL_Rect& rect) {
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(sdl_, &rect);
+}
+
+void Renderer::settleArea(bool covered) {
+    if (!areaPending_) return;
+    areaPending_ = false;
+    if (!covered) fillBlack(areaRect());
+}
+
+bool Renderer::coversArea(const SDL_Rect& target) const {
+    return target.x <= area_.x && target.y <= area_.y && target.x + target.w >= area_.x + area_.w &&
+           target.y + target.h >= area_.y + area_.h;
 }
 
 // Tint, opacity and blending ride on the upload; SDL records them with each
@@ -153,6 +188,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
         const SDL_Rect target{roundToInt(centreX - source.w / 2.0f),
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
         const bool blend = !(texture->isOpaque() && tint.a == 255);
+        settleArea(!turned && !blend && coversArea(target));
         // SDL's own blitters are fastest for plain copies; darkened or
         // mirrored ones are copied here when the frame's pixels are at hand.
         const bool ours = degrees == 0 && (mirrored || brightness_ < 255) &&
@@ -166,6 +202,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
         return true;
     }
     // Sprites scaled on their own (a button's press, a zoom) are stretched.
+    settleArea(false);
     const float targetWide = snapWhole(wide), targetHigh = snapWhole(high);
     const SDL_FRect target{snapWhole(centreX - targetWide / 2), snapWhole(centreY - targetHigh / 2),
                            targetWide, targetHigh};
@@ -206,6 +243,7 @@ bool Renderer::drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const 
 
 void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                              const SDL_FPoint at[4], const Rgba& tint) {
+    settleArea(false);
     prepare(texture, uploaded, tint);
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
@@ -227,6 +265,7 @@ void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture* texture, cons
 void Renderer::drawSolidQuad(const Vec2 corners[4], const Rgba& color) {
     ++quads_;
     if (sdl_ == nullptr || color.a == 0) return;
+    settleArea(false);
     SDL_Vertex vertices[4];
     const SDL_Color colour = toSdl(lit(color));
     for (int i = 0; i < 4; ++i) vertices[i] = SDL_Vertex{toPixels(corners[i]), colour, {0, 0}};
