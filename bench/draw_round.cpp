@@ -9,41 +9,25 @@
 // BM_DrawRound20/W/H/fade: fade 0 without a fade, 1 halfway into a fade to
 // black (the fade is held there by frames of zero length). A fade frame may
 // cost at most 1.1x the same frame without one.
-// Counters: ns_per_pixel, the median draw of the worst frame; frame, which
-// frame that is; scan_median and scan_worst, ns per pixel of the median frame
-// of the scan and of the worst frame at its fastest.
-#include <SDL.h>
+// A frame's cost is its fastest draw: a busy machine only ever adds time.
+// Counters, in ns per pixel but for `frame`: ns_per_pixel, the worst frame's
+// cost over the timed draws, and median_draw their median; frame, which frame
+// that is; scan_median and scan_worst, the costs of the median and the worst
+// frame of the scan.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "BuildSettings.h"
-#include "GameLayer.h"
-#include "NativeBridge.h"
-#include "engine/Files.h"
-#include "engine/InputScript.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "round20.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kRound = 20;
-constexpr float kFrame = 1.0f / 60;
 constexpr float kFadeSeconds = 1;
 // Draws of each frame in the scan; the fastest counts, which keeps a frame
 // that met a busy moment of the machine from passing for the worst.
@@ -51,89 +35,6 @@ constexpr int kScanDraws = 3;
 // The slowest frames of the scan, drawn again this many times each.
 constexpr size_t kCandidates = 8;
 constexpr int kCandidateDraws = 20;
-
-std::string sourceDir() { return fs::path(__FILE__).parent_path().parent_path().string(); }
-
-eng::InputScript loadReplay() {
-    std::ifstream in(sourceDir() + "/tests/replays/round_20.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    eng::InputScript script;
-    std::string error;
-    eng::InputScript::parse(text.str(), script, error);
-    return script;
-}
-
-using Clock = std::chrono::steady_clock;
-
-// The game on round 20 in a headless frame of its own, in a fresh data
-// directory, stepped along the replay one frame at a time.
-class Round20 final {
-  public:
-    Round20(int wide, int high) : replay_(loadReplay()) {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        dataDir_ = (fs::temp_directory_path() / "quib-bench-XXXXXX").string();
-        if (mkdtemp(dataDir_.data()) == nullptr) {
-            error_ = "no temporary directory";
-            dataDir_.clear();
-            return;
-        }
-        eng::Files& files = eng::Files::getInstance();
-        files.setResourceRoots({BuildSettings::resourceRoot()});
-        files.setWritablePath(dataDir_);
-        NativeBridge::setBrowserCommand("");
-        AppDelegate::setFirstSceneOverride([] { return GameLayer::scene(kRound); });
-        eng::PlatformOptions options;
-        options.headless = true;
-        options.widthPixels = wide;
-        options.heightPixels = high;
-        platform_ = eng::Platform::create(options, app_, error_);
-        if (!platform_) return;
-        platform_->launch();
-        // The platform's own first frame also sets the renderer's viewport.
-        replay_.queueFrame(1);
-        platform_->runFrame();
-    }
-    ~Round20() {
-        eng::SceneManager::getInstance().purge();
-        platform_.reset();
-        if (!dataDir_.empty()) fs::remove_all(dataDir_);
-    }
-    const std::string& getError() const { return error_; }
-    bool isRunning() const { return platform_ != nullptr; }
-    unsigned long getFrame() const { return frame_; }
-    // The replay's last event: the frame it reaches the goal on.
-    unsigned long getLastFrame() const {
-        return replay_.events.empty() ? 0 : replay_.events.back().frame;
-    }
-    eng::Renderer& getRenderer() { return platform_->getRenderer(); }
-
-    // One step of the world along the replay, drawing nothing.
-    void step() {
-        replay_.queueFrame(++frame_);
-        eng::SceneManager::getInstance().advanceFrame(kFrame, countOnly_);
-    }
-    // The frame as it stands drawn and presented, the world held still.
-    double drawSeconds() {
-        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-        sceneManager.pause();
-        const Clock::time_point start = Clock::now();
-        sceneManager.advanceFrame(0, getRenderer());
-        SDL_RenderPresent(getRenderer().getSDLRenderer());
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        sceneManager.resume();
-        return seconds;
-    }
-
-  private:
-    eng::InputScript replay_;
-    std::string dataDir_;
-    std::string error_;
-    AppDelegate app_;
-    std::unique_ptr<eng::Platform> platform_;
-    eng::Renderer countOnly_{nullptr};
-    unsigned long frame_ = 1;
-};
 
 struct Scan {
     unsigned long worstFrame = 0;
@@ -220,7 +121,8 @@ void BM_DrawRound20(benchmark::State& state) {
     std::sort(draws.begin(), draws.end());
     const double pixels = static_cast<double>(wide) * high;
     const auto perPixel = [pixels](double s) { return s * 1e9 / pixels; };
-    state.counters["ns_per_pixel"] = perPixel(draws[draws.size() / 2]);
+    state.counters["ns_per_pixel"] = perPixel(draws.front());
+    state.counters["median_draw"] = perPixel(draws[draws.size() / 2]);
     state.counters["frame"] = static_cast<double>(scan.worstFrame);
     state.counters["scan_median"] = perPixel(scan.medianSeconds);
     state.counters["scan_worst"] = perPixel(scan.worstSeconds);
