@@ -13,6 +13,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_FPoint;
 struct SDL_Rect;
+struct SDL_FRect;
 struct SDL_Surface;
 
 namespace eng {
@@ -61,6 +62,11 @@ class Renderer final {
     // frame_; false without frame_ or with a coloured tint (SDL's then).
     bool drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
                      const Rgba& tint, bool blend, bool mirrored);
+    // The upright copy at `target` turned to lie along the quad `at`,
+    // straight into frame_; false as for drawOwnCopy. SDL's own makes and
+    // frees whole pictures at every draw.
+    bool drawOwnTurnedCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
+                           const SDL_FRect& target, const Rgba& tint, bool blend);
     void drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                        const SDL_FPoint at[4], const Rgba& tint);
     SDL_Rect areaRect() const;

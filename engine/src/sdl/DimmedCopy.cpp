@@ -4,6 +4,9 @@
 // at a time through the same arithmetic, so both give the same pixels.
 #include "DimmedCopy.h"
 
+#include <algorithm>
+#include <cmath>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -145,6 +148,59 @@ void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toP
         copyRows<true>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o, mirrored);
     } else {
         copyRows<false>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o, mirrored);
+    }
+}
+
+// A turned picture is small (a sprite), so one pixel at a time; each frame
+// pixel's place on the picture is worked out from its own position rather
+// than stepped along, so that no error gathers across a row.
+void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPixels,
+                const FrameBox& box, uint8_t brightness, uint8_t opacity, bool blend) {
+    const float acrossSquared =
+        picture.acrossX * picture.acrossX + picture.acrossY * picture.acrossY;
+    const float downSquared = picture.downX * picture.downX + picture.downY * picture.downY;
+    if (picture.wide <= 0 || picture.high <= 0 || acrossSquared <= 0 || downSquared <= 0) return;
+    // A frame offset times these is a distance in picture pixels.
+    const float columnX = picture.acrossX / acrossSquared,
+                columnY = picture.acrossY / acrossSquared;
+    const float rowX = picture.downX / downSquared, rowY = picture.downY / downSquared;
+    // Only the frame pixels under the picture's bounding box need a look.
+    const float cornersX[4] = {
+        picture.left, picture.left + picture.wide * picture.acrossX,
+        picture.left + picture.high * picture.downX,
+        picture.left + picture.wide * picture.acrossX + picture.high * picture.downX};
+    const float cornersY[4] = {
+        picture.top, picture.top + picture.wide * picture.acrossY,
+        picture.top + picture.high * picture.downY,
+        picture.top + picture.wide * picture.acrossY + picture.high * picture.downY};
+    const int left =
+        std::max(box.left, static_cast<int>(std::floor(*std::min_element(cornersX, cornersX + 4))));
+    const int right =
+        std::min(box.right, static_cast<int>(std::ceil(*std::max_element(cornersX, cornersX + 4))));
+    const int top =
+        std::max(box.top, static_cast<int>(std::floor(*std::min_element(cornersY, cornersY + 4))));
+    const int bottom = std::min(
+        box.bottom, static_cast<int>(std::ceil(*std::max_element(cornersY, cornersY + 4))));
+    const uint32_t b = brightness + 1u, o = opacity + 1u;
+    for (int y = top; y < bottom; ++y) {
+        const float offsetY = y + 0.5f - picture.top;
+        uint32_t* row = frame + static_cast<long>(y) * framePitchPixels;
+        for (int x = left; x < right; ++x) {
+            const float offsetX = x + 0.5f - picture.left;
+            const float column = offsetX * columnX + offsetY * columnY;
+            const float line = offsetX * rowX + offsetY * rowY;
+            if (!(column >= 0 && column < picture.wide && line >= 0 && line < picture.high))
+                continue;
+            const int sx = std::min(picture.wide - 1, static_cast<int>(column));
+            const int sy = std::min(picture.high - 1, static_cast<int>(line));
+            const uint32_t source =
+                picture.pixels[static_cast<long>(sy) * picture.pitchPixels + sx];
+            if (!blend) {
+                row[x] = opaquePixel(source, row[x], b, o);
+            } else if (source >> 24 != 0) {
+                row[x] = blendedPixel(source, row[x], b, o);
+            }
+        }
     }
 }
 

@@ -2,14 +2,15 @@
 // pixels, and PNG screenshots of the frame. Pictures are uploaded at the
 // scale they are drawn at, so a quad that is not skewed is a copy: upright
 // ones a plain 1:1 copy (mirrored or darkened ones by our own loop on a
-// software frame), turned ones SDL's rotated copy; only
-// skewed quads take SDL's triangle filler. Needs an SDL renderer; without
-// one it only counts quads.
+// software frame), turned ones our own turned copy on a software frame and
+// SDL's rotated copy elsewhere; only skewed quads take SDL's triangle filler. Needs an SDL
+// renderer; without one it only counts quads.
 #include "engine/Renderer.h"
 
 #include <SDL.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -189,11 +190,19 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
         const bool blend = !(texture->isOpaque() && tint.a == 255);
         settleArea(!turned && !blend && coversArea(target));
-        // SDL's own blitters are fastest for plain copies; darkened or
-        // mirrored ones are copied here when the frame's pixels are at hand.
-        const bool ours = degrees == 0 && (mirrored || brightness_ < 255) &&
+        // SDL's own blitters are fastest for plain copies; darkened,
+        // mirrored or see-through ones are copied here when the frame's
+        // pixels are at hand. SDL also takes memory whenever an upload is
+        // drawn with another opacity than the last time, as a picture
+        // fading in beside its fully shown copies is.
+        const bool ours = degrees == 0 && (mirrored || brightness_ < 255 || tint.a < 255) &&
                           drawOwnCopy(uploaded, source, target, tint, blend, mirrored);
         if (ours) return true;
+        const SDL_FRect placed{static_cast<float>(target.x), static_cast<float>(target.y),
+                               static_cast<float>(target.w), static_cast<float>(target.h)};
+        if (degrees != 0 && drawOwnTurnedCopy(uploaded, source, at, placed, tint, blend)) {
+            return true;
+        }
         if (turned) {
             SDL_RenderCopyEx(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
         } else {
@@ -206,6 +215,10 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
     const float targetWide = snapWhole(wide), targetHigh = snapWhole(high);
     const SDL_FRect target{snapWhole(centreX - targetWide / 2), snapWhole(centreY - targetHigh / 2),
                            targetWide, targetHigh};
+    const bool blend = !(texture->isOpaque() && tint.a == 255);
+    if (degrees != 0 && drawOwnTurnedCopy(uploaded, source, at, target, tint, blend)) {
+        return true;
+    }
     if (turned) {
         SDL_RenderCopyExF(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
     } else {
@@ -237,6 +250,48 @@ bool Renderer::drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const 
     auto* frame = static_cast<uint32_t*>(frame_->pixels) + to.y * (frame_->pitch / 4) + to.x;
     dimmedCopy(static_cast<const uint32_t*>(pixels), pitch / 4, frame, frame_->pitch / 4, to.w,
                to.h, brightness_, tint.a, blend, mirrored);
+    SDL_UnlockTexture(uploaded);
+    return true;
+}
+
+bool Renderer::drawOwnTurnedCopy(SDL_Texture* uploaded, const SDL_Rect& source,
+                                 const SDL_FPoint at[4], const SDL_FRect& target, const Rgba& tint,
+                                 bool blend) {
+    if (frame_ == nullptr || tint.r != 255 || tint.g != 255 || tint.b != 255) return false;
+    // Unit steps along the picture's rows and down its columns; the corners
+    // already say which way a mirrored picture runs.
+    const float wide = std::hypot(at[1].x - at[0].x, at[1].y - at[0].y);
+    const float high = std::hypot(at[2].x - at[0].x, at[2].y - at[0].y);
+    const float acrossX = (at[1].x - at[0].x) / wide, acrossY = (at[1].y - at[0].y) / wide;
+    const float downX = (at[0].x - at[2].x) / high, downY = (at[0].y - at[2].y) / high;
+    // Turned about the centre of the upright copy it stands for, as SDL's is.
+    const float targetWide = target.w, targetHigh = target.h;
+    const float centreX = target.x + targetWide / 2, centreY = target.y + targetHigh / 2;
+    FrameBox box{0, 0, frame_->w, frame_->h};
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_Rect area;
+        SDL_RenderGetClipRect(sdl_, &area);
+        box = FrameBox{std::max(0, area.x), std::max(0, area.y),
+                       std::min(frame_->w, area.x + area.w), std::min(frame_->h, area.y + area.h)};
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(uploaded, &source, &pixels, &pitch) != 0) return false;
+    const float stepWide = targetWide / source.w, stepHigh = targetHigh / source.h;
+    const TurnedPicture picture{static_cast<const uint32_t*>(pixels),
+                                pitch / 4,
+                                source.w,
+                                source.h,
+                                centreX - (acrossX * targetWide + downX * targetHigh) / 2,
+                                centreY - (acrossY * targetWide + downY * targetHigh) / 2,
+                                acrossX * stepWide,
+                                acrossY * stepWide,
+                                downX * stepHigh,
+                                downY * stepHigh};
+    // What SDL still has queued lands first, so the order of drawing holds.
+    SDL_RenderFlush(sdl_);
+    turnedCopy(picture, static_cast<uint32_t*>(frame_->pixels), frame_->pitch / 4, box, brightness_,
+               tint.a, blend);
     SDL_UnlockTexture(uploaded);
     return true;
 }
