@@ -216,10 +216,11 @@ TEST_F(SpriteDrawing, DrawingStaysInsideTheDesignArea) {
     }
 }
 
-// The design area is cleared only when the frame's first picture does not
-// cover it, so nothing of a frame may outlive it: after a frame-filling
-// opaque background, a frame of a small picture, a frame of a half-clear
-// one and an empty frame each show black wherever they draw nothing.
+// The design area is cleared only where the frame's first pictures, opaque
+// ones as wide as the area, do not cover it, so nothing of a frame may
+// outlive it: after a frame-filling opaque background, a frame of a small
+// picture, of a half-clear one, of two opaque strips with a gap between
+// them and an empty frame each show black wherever they draw nothing.
 TEST_F(SpriteDrawing, EachFrameShowsBlackWhereItDrawsNothing) {
     eng::Sprite* cover = eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, kRed)));
     cover->setPosition(160, 284);
@@ -228,24 +229,34 @@ TEST_F(SpriteDrawing, EachFrameShowsBlackWhereItDrawsNothing) {
     eng::Sprite* halfClear =
         eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, {0, 0, 255, 128})));
     halfClear->setPosition(160, 284);
+    // Rows -50 to 250 and 300 to 600 of the design area.
+    eng::Sprite* lower = eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 300, kRed)));
+    lower->setPosition(160, 100);
+    eng::Sprite* upper = eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 300, kRed)));
+    upper->setPosition(160, 450);
     // Kept between the frames that show them.
-    for (eng::Sprite* sprite : {cover, small, halfClear}) sprite->retain();
+    for (eng::Sprite* sprite : {cover, small, halfClear, lower, upper}) sprite->retain();
     const struct {
         const char* name;
         std::vector<eng::Sprite*> sprites;
-        eng::Rgba centre;
-    } frames[] = {{"cover", {cover}, kRed},           {"small picture", {small}, kBlack},
-                  {"cover again", {cover}, kRed},     {"half clear", {halfClear}, {0, 0, 128, 255}},
-                  {"cover once more", {cover}, kRed}, {"nothing", {}, kBlack}};
+        eng::Rgba centre, corner;  // at (160, 284) and (1, 1)
+    } frames[] = {{"cover", {cover}, kRed, kRed},
+                  {"small picture", {small}, kBlack, kBlack},
+                  {"cover again", {cover}, kRed, kRed},
+                  {"half clear", {halfClear}, {0, 0, 128, 255}, {0, 0, 128, 255}},
+                  {"cover once more", {cover}, kRed, kRed},
+                  {"two strips, the centre between them", {upper, lower}, kBlack, kRed},
+                  {"cover after the strips", {cover}, kRed, kRed},
+                  {"nothing", {}, kBlack, kBlack}};
     for (const auto& f : frames) {
         scene_->removeAllChildren();
         for (eng::Sprite* sprite : f.sprites) scene_->addChild(sprite);
         frame();
         EXPECT_TRUE(near(pixelAt(160, 284), f.centre)) << f.name;
-        EXPECT_TRUE(near(pixelAt(1, 1), f.centre)) << f.name;
+        EXPECT_TRUE(near(pixelAt(1, 1), f.corner)) << f.name;
     }
     EXPECT_TRUE(near(pixelAt(100, 100), kBlack)) << "the small picture is gone";
-    for (eng::Sprite* sprite : {cover, small, halfClear}) sprite->release();
+    for (eng::Sprite* sprite : {cover, small, halfClear, lower, upper}) sprite->release();
 }
 
 // Pictures laid edge to edge, as the background's tiles are, leave no row of

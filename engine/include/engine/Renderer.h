@@ -58,8 +58,8 @@ class Renderer final {
     // False when the quad is skewed, which only triangles can draw.
     bool drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                   const SDL_FPoint at[4], const Rgba& tint);
-    // A 1:1 copy, darkened by the fade and perhaps mirrored, straight into
-    // frame_; false without frame_ or with a coloured tint (SDL's then).
+    // A 1:1 copy, darkened by the fade, see-through or mirrored, straight
+    // into frame_; false without frame_ or with a coloured tint (SDL's then).
     bool drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
                      const Rgba& tint, bool blend, bool mirrored);
     // The upright copy at `target` turned to lie along the quad `at`,
@@ -71,10 +71,12 @@ class Renderer final {
                        const SDL_FPoint at[4], const Rgba& tint);
     SDL_Rect areaRect() const;
     void fillBlack(const SDL_Rect& rect);
-    // Clears the design area before the frame's first quad unless that quad
-    // (`covered`) replaces every pixel of it.
-    void settleArea(bool covered);
-    bool coversArea(const SDL_Rect& target) const;
+    // Notes that an opaque copy at `target` covers its rows of the design
+    // area while the area's clear waits; false if it cannot be noted (not
+    // as wide as the area, or too many noted), and then the clear is due.
+    bool coverRows(const SDL_Rect& target);
+    // Clears what the noted copies left of the design area, if it waits.
+    void settleArea();
     SDL_Renderer* sdl_;
     float scale_ = 1;
     Vec2 offset_;
@@ -83,12 +85,20 @@ class Renderer final {
     int quads_ = 0;
     uint8_t brightness_ = 255;
     SDL_Surface* frame_ = nullptr;
-    // The design area in frame pixels, and whether it still awaits its clear.
+    // The design area in frame pixels, whether it still awaits its clear,
+    // and the rows opaque copies have covered since, top first (the
+    // background is two pictures, one above the other).
     struct PixelArea {
         int x = 0, y = 0, w = 0, h = 0;
     };
+    struct CoveredRows {
+        int top = 0, bottom = 0;
+    };
+    static constexpr int kCoveredRowsMost = 4;
     PixelArea area_;
     bool areaPending_ = false;
+    CoveredRows covered_[kCoveredRowsMost];
+    int coveredCount_ = 0;
 };
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -151,6 +152,23 @@ void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toP
     }
 }
 
+namespace {
+
+// Narrows [from, to) to the x for which start + (x - left) * step lies in
+// [0, length).
+void narrowSpan(float start, float step, float length, int left, float& from, float& to) {
+    if (step == 0) {
+        if (!(start >= 0 && start < length)) to = from;
+        return;
+    }
+    float enter = left - start / step, leave = left + (length - start) / step;
+    if (step < 0) std::swap(enter, leave);
+    from = std::max(from, enter);
+    to = std::min(to, leave);
+}
+
+}  // namespace
+
 // A turned picture is small (a sprite), so one pixel at a time; each frame
 // pixel's place on the picture is worked out from its own position rather
 // than stepped along, so that no error gathers across a row.
@@ -185,7 +203,16 @@ void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPix
     for (int y = top; y < bottom; ++y) {
         const float offsetY = y + 0.5f - picture.top;
         uint32_t* row = frame + static_cast<long>(y) * framePitchPixels;
-        for (int x = left; x < right; ++x) {
+        // Along the row both places on the picture are linear in x; the part
+        // of the row over the picture, widened by a pixel against rounding.
+        float from = static_cast<float>(left), to = static_cast<float>(right);
+        const float startColumn = (left + 0.5f - picture.left) * columnX + offsetY * columnY;
+        const float startLine = (left + 0.5f - picture.left) * rowX + offsetY * rowY;
+        narrowSpan(startColumn, columnX, static_cast<float>(picture.wide), left, from, to);
+        narrowSpan(startLine, rowX, static_cast<float>(picture.high), left, from, to);
+        const int first = std::max(left, static_cast<int>(std::floor(from)) - 1);
+        const int last = std::min(right, static_cast<int>(std::ceil(to)) + 1);
+        for (int x = first; x < last; ++x) {
             const float offsetX = x + 0.5f - picture.left;
             const float column = offsetX * columnX + offsetY * columnY;
             const float line = offsetX * rowX + offsetY * rowY;

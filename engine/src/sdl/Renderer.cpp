@@ -1,10 +1,10 @@
 // The renderer: textured, tinted quads mapped from design points to frame
 // pixels, and PNG screenshots of the frame. Pictures are uploaded at the
 // scale they are drawn at, so a quad that is not skewed is a copy: upright
-// ones a plain 1:1 copy (mirrored or darkened ones by our own loop on a
-// software frame), turned ones our own turned copy on a software frame and
-// SDL's rotated copy elsewhere; only skewed quads take SDL's triangle filler. Needs an SDL
-// renderer; without one it only counts quads.
+// ones a plain 1:1 copy (mirrored, darkened or see-through ones by our own
+// loop on a software frame), turned ones our own turned copy on a software frame and
+// SDL's rotated copy elsewhere; only skewed quads take SDL's triangle
+// filler. Needs an SDL renderer; without one it only counts quads.
 #include "engine/Renderer.h"
 
 #include <SDL.h>
@@ -86,10 +86,11 @@ void Renderer::clear() {
         const int bottom = roundToInt(frameHeight_ - offset_.y);
         area_ = PixelArea{left, top, right - left, bottom - top};
     }
-    // The bars beside the design area are black now; the area itself only
-    // once the first quad shows whether it covers it (a full-screen opaque
-    // background does, and clearing under it would be a whole extra pass
-    // over the frame).
+    // The bars beside the design area are black now; of the area itself
+    // only the rows that the first quads, opaque copies as wide as the area,
+    // leave uncovered, once a quad of another kind comes or the frame ends.
+    // The background covers all of it, and clearing under it would be a
+    // whole extra pass over the frame.
     SDL_RenderSetClipRect(sdl_, nullptr);
     const SDL_Rect bars[4] = {{0, 0, wide, area_.y},
                               {0, area_.y + area_.h, wide, high - area_.y - area_.h},
@@ -99,6 +100,7 @@ void Renderer::clear() {
         if (bar.w > 0 && bar.h > 0) fillBlack(bar);
     }
     areaPending_ = true;
+    coveredCount_ = 0;
     const SDL_Rect area = areaRect();
     SDL_RenderSetClipRect(sdl_, &area);
 }
@@ -106,7 +108,7 @@ void Renderer::clear() {
 SDL_Rect Renderer::areaRect() const { return SDL_Rect{area_.x, area_.y, area_.w, area_.h}; }
 
 void Renderer::finishFrame() {
-    if (sdl_ != nullptr) settleArea(false);
+    if (sdl_ != nullptr) settleArea();
 }
 
 void Renderer::fillBlack(const SDL_Rect& rect) {
@@ -115,15 +117,35 @@ void Renderer::fillBlack(const SDL_Rect& rect) {
     SDL_RenderFillRect(sdl_, &rect);
 }
 
-void Renderer::settleArea(bool covered) {
-    if (!areaPending_) return;
-    areaPending_ = false;
-    if (!covered) fillBlack(areaRect());
+bool Renderer::coverRows(const SDL_Rect& target) {
+    if (!areaPending_) return true;
+    const bool spansArea = target.x <= area_.x && target.x + target.w >= area_.x + area_.w;
+    if (!spansArea || coveredCount_ == kCoveredRowsMost) return false;
+    // Kept in order from the top, for settleArea.
+    const CoveredRows rows{std::max(target.y, area_.y),
+                           std::min(target.y + target.h, area_.y + area_.h)};
+    int at = coveredCount_++;
+    for (; at > 0 && covered_[at - 1].top > rows.top; --at) covered_[at] = covered_[at - 1];
+    covered_[at] = rows;
+    return true;
 }
 
-bool Renderer::coversArea(const SDL_Rect& target) const {
-    return target.x <= area_.x && target.y <= area_.y && target.x + target.w >= area_.x + area_.w &&
-           target.y + target.h >= area_.y + area_.h;
+// The rows no opaque copy covered are cleared after those copies, which
+// leaves the same pixels as clearing first: a copy writes nothing outside
+// its rows.
+void Renderer::settleArea() {
+    if (!areaPending_) return;
+    areaPending_ = false;
+    int top = area_.y;
+    for (int i = 0; i < coveredCount_; ++i) {
+        if (covered_[i].top > top) {
+            fillBlack(SDL_Rect{area_.x, top, area_.w, covered_[i].top - top});
+        }
+        top = std::max(top, covered_[i].bottom);
+    }
+    coveredCount_ = 0;
+    const int bottom = area_.y + area_.h;
+    if (top < bottom) fillBlack(SDL_Rect{area_.x, top, area_.w, bottom - top});
 }
 
 // Tint, opacity and blending ride on the upload; SDL records them with each
@@ -189,7 +211,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
         const SDL_Rect target{roundToInt(centreX - source.w / 2.0f),
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
         const bool blend = !(texture->isOpaque() && tint.a == 255);
-        settleArea(!turned && !blend && coversArea(target));
+        if (turned || blend || !coverRows(target)) settleArea();
         // SDL's own blitters are fastest for plain copies; darkened,
         // mirrored or see-through ones are copied here when the frame's
         // pixels are at hand. SDL also takes memory whenever an upload is
@@ -211,7 +233,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
         return true;
     }
     // Sprites scaled on their own (a button's press, a zoom) are stretched.
-    settleArea(false);
+    settleArea();
     const float targetWide = snapWhole(wide), targetHigh = snapWhole(high);
     const SDL_FRect target{snapWhole(centreX - targetWide / 2), snapWhole(centreY - targetHigh / 2),
                            targetWide, targetHigh};
@@ -298,7 +320,7 @@ bool Renderer::drawOwnTurnedCopy(SDL_Texture* uploaded, const SDL_Rect& source,
 
 void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                              const SDL_FPoint at[4], const Rgba& tint) {
-    settleArea(false);
+    settleArea();
     prepare(texture, uploaded, tint);
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
@@ -320,7 +342,7 @@ void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture* texture, cons
 void Renderer::drawSolidQuad(const Vec2 corners[4], const Rgba& color) {
     ++quads_;
     if (sdl_ == nullptr || color.a == 0) return;
-    settleArea(false);
+    settleArea();
     SDL_Vertex vertices[4];
     const SDL_Color colour = toSdl(lit(color));
     for (int i = 0; i < 4; ++i) vertices[i] = SDL_Vertex{toPixels(corners[i]), colour, {0, 0}};
