@@ -23,18 +23,19 @@ inline uint32_t opaquePixel(uint32_t s, uint32_t, uint32_t brightness, uint32_t)
     return blueRed | green | 0xff000000u;
 }
 
+// Two channels a multiplication: a channel times a weight of at most 256,
+// plus another times the rest of 256, stays below 65536 and so in its lane.
 inline uint32_t blendedPixel(uint32_t s, uint32_t d, uint32_t brightness, uint32_t opacity) {
     uint32_t weight = (s >> 24) * opacity >> 8;
     weight += weight >> 7;  // 0..256: opaque pixels replace exactly
     const uint32_t rest = 256 - weight;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        // The source's alpha counts as opaque: what is drawn over an opaque
-        // frame leaves it opaque.
-        const uint32_t source = shift == 24 ? 255 : (s >> shift & 0xff) * brightness >> 8;
-        out |= (source * weight + (d >> shift & 0xff) * rest) >> 8 << shift;
-    }
-    return out;
+    const uint32_t blueRed = ((s & 0xff00ffu) * brightness >> 8) & 0xff00ffu;
+    const uint32_t green = ((s & 0xff00u) * brightness >> 8) & 0xff00u;
+    // The source's alpha counts as opaque: what is drawn over an opaque
+    // frame leaves it opaque.
+    return (((blueRed * weight + (d & 0xff00ffu) * rest) >> 8) & 0xff00ffu) |
+           (((green * weight + (d & 0xff00u) * rest) >> 8) & 0xff00u) |
+           ((255 * weight + (d >> 24) * rest) >> 8 << 24);
 }
 
 #if defined(__SSE2__)
@@ -169,9 +170,10 @@ void narrowSpan(float start, float step, float length, int left, float& from, fl
 
 }  // namespace
 
-// A turned picture is small (a sprite), so one pixel at a time; each frame
-// pixel's place on the picture is worked out from its own position rather
-// than stepped along, so that no error gathers across a row.
+// A turned picture is small (a sprite), so one pixel at a time. Each row's
+// start on the picture is worked out from its own position; along the row it
+// is stepped in whole numbers, fine enough that a picture of thousands of
+// pixels gathers less than a tenth of a pixel of error.
 void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPixels,
                 const FrameBox& box, uint8_t brightness, uint8_t opacity, bool blend) {
     const float acrossSquared =
@@ -200,6 +202,9 @@ void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPix
     const int bottom = std::min(
         box.bottom, static_cast<int>(std::ceil(*std::max_element(cornersY, cornersY + 4))));
     const uint32_t b = brightness + 1u, o = opacity + 1u;
+    constexpr float kOne = 65536;
+    const uint64_t wide = static_cast<uint64_t>(picture.wide) << 16;
+    const uint64_t high = static_cast<uint64_t>(picture.high) << 16;
     for (int y = top; y < bottom; ++y) {
         const float offsetY = y + 0.5f - picture.top;
         uint32_t* row = frame + static_cast<long>(y) * framePitchPixels;
@@ -212,19 +217,22 @@ void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPix
         narrowSpan(startLine, rowX, static_cast<float>(picture.high), left, from, to);
         const int first = std::max(left, static_cast<int>(std::floor(from)) - 1);
         const int last = std::min(right, static_cast<int>(std::ceil(to)) + 1);
-        for (int x = first; x < last; ++x) {
-            const float offsetX = x + 0.5f - picture.left;
-            const float column = offsetX * columnX + offsetY * columnY;
-            const float line = offsetX * rowX + offsetY * rowY;
-            if (!(column >= 0 && column < picture.wide && line >= 0 && line < picture.high))
+        // Places on the picture in 1/65536 of a pixel, stepped along the row.
+        const float firstX = first + 0.5f - picture.left;
+        int64_t column = std::llround((firstX * columnX + offsetY * columnY) * kOne);
+        int64_t line = std::llround((firstX * rowX + offsetY * rowY) * kOne);
+        const int64_t columnStep = std::llround(columnX * kOne);
+        const int64_t lineStep = std::llround(rowX * kOne);
+        for (int x = first; x < last; ++x, column += columnStep, line += lineStep) {
+            if (static_cast<uint64_t>(column) >= wide || static_cast<uint64_t>(line) >= high) {
                 continue;
-            const int sx = std::min(picture.wide - 1, static_cast<int>(column));
-            const int sy = std::min(picture.high - 1, static_cast<int>(line));
+            }
             const uint32_t source =
-                picture.pixels[static_cast<long>(sy) * picture.pitchPixels + sx];
-            if (!blend) {
+                picture.pixels[(line >> 16) * picture.pitchPixels + (column >> 16)];
+            const uint32_t alpha = source >> 24;
+            if (!blend || (alpha == 255 && o == 256)) {
                 row[x] = opaquePixel(source, row[x], b, o);
-            } else if (source >> 24 != 0) {
+            } else if (alpha != 0) {
                 row[x] = blendedPixel(source, row[x], b, o);
             }
         }
