@@ -25,11 +25,11 @@ run: build
 
 test: build fuzz-build web
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
-	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs
 
 # The web build in headless chromium alone.
 test-web: web
-	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs
+	QUIB_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/web.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON
@@ -50,7 +50,7 @@ contact-sheet: build
 # The libFuzzer targets (clang), in a build of their own.
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUIB_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_list fuzz_image
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_list fuzz_image fuzz_png_check
 
 # The libFuzzer targets, 60 s each, seeded from the test cases.
 fuzz: fuzz-build
@@ -59,8 +59,9 @@ fuzz: fuzz-build
 	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
 
 # The web build into $(WEB_BUILD): index.html, .js, .wasm and .data. The
-# libraries are built once per source version into $(WEB_BUILD)/deps; the art
-# and sound come from the desktop build's generator.
+# libraries are built once per machine into a cache outside the clone, which
+# $(WEB_BUILD)/deps/prefix links to; the art and sound come from the desktop
+# build's generator.
 web: configure
 	cmake --build $(BUILD) -j$(JOBS) --target assets
 	./scripts/build-web-deps.sh $(WEB_BUILD)/deps $(JOBS)

@@ -5,12 +5,15 @@
 #include <functional>
 #include <memory>
 
+#include "BuildSettings.h"
 #include "DBWrapper.h"
+#include "GameLayer.h"
 #include "HelpLayer.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
 #include "VisitUtil.h"
+#include "engine/ArrowKeyFingers.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -36,8 +39,7 @@ eng::View* ensureView() {
     if (sceneManager.getView() == nullptr) {
         // Only where the app opens its own window; the phone's platform layer
         // has made the view before we are called.
-        sceneManager.setView(
-            std::make_unique<eng::View>(kAppKey, eng::Size(kDesignWidth, kDesignHeight)));
+        sceneManager.setView(std::make_unique<eng::View>(eng::Size(kDesignWidth, kDesignHeight)));
     }
     return sceneManager.getView();
 }
@@ -72,10 +74,25 @@ void AppDelegate::setFirstSceneOverride(std::function<eng::Scene*()> factory) {
     firstSceneOverride() = std::move(factory);
 }
 
+void AppDelegate::startWithoutPlatform() {
+    eng::Files& files = eng::Files::getInstance();
+    files.setResourceRoots({BuildSettings::resourceRoot()});
+    files.setSearchPaths({"normal"});
+    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+    sceneManager.setView(std::make_unique<eng::View>(eng::Size(kDesignWidth, kDesignHeight)));
+    sceneManager.getView()->setDesignSize(kDesignWidth, kDesignHeight);
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::View* view = ensureView();
     DBWrapper::getInstance()->createTable();
-    view->setDesignSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::FitWhole);
+    view->setDesignSize(kDesignWidth, kDesignHeight);
+    // The arrow keys hold a finger halfway up the steering band, in the middle
+    // of its left and right halves.
+    constexpr float kArrowY = GameLayer::kBandTop / 2;
+    eng::ArrowKeyFingers::placeFingers(
+        eng::Vec2(GameLayer::kBandSplit / 2, kArrowY),
+        eng::Vec2((GameLayer::kBandSplit + kDesignWidth) / 2, kArrowY));
     chooseArtFolder();
     VisitUtil::countUp(1);
     for (const char* effect : kSoundEffects) eng::SoundEffects::getInstance().preloadEffect(effect);

@@ -17,6 +17,9 @@ class AppDelegate final : public eng::Application {
     AppDelegate() = default;
     ~AppDelegate() override = default;
 
+    // The window's title, which the platform is given at start-up.
+    static constexpr const char* kWindowTitle = "ポルミン";
+
     // Runs the whole start-up sequence; always true, since every failure on
     // the way is logged and start-up carries on.
     bool applicationDidFinishLaunching() override;
@@ -30,4 +33,10 @@ class AppDelegate final : public eng::Application {
     // factory, when set, replaces the choice between how-to-play and title.
     // Everything else in start-up runs as on every launch.
     static void setFirstSceneOverride(std::function<eng::Scene*()> factory);
+
+    // For the programs that run the game's scenes without a platform (the
+    // solver, the course maps, benchmarks, fuzz targets, tests): the build's
+    // resources with the 1x art, and a view of the design size at a pixel a
+    // point. Nothing else of start-up runs.
+    static void startWithoutPlatform();
 };

@@ -4,10 +4,8 @@
 #include <sqlite3.h>
 
 #include "engine/Files.h"
+#include "engine/Host.h"
 #include "engine/Log.h"
-#ifdef __EMSCRIPTEN__
-#include "engine/WebHost.h"
-#endif
 
 namespace {
 constexpr const char* kFileName = "brimola.db";
@@ -41,10 +39,7 @@ bool DBWrapper::closeDB(sqlite3* db) {
         eng::log("DB CLOSE 失敗");
         return false;
     }
-#ifdef __EMSCRIPTEN__
-    // In a browser the file only lasts once written through to its storage.
-    if (db) eng::webPersistWritableFiles();
-#endif
+    if (db) eng::Host::getInstance().writableFilesChanged();
     return true;
 }
 

@@ -110,7 +110,7 @@ void GameLayer::addKeyListener() {
 }
 
 void GameLayer::addPauseButton() {
-    const eng::Size visible = sceneManager().getVisibleSize();
+    const eng::Size visible = sceneManager().getDesignSize();
     eng::ImageButton* button =
         Util::createMenuItem("pause_btn_stop.png", [this](eng::RefCounted*) { btnStop(); });
     eng::Menu* menu = eng::Menu::createWithItems({button});
@@ -120,7 +120,7 @@ void GameLayer::addPauseButton() {
 }
 
 void GameLayer::addPauseDialog() {
-    const eng::Size visible = sceneManager().getVisibleSize();
+    const eng::Size visible = sceneManager().getDesignSize();
     eng::Sprite* dialog = eng::Sprite::create("pause_base.png");
     if (!dialog) return;
     dialog->setPosition(visible.width / 2, visible.height / 2);
@@ -218,16 +218,16 @@ void GameLayer::yes() {
 
 void GameLayer::gameOver() { goLayer(kToResult); }
 
-void GameLayer::clear() {
-    if (leaving) return;
+void GameLayer::saveClear() {
     // Only clearing the newest open round opens the next one.
     UserTable* table = UserTable::create();
     if (table && table->getNo() == round) {
         table->setNo(round + 1);
         table->save();
     }
-    goLayer(round == kLastRound ? kToClear : kToSelect);
 }
+
+void GameLayer::clear() { goLayer(round == kLastRound ? kToClear : kToSelect); }
 
 void GameLayer::goLayer(int code) {
     if (leaving) return;

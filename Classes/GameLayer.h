@@ -35,6 +35,10 @@ class GameLayer final : public eng::Layer {
     void no();
     void yes();
     void gameOver();
+    // Opens the next round when this one was the newest open one; called the
+    // moment the goal is reached.
+    void saveClear();
+    // Leaves for round select, or the game-cleared screen after the last round.
     void clear();
     // 0 round select, 1 round failed (this round), 2 game cleared.
     void goLayer(int code);

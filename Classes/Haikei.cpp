@@ -312,6 +312,10 @@ void Haikei::setState(State next) {
 
 void Haikei::goal() {
     if (state != kPlaying) return;
+    // Saved before anything else of the clear: a player who leaves the app
+    // while the goal is celebrated keeps the round, and an observer told of
+    // the goal can rely on the save file already holding it.
+    if (GameLayer* layer = GameLayer::getInstance()) layer->saveClear();
     setState(kGoal);
     player->goal();
     Util::sound(kSoundGoal);

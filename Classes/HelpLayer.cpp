@@ -23,7 +23,7 @@ HelpLayer* HelpLayer::create() { return eng::finishCreate(new (std::nothrow) Hel
 bool HelpLayer::init() {
     if (!Layer::init()) return false;
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    const eng::Size visible = sceneManager.getVisibleSize();
+    const eng::Size visible = sceneManager.getDesignSize();
     if (eng::Sprite* back = eng::Sprite::create("help_back.png")) {
         back->setPosition(visible.width / 2, visible.height / 2);
         addChild(back);

@@ -1,5 +1,6 @@
 #include "IconAd.h"
 
+#include <any>
 #include <climits>
 #include <cstdlib>
 
@@ -75,7 +76,7 @@ IconAd* IconAd::create() {
 bool IconAd::initStrip() {
     if (!initWithFile("icon_back.png")) return false;
     setAnchorPoint({0.5f, 0});
-    setPosition(eng::SceneManager::getInstance().getVisibleSize().width / 2, 0);
+    setPosition(eng::SceneManager::getInstance().getDesignSize().width / 2, 0);
     return true;
 }
 
@@ -84,6 +85,7 @@ void IconAd::showIcon() {
     request.url = listUrl() + kListPath;
     request.maxBodyBytes = kMaxListBytes;
     request.owner = this;
+    request.processOnWorker = [](const std::string& body) -> std::any { return readList(body); };
     request.onComplete = [this](const eng::HttpResponse& response) {
         onHttpRequest(&eng::HttpClient::getInstance(), response);
     };
@@ -93,54 +95,57 @@ void IconAd::showIcon() {
 
 void IconAd::onHttpRequest(eng::HttpClient* /*client*/, const eng::HttpResponse& response) {
     eng::log("IconAd: 通信終了");
-    if (!response.succeeded) {
+    // A list the worker could not read (it ran out of memory) is as good as
+    // no answer.
+    const ListPtr* list = std::any_cast<ListPtr>(&response.processed);
+    if (!response.succeeded || list == nullptr || *list == nullptr) {
         eng::log("IconAd: 通信エラー");
         localIcon();
         return;
     }
-    readList(response.body);
+    placeList(**list);
 }
 
-void IconAd::readList(const std::string& body) {
-    Pool pool;
-    placedKeys_.push_back(kAppKey);
-    const std::vector<std::string> lines = Util::split(body, '\n');
-    size_t entries = 0;
-    for (; entries < lines.size(); ++entries) {
-        const std::string& line = lines[entries];
+IconAd::ListPtr IconAd::readList(const std::string& body) {
+    auto list = std::make_shared<List>();
+    for (const std::string& line : Util::split(body, '\n')) {
         std::vector<std::string> fields = Util::split(line, ' ');
         if (fields.size() < kFieldCount) break;
         // The weight says how often the line stands in the draw; keeping the
         // count instead of the copies lets any weight cost one entry.
-        int64_t weight = readWeight(fields[5]);
-        if (weight > 0) pool.push_back({line, weight});
-        // The second entry also checks the placed keys: a list that names one
-        // app twice at its top must not show it twice.
-        if (entries == 0 && fields[0] != kAppKey) placeTile(fields);
-        if (entries == 1 && (lrand48() & kSecondEntryMask) == 0 && !isPlaced(fields[0])) {
-            placeTile(fields);
-        }
+        const int64_t weight = readWeight(fields[5]);
+        if (list->leading.size() < 2) list->leading.push_back(fields);
+        if (weight > 0) list->pool.push_back({std::move(fields), weight});
     }
-    if (entries == 0) return;
-    const int draws = kSlots - placedCount_;
-    for (int run = 0; run < draws; ++run) randomIcon(pool);
+    return list;
 }
 
-void IconAd::randomIcon(Pool pool) {
+void IconAd::placeList(const List& list) {
+    placedKeys_.push_back(kAppKey);
+    if (list.leading.empty()) return;
+    const std::vector<std::string>& first = list.leading[0];
+    if (first[0] != kAppKey) placeTile(first);
+    // The second entry also checks the placed keys: a list that names one
+    // app twice at its top must not show it twice.
+    if (list.leading.size() > 1) {
+        const std::vector<std::string>& second = list.leading[1];
+        if ((lrand48() & kSecondEntryMask) == 0 && !isPlaced(second[0])) placeTile(second);
+    }
+    const int draws = kSlots - placedCount_;
+    for (int run = 0; run < draws; ++run) randomIcon(list.pool);
+}
+
+void IconAd::randomIcon(const Pool& pool) {
     int64_t total = 0, unshownTotal = 0;
-    Pool unshown;
     for (const PoolEntry& entry : pool) {
         total += entry.weight;
-        if (isPlaced(Util::split(entry.line, ' ')[0])) continue;
-        unshown.push_back(entry);
-        unshownTotal += entry.weight;
+        if (!isPlaced(entry.fields[0])) unshownTotal += entry.weight;
     }
     // No weight at all, or nothing left that is not shown yet: the place stays empty.
     if (unshownTotal == 0) return;
 
     for (int attempt = 0; attempt < kMaxRedraws; ++attempt) {
-        const PoolEntry& candidate = entryAt(pool, drawBelow(total));
-        std::vector<std::string> fields = Util::split(candidate.line, ' ');
+        const std::vector<std::string>& fields = entryAt(pool, drawBelow(total)).fields;
         bool repeated = false;
         for (const std::string& placed : placedKeys_) {
             eng::log("disp:%s random:%s", placed.c_str(), fields[0].c_str());
@@ -155,8 +160,17 @@ void IconAd::randomIcon(Pool pool) {
             return;
         }
     }
-    // Redrawing until an unshown key comes up reaches exactly this draw.
-    placeTile(Util::split(entryAt(unshown, drawBelow(unshownTotal)).line, ' '));
+    // Redrawing until an unshown key comes up reaches exactly this draw: one
+    // among the unshown entries, by their weights.
+    int64_t index = drawBelow(unshownTotal);
+    for (const PoolEntry& entry : pool) {
+        if (isPlaced(entry.fields[0])) continue;
+        if (index < entry.weight) {
+            placeTile(entry.fields);
+            return;
+        }
+        index -= entry.weight;
+    }
 }
 
 const IconAd::PoolEntry& IconAd::entryAt(const Pool& pool, int64_t index) {

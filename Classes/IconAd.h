@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,25 @@
 
 class IconAd final : public eng::Sprite {
   public:
-    // One distinct line of the list and how many times it stands in the draw.
+    // One line of the list, split into its fields (the key first), and how
+    // many times it stands in the draw.
     struct PoolEntry {
-        std::string line;
+        std::vector<std::string> fields;
         int64_t weight;
     };
     using Pool = std::vector<PoolEntry>;
+    // The list as read on the HTTP worker, so that a long one costs the frame
+    // that takes it nothing but the placing.
+    struct List {
+        // The fields of the first two entries, as many as the list has.
+        std::vector<std::vector<std::string>> leading;
+        // Every entry of positive weight, in list order.
+        Pool pool;
+    };
+    using ListPtr = std::shared_ptr<const List>;
+    // Reads `body` up to its first line of fewer than six fields. Touches
+    // nothing but `body`, so it may run on any thread.
+    static ListPtr readList(const std::string& body);
 
     // Where the list path lives: the list comes from this address followed by
     // kListPath. The build setting unless the desktop host was given another.
@@ -35,11 +49,12 @@ class IconAd final : public eng::Sprite {
     static IconAd* create();
     // Starts the list download and returns at once.
     void showIcon();
-    // The list download's completion handler.
+    // The list download's completion handler: takes the list readList made
+    // of the body on the worker.
     void onHttpRequest(eng::HttpClient* client, const eng::HttpResponse& response);
     // Places one tile drawn from the pool, weighted, never a key already
     // placed; places nothing when no such key is left.
-    void randomIcon(Pool pool);
+    void randomIcon(const Pool& pool);
     // The four apps from our own resources, with their names.
     void localIcon();
     // One name label centred on (x, y) in the strip's coordinates.
@@ -51,7 +66,7 @@ class IconAd final : public eng::Sprite {
   private:
     IconAd() = default;
     bool initStrip();
-    void readList(const std::string& body);
+    void placeList(const List& list);
     void placeTile(const std::vector<std::string>& fields);
     bool isPlaced(const std::string& key) const;
     // The entry that the pool, built weight-many times in list order, holds

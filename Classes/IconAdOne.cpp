@@ -104,6 +104,12 @@ void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& r
     eng::ImageButton* button = eng::ImageButton::create(
         normal, pressed, nullptr, [link](eng::RefCounted*) { clickIcon(link); });
     if (button == nullptr) return;
+    // A server may send a picture of any size up to the decoder's cap: fitted
+    // to the tile, none can draw, or take taps, outside it.
+    const eng::Size size = button->getContentSize();
+    const float longer = std::max(size.width, size.height);
+    if (longer <= 0) return;
+    button->setScale(kIconSize / longer);
     eng::Menu* menu = eng::Menu::createWithItems({button});
     if (menu == nullptr) return;
     menu->setPosition(slotX(), kIconY);

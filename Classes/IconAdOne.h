@@ -19,6 +19,9 @@ class IconAdOne final : public eng::Sprite {
     // App names under the icons, downloaded or local: height and font size in points.
     static constexpr float kNameY = 8;
     static constexpr float kNameFontSize = 10;
+    // The square, in points, that the list's icons are drawn for (their "-hd"
+    // pictures at twice as many pixels); every icon is fitted to it.
+    static constexpr float kIconSize = 57;
     // A larger icon is refused and the slot stays empty.
     static constexpr size_t kMaxImageBytes = 1024 * 1024;
 

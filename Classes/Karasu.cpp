@@ -19,7 +19,7 @@ Karasu::~Karasu() {
 }
 
 void Karasu::onLoad() {
-    eng::Frames* animation = eng::Frames::create();
+    eng::AnimationFrames* animation = eng::AnimationFrames::create();
     if (animation) {
         for (const char* frame : {"karasu_1.png", "karasu_2.png", "karasu_3.png", "karasu_2.png"}) {
             animation->addFrameFromFile(frame);

@@ -1,9 +1,9 @@
 // The one door from the game into the host activity. On the phone every call
-// goes over JNI to a static method of the host class; on the desktop (no
-// Java VM attached) a small desktop host stands in: the browser, a visible
-// flag for the host's views, and the clipboard; in a web page the same host
-// opens a new tab, toggles the page's banner slot and offers the browser's
-// share sheet (or the clipboard).
+// goes over JNI to a static method of the host class; without a Java VM the
+// engine's host of the build stands in (eng::Host): on the desktop the
+// browser, a visible flag for the host's views, and the clipboard; in a web
+// page a new tab, the page's banner slot and the browser's share sheet (or
+// the clipboard).
 #pragma once
 
 #include <functional>

@@ -15,7 +15,7 @@ eng::Texture* keepTexture(const char* fileName) {
 
 // A kept animation of the pictures `pattern` names for 1..count.
 eng::FrameAnimation* keepAnimation(const char* pattern, int count, float delayPerFrame) {
-    eng::Frames* animation = eng::Frames::create();
+    eng::AnimationFrames* animation = eng::AnimationFrames::create();
     if (!animation) return nullptr;
     for (int i = 1; i <= count; ++i) {
         char name[64];

@@ -38,7 +38,7 @@ ResultLayer* ResultLayer::getInstance() { return instance_; }
 
 bool ResultLayer::init() {
     if (!Layer::init()) return false;
-    const eng::Size visible = eng::SceneManager::getInstance().getVisibleSize();
+    const eng::Size visible = eng::SceneManager::getInstance().getDesignSize();
     if (eng::Sprite* back = eng::Sprite::create("result_back.png")) {
         back->setAnchorPoint({0.5f, 0});
         back->setPosition(visible.width / 2, 0);

@@ -9,6 +9,7 @@
 #include "SelectLayer.h"
 #include "Util.h"
 #include "VisitUtil.h"
+#include "engine/Host.h"
 #include "engine/Menu.h"
 #include "engine/SceneManager.h"
 #include "engine/Sprite.h"
@@ -48,7 +49,7 @@ TitleLayer* TitleLayer::getInstance() { return instance_; }
 
 bool TitleLayer::init() {
     if (!Layer::init()) return false;
-    const eng::Size visible = eng::SceneManager::getInstance().getVisibleSize();
+    const eng::Size visible = eng::SceneManager::getInstance().getDesignSize();
 
     if (eng::Sprite* back = eng::Sprite::create("title_back.png")) {
         back->setAnchorPoint({0.5f, 0});
@@ -112,10 +113,8 @@ void TitleLayer::touchBtn(int code) {
 }
 
 void TitleLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
-#ifdef __EMSCRIPTEN__
     // A web page cannot close its tab; there the back key leaves the player on the title.
-    (void)key;
-#else
-    if (key == eng::KeyCode::Back) eng::SceneManager::getInstance().end();
-#endif
+    if (key == eng::KeyCode::Back && eng::Host::getInstance().mayQuit()) {
+        eng::SceneManager::getInstance().end();
+    }
 }

@@ -38,12 +38,14 @@ void UserTable::select() {
            : SQLITE_CANTOPEN;
     ENG_ASSERT(prepared == SQLITE_OK, "Select UserTable error.");
     if (prepared == SQLITE_OK) {
-        int stepped = SQLITE_ROW;
-        while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        // The first row 1 only: a file that an older build gave a second,
+        // initial row 1 keeps its progress in the first.
+        int stepped = sqlite3_step(statement);
+        if (stepped == SQLITE_ROW) {
             no_ = clampedColumn(statement, 0, kFirstNo, kLastNo);
             visitCnt_ = clampedColumn(statement, 1, INT_MIN, INT_MAX);
         }
-        read_ = stepped == SQLITE_DONE;
+        read_ = stepped == SQLITE_ROW || stepped == SQLITE_DONE;
         // A lock held elsewhere or an I/O error: the stored row is still there.
         if (!read_) eng::log("Select UserTable error: %s", sqlite3_errmsg(db));
     }

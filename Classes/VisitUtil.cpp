@@ -38,7 +38,7 @@ bool VisitUtil::init() {
     listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
     eng::SceneManager::getInstance().getEventDispatcher().addListener(listener, this);
 
-    const eng::Size visible = eng::SceneManager::getInstance().getVisibleSize();
+    const eng::Size visible = eng::SceneManager::getInstance().getDesignSize();
     eng::Sprite* back = eng::Sprite::create("mModalBack.png");
     if (back) {
         back->setPosition(visible.width / 2, visible.height / 2);

@@ -129,7 +129,7 @@ eng::Texture* makeTexture() {
 // levels, some moving forever, a menu, listeners, one per-frame update.
 void buildScene() {
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.purge();
+    sceneManager.resetForLaunch();
     eng::Scene* scene = eng::Scene::create();
     eng::Texture* texture = makeTexture();
     eng::Node* layers[5];
@@ -179,7 +179,7 @@ void BM_FrameUpdateAndVisit(benchmark::State& state) {
         eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
     }
     state.counters["quads"] = renderer.getQuadCount();
-    eng::SceneManager::getInstance().purge();
+    eng::SceneManager::getInstance().resetForLaunch();
 }
 BENCHMARK(BM_FrameUpdateAndVisit)->Unit(benchmark::kMicrosecond);
 
@@ -204,7 +204,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     const unsigned long made = allocations.load() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
-    sceneManager.purge();
+    sceneManager.resetForLaunch();
 }
 BENCHMARK(BM_SteadyFrameAllocations)
     ->Arg(0)

@@ -9,10 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "BuildSettings.h"
+#include "AppDelegate.h"
 #include "GameLayer.h"
 #include "Haikei.h"
-#include "engine/Files.h"
 #include "engine/RefCounted.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -26,16 +25,12 @@ void setUpEngine() {
     static bool done = false;
     if (done) return;
     done = true;
-    eng::Files& files = eng::Files::getInstance();
-    files.setResourceRoots({BuildSettings::resourceRoot()});
-    files.setSearchPaths({"normal"});
-    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
+    AppDelegate::startWithoutPlatform();
 }
 
 Haikei* startRound() {
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.purge();
+    sceneManager.resetForLaunch();
     sceneManager.runFirstScene(GameLayer::scene(kRound));
     return GameLayer::getInstance()->getHaikei();
 }
@@ -130,7 +125,7 @@ void BM_PlayFrameVersusBareStep(benchmark::State& state) {
     state.counters["ratio"] = playSeconds / bareSeconds;
     // Over a step that also moves the same blocks: what the game adds to Box2D.
     state.counters["ratio_moved"] = playSeconds / movedSeconds;
-    eng::SceneManager::getInstance().purge();
+    eng::SceneManager::getInstance().resetForLaunch();
 }
 
 }  // namespace

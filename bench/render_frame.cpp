@@ -2,7 +2,8 @@
 // full-screen background and 200 sprites, a third of them translucent and
 // some faded, drawn through the software renderer. Budget: 4 ms per frame.
 // The argument is the share of sprites, in percent, that are turned or
-// mirrored: those take SDL's rotated copy instead of a plain 1:1 copy.
+// mirrored: those take the renderer's own turned or mirrored copy into the
+// frame instead of SDL's plain 1:1 copy.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ class BenchApp final : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override {
         eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-        sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
+        sceneManager.getView()->setDesignSize(320, 568);
         sceneManager.setContentScaleFactor(kContentScale);
         return true;
     }
@@ -86,7 +87,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
         platform->runFrame();
     }
     state.counters["quads"] = platform->getRenderer().getQuadCount();
-    eng::SceneManager::getInstance().purge();
+    eng::SceneManager::getInstance().resetForLaunch();
 }
 BENCHMARK(BM_HeadlessFrame)->Arg(0)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 

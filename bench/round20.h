@@ -50,7 +50,7 @@ class Round20 final {
         playFrame();
     }
     ~Round20() {
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
         platform_.reset();
         if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
     }

@@ -1,13 +1,14 @@
-// The promotion list as the server might send it: any bytes at all reach the
-// strip's list handler as a successful answer. Tiles it places are handed
+// The promotion list as the server might send it: any bytes at all are read
+// as the HTTP worker reads a list and reach the strip's list handler as a
+// successful answer. Tiles it places are handed
 // their (failed) icon answers too, so their handlers run on every input.
 #include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "AppDelegate.h"
 #include "IconAd.h"
 #include "engine/Http.h"
 #include "engine/RefCounted.h"
@@ -16,8 +17,7 @@
 namespace {
 
 bool setUp() {
-    eng::SceneManager::getInstance().setView(
-        std::make_unique<eng::View>("quib", eng::Size(320, 568)));
+    AppDelegate::startWithoutPlatform();
     return true;
 }
 
@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     response.succeeded = true;
     response.statusCode = 200;
     response.body.assign(reinterpret_cast<const char*>(data), size);
+    // As the HTTP worker would have read it.
+    response.processed = IconAd::readList(response.body);
     // Every run draws the same random numbers, so a finding replays exactly.
     srand48(1);
     strip->onHttpRequest(&eng::HttpClient::getInstance(), response);

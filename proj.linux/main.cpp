@@ -2,6 +2,7 @@
 // and tools. Exit codes: 0 done, 1 an output file could not be written,
 // 2 bad command line, input script, no display or no memory to start, 3 a
 // --round run whose frames ran out before the round had an outcome.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "engine/Http.h"
 #include "engine/InputScript.h"
 #include "engine/Platform.h"
+#include "engine/Quote.h"
 #include "engine/Scene.h"
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
@@ -35,6 +37,8 @@ constexpr int kFirstRound = 1;
 constexpr int kLastRound = 20;
 // A larger frame is no screen anyone has, and its pixels alone would need gigabytes.
 constexpr long kMaxFrameSide = 16384;
+// 4096 x 4096, beyond any 5K screen: 64 MiB of 32-bit pixels per frame buffer.
+constexpr long kMaxFramePixels = 4096L * 4096L;
 // Far beyond any replay or session script.
 constexpr size_t kMaxInputBytes = 16 << 20;
 
@@ -42,7 +46,8 @@ constexpr const char* kUsage =
     "usage: quib [options]\n"
     "  --headless           no window: an offscreen surface, exactly 1/60 s per frame\n"
     "  --frames N           stop after N frames\n"
-    "  --size WxH           frame size in pixels\n"
+    "  --size WxH           frame size in pixels, at most 16384 a side and\n"
+    "                       16777216 pixels (4096 x 4096) in all\n"
     "  --data-dir DIR       writable directory (default $XDG_DATA_HOME/quib)\n"
     "  --input FILE         input script: FRAME down|move|up ID X Y, FRAME key back\n"
     "  --screenshot FILE    PNG of the last frame\n"
@@ -69,17 +74,20 @@ struct UsageError {
     std::string message;
 };
 
-bool parseNumber(const std::string& text, long& out) {
-    if (text.empty()) return false;
+// Digits only, and false rather than the nearest value when out of range.
+bool parsePositive(const std::string& text, long& out) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
     char* end = nullptr;
     out = std::strtol(text.c_str(), &end, 10);
-    return *end == '\0';
+    return errno == 0 && *end == '\0' && out > 0;
 }
 
 long positive(const std::string& flag, const std::string& text) {
     long value = 0;
-    if (!parseNumber(text, value) || value <= 0) {
-        throw UsageError{flag + " needs a positive whole number, not '" + text + "'"};
+    if (!parsePositive(text, value)) {
+        throw UsageError{flag + " needs a positive whole number, not " +
+                         eng::quoteForMessage(text)};
     }
     return value;
 }
@@ -87,11 +95,13 @@ long positive(const std::string& flag, const std::string& text) {
 void parseSize(const std::string& text, Options& options) {
     std::string::size_type x = text.find('x');
     long width = 0, height = 0;
-    if (x == std::string::npos || !parseNumber(text.substr(0, x), width) ||
-        !parseNumber(text.substr(x + 1), height) || width <= 0 || height <= 0 ||
-        width > kMaxFrameSide || height > kMaxFrameSide) {
+    if (x == std::string::npos || !parsePositive(text.substr(0, x), width) ||
+        !parsePositive(text.substr(x + 1), height) || width > kMaxFrameSide ||
+        height > kMaxFrameSide || width * height > kMaxFramePixels) {
         throw UsageError{"--size needs WIDTHxHEIGHT in pixels, at most " +
-                         std::to_string(kMaxFrameSide) + " a side, not '" + text + "'"};
+                         std::to_string(kMaxFrameSide) + " a side and " +
+                         std::to_string(kMaxFramePixels) + " pixels, not " +
+                         eng::quoteForMessage(text)};
     }
     options.width = static_cast<int>(width);
     options.height = static_cast<int>(height);
@@ -124,10 +134,11 @@ Options parseOptions(int argc, char** argv) {
         } else if (flag == "--dump-scene") {
             options.dumpScene = value();
         } else if (flag == "--round") {
-            long round = positive(flag, value());
-            if (round < kFirstRound || round > kLastRound) {
+            const std::string text = value();
+            long round = 0;
+            if (!parsePositive(text, round) || round < kFirstRound || round > kLastRound) {
                 throw UsageError{"--round needs a round from 1 to 20, not " +
-                                 std::to_string(round)};
+                                 eng::quoteForMessage(text)};
             }
             options.round = static_cast<int>(round);
         } else if (flag == "--promo-url") {
@@ -135,7 +146,7 @@ Options parseOptions(int argc, char** argv) {
         } else if (flag == "--ca-file") {
             options.caFile = value();
         } else {
-            throw UsageError{"unknown flag " + flag};
+            throw UsageError{"unknown flag " + eng::quoteForMessage(flag)};
         }
     }
     return options;
@@ -207,6 +218,7 @@ int run(const Options& options) {
     }
 
     eng::PlatformOptions platformOptions;
+    platformOptions.title = AppDelegate::kWindowTitle;
     platformOptions.headless = options.headless;
     platformOptions.widthPixels = options.width;
     platformOptions.heightPixels = options.height;
@@ -250,7 +262,7 @@ int run(const Options& options) {
         std::printf("result: none frames=%lu round=%d\n", frame, round);
         status = kExitNoResult;
     }
-    eng::SceneManager::getInstance().purge();
+    eng::SceneManager::getInstance().resetForLaunch();
     Haikei::setOutcomeObserver(nullptr);
     return status;
 }

@@ -86,6 +86,7 @@ struct Game {
     std::unique_ptr<eng::WebPlatform> platform;
     std::unique_ptr<AppDelegate> app;
     bool outcome = false;
+    bool firstFrameMarked = false;
 };
 
 Game& game() {
@@ -103,7 +104,10 @@ void markFirstFrame() {
 
 bool beforeStep(unsigned long step) {
     Game& g = game();
-    if (step == 2) markFirstFrame();  // step 1 has drawn and presented its frame
+    if (!g.firstFrameMarked && g.platform->getDraws() > 0) {
+        markFirstFrame();
+        g.firstFrameMarked = true;
+    }
     if (g.options.frames != 0 && step > g.options.frames) {
         if (g.options.round != 0 && !g.outcome) {
             std::printf("result: none frames=%lu round=%d\n", step - 1, g.options.round);
@@ -124,6 +128,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_scene_json() {
     return json.c_str();
 }
 
+// How the main loop has run so far, for tests and figures
+// (Module.ccall('quib_loop_counts', 'string')): display frames, drawings and
+// steps, as JSON; valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_loop_counts() {
+    static std::string json;
+    const eng::WebPlatform* platform = game().platform.get();
+    json = "{\"displayFrames\":" + std::to_string(platform ? platform->getDisplayFrames() : 0) +
+           ",\"draws\":" + std::to_string(platform ? platform->getDraws() : 0) +
+           ",\"steps\":" + std::to_string(platform ? platform->getSteps() : 0) + "}";
+    return json.c_str();
+}
+
 int main(int argc, char** argv) {
     Game& g = game();
     g.options = parseOptions(argc, argv);
@@ -135,6 +151,7 @@ int main(int argc, char** argv) {
     if (!g.options.promoUrl.empty()) IconAd::setListUrl(g.options.promoUrl);
 
     eng::WebPlatformOptions platformOptions;
+    platformOptions.title = AppDelegate::kWindowTitle;
     platformOptions.unpaced = g.options.fast;
     std::string error;
     g.app = std::make_unique<AppDelegate>();

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libraries of the web build to WebAssembly from the Debian source
-# packages that scripts/install-deps.sh fetched, into OUT/prefix. Each library
-# is kept once built: a stamp named after its source package and version
-# marks it done, so only a new source version is built again.
+# packages that scripts/install-deps.sh fetched, and links OUT/prefix to them.
+#
+# They are built once per machine, into a cache outside the clone:
+# ${XDG_CACHE_HOME:-$HOME/.cache}/quib/web-deps/KEY,
+# KEY being a hash of this script, the source packages' versions and
+# emscripten's version, so a second clone reuses them and a change to any of
+# those builds them again. A lock lets one run at a time fill an entry (the
+# others wait for it), and an entry is used only once it is complete; a run
+# that stopped half-way leaves a stamp for each library it finished.
 #
 # usage: build-web-deps.sh OUT [JOBS]
 set -euo pipefail
@@ -11,19 +17,30 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mkdir -p "$1" && cd "$1" && pwd)"
 jobs="${2:-2}"
 sources="${QUIB_WEB_SOURCES:-$here/.deps-src}"
-prefix="$out/prefix"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/quib/web-deps"
 export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript optimizer needs Debian's acorn
-mkdir -p "$prefix" "$out/src" "$out/stamps"
+
+# The cache entry: a hash of this script, the versions of the source packages
+# built below (their .dsc files' names) and emscripten's version.
+versions=()
+for pkg in zlib libsdl2 freetype box2d sqlite3 libpng1.6 libsdl2-mixer libsdl2-ttf; do
+  dsc=("$sources/$pkg"_*.dsc)
+  [ -e "${dsc[0]}" ] || { echo "build-web-deps: no source of $pkg in $sources (run scripts/install-deps.sh)" >&2; exit 1; }
+  versions+=("$(basename "${dsc[0]}")")
+done
+key="$({ cat "${BASH_SOURCE[0]}"; printf '%s\n' "${versions[@]}"; emcc -dumpversion; } | sha256sum | cut -c1-16)"
+entry="$cache/$key"
+prefix="$entry/prefix"
+mkdir -p "$cache"
 
 flags="-O2"
 cmake_common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF)
 
-# The .dsc of a source package; exactly one must be there.
+# The .dsc of a source package (each one was found above).
 dsc_of() {
   local found=("$sources/$1"_*.dsc)
-  [ -e "${found[0]}" ] || { echo "build-web-deps: no source of $1 in $sources (run scripts/install-deps.sh)" >&2; exit 1; }
   echo "${found[0]}"
 }
 
@@ -32,7 +49,7 @@ unpack() {
   local dsc name tree
   dsc="$(dsc_of "$1")"
   name="$(basename "$dsc" .dsc)"
-  tree="$out/src/$name"
+  tree="$entry/src/$name"
   if [ ! -d "$tree" ]; then
     dpkg-source --no-check -x "$dsc" "$tree.tmp" >/dev/null
     mv "$tree.tmp" "$tree"
@@ -40,7 +57,7 @@ unpack() {
   echo "$tree"
 }
 
-stamp_of() { echo "$out/stamps/$(basename "$(dsc_of "$1")" .dsc).done"; }
+stamp_of() { echo "$entry/stamps/$(basename "$(dsc_of "$1")" .dsc).done"; }
 
 # Configures, builds and installs one CMake library unless its stamp is there.
 cmake_lib() {
@@ -101,10 +118,33 @@ zlib_lib() {
   touch "$stamp"
 }
 
-mkdir -p "$prefix/lib"
+# Waits for each background build on its own, and ends the script naming the
+# libraries that failed once all of them have stopped.
+wait_for_all() {
+  local failed=()
+  while [ $# -gt 0 ]; do
+    wait "$2" || failed+=("$1")
+    shift 2
+  done
+  [ ${#failed[@]} -eq 0 ] || { echo "build-web-deps: cannot build ${failed[*]}" >&2; exit 1; }
+}
+
+link_prefix() {
+  rm -rf "$out/prefix"
+  ln -s "$prefix" "$out/prefix"
+  echo "build-web-deps: libraries ready in $prefix"
+}
+
+[ -e "$entry/complete" ] && { link_prefix; exit 0; }
+exec 9>"$entry.lock"
+flock 9
+[ -e "$entry/complete" ] && { link_prefix; exit 0; }
+
+mkdir -p "$prefix/lib" "$entry/src" "$entry/stamps"
 # zlib first: FreeType and libpng (which decodes downloaded icons, as on the
 # desktop) both link it, and FreeType would otherwise carry a copy of its own.
-zlib_lib || exit 1
+zlib_lib &
+wait_for_all zlib $!
 # Independent ones side by side; the SDL add-ons once SDL and FreeType are in.
 # SDL's probe for the compiler's atomics links a test program, which can fail
 # for reasons of its own on a busy machine; without them SDL's allocator
@@ -121,17 +161,9 @@ sqlite=$!
 cmake_lib libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix" &
 png=$!
-wait $sdl && wait $freetype && wait $box2d && wait $sqlite && wait $png
+wait_for_all libsdl2 $sdl freetype $freetype box2d $box2d sqlite3 $sqlite libpng1.6 $png
 
-addon=(-DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2IMAGE_SAMPLES=OFF -DSDL2MIXER_SAMPLES=OFF
-  -DSDL2TTF_SAMPLES=OFF)
-cmake_lib libsdl2-image "${addon[@]}" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-  -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF \
-  -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
-  -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
-  -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
-  -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_PNG=ON &
-image=$!
+addon=(-DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2MIXER_SAMPLES=OFF -DSDL2TTF_SAMPLES=OFF)
 cmake_lib libsdl2-mixer "${addon[@]}" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
@@ -141,5 +173,9 @@ cmake_lib libsdl2-ttf "${addon[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OF
   -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" \
   -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" &
 ttf=$!
-wait $image && wait $mixer && wait $ttf
-echo "build-web-deps: libraries ready in $prefix"
+wait_for_all libsdl2-mixer $mixer libsdl2-ttf $ttf
+
+# The unpacked sources and build trees are not needed any more.
+rm -rf "$entry/src"
+touch "$entry/complete"
+link_prefix

@@ -22,8 +22,9 @@ packages=(
   nginx brotli stress-ng
 )
 
-# The libraries the web build compiles from source, by Debian source package.
-web_sources=(libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf freetype box2d sqlite3 zlib libpng1.6)
+# The libraries the web build compiles from source, by Debian source package
+# (the fuzz targets build their instrumented libpng from the same source).
+web_sources=(libsdl2 libsdl2-mixer libsdl2-ttf freetype box2d sqlite3 zlib libpng1.6)
 web_source_dir="${QUIB_WEB_SOURCES:-$here/.deps-src}"
 deb_src_list=/etc/apt/sources.list.d/quib-deb-src.sources
 

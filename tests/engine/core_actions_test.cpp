@@ -139,7 +139,7 @@ TEST_F(CoreActionsTest, RepeatForeverLoopsWithoutDrift) {
 TEST_F(CoreActionsTest, FrameAnimationShowsEachFrameForItsTimeAndLoops) {
     eng::Sprite* sprite = eng::Sprite::create();
     scene->addChild(sprite);
-    eng::Frames* animation = eng::Frames::create();
+    eng::AnimationFrames* animation = eng::AnimationFrames::create();
     for (const char* name : {"a.png", "b.png", "c.png"}) animation->addFrameFromFile(name);
     animation->setSecondsPerFrame(0.1f);
     sprite->runAction(eng::RepeatForever::create(eng::FrameAnimation::create(animation)));

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(CoreInputScriptTest, GoodLinesBecomeEvents) {
     const std::string text =
         "# a replay\n"
@@ -71,6 +73,10 @@ TEST(CoreInputScriptTest, BadLineIsNamedByItsNumber) {
         {"2\n", "line 1: "},
         {"5 up 0 1 2\n4 down 0 1 2\n", "line 2: "},
         {"99999999999999999999999 down 0 1 2\n", "line 1: "},
+        // A NUL would end each number early and keep the line's front.
+        {"1 down 0 1 2\n2 move 0 1 3\0junk\n"s, "line 2: "},
+        {"1 down 0 1\0 2\n"s, "line 1: "},
+        {"\0\n"s, "line 1: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -80,6 +86,36 @@ TEST(CoreInputScriptTest, BadLineIsNamedByItsNumber) {
         EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << error;
         EXPECT_GT(error.size(), c.errorStart.size()) << "says nothing about what is wrong";
         EXPECT_TRUE(script.events.empty());
+    }
+}
+
+TEST(CoreInputScriptTest, ControlBytesOfABadTokenAreEscaped) {
+    eng::InputScript script;
+    std::string error;
+    ASSERT_FALSE(eng::InputScript::parse("1 tap\x1b[2J 0 1 2\n", script, error));
+    EXPECT_NE(error.find("\"tap\\x1B[2J\""), std::string::npos) << error;
+}
+
+TEST(CoreInputScriptTest, BadTokenIsQuotedByAShortMarkedPrefix) {
+    const std::string token = "7" + std::string(5 << 20, 'x');
+    const struct {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {token + " down 0 1 2\n", "\"7xxx"},
+        {"1 " + token + " 0 1 2\n", "\"7xxx"},
+        {"1 down 0 1 " + token + "\n", "\"7xxx"},
+        // Cut at a character's start, never inside one.
+        {"1 down 0 1 " + std::string(39, 'y') + "\u00e9\u00e9\n", "y\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        eng::InputScript script;
+        std::string error;
+        ASSERT_FALSE(eng::InputScript::parse(c.text, script, error));
+        EXPECT_LT(error.size(), 120u) << error.substr(0, 200);
+        EXPECT_NE(error.find(c.quoted), std::string::npos) << error.substr(0, 200);
+        EXPECT_NE(error.find("... ("), std::string::npos) << error.substr(0, 200);
     }
 }
 

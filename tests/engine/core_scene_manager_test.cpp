@@ -258,8 +258,8 @@ TEST(CoreViewTest, FitWholeKeepsTheWholeDesignAreaCentred) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-        eng::View view("quib", {c.width, c.height});
-        view.setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
+        eng::View view({c.width, c.height});
+        view.setDesignSize(320, 568);
         EXPECT_FLOAT_EQ(view.getScale(), c.scale);
         EXPECT_FLOAT_EQ(view.getViewportOffset().x, c.offset.x);
         EXPECT_FLOAT_EQ(view.getViewportOffset().y, c.offset.y);

@@ -53,13 +53,13 @@ class CoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-        sceneManager.purge();
+        sceneManager.resetForLaunch();
         sceneManager.resume();
         sceneManager.startMainLoop();
         scene = eng::Scene::create();
         sceneManager.runFirstScene(scene);
     }
-    void TearDown() override { eng::SceneManager::getInstance().purge(); }
+    void TearDown() override { eng::SceneManager::getInstance().resetForLaunch(); }
 
     void frames(int count) {
         for (int i = 0; i < count; ++i)

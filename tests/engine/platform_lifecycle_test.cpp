@@ -18,8 +18,7 @@ using namespace render_test;
 class LifecycleApp final : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override {
-        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight,
-                                                                  eng::ResolutionPolicy::FitWhole);
+        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight);
         return true;
     }
     void applicationDidEnterBackground() override {
@@ -46,7 +45,9 @@ class UpdateCounter final : public eng::Node {
         scheduleUpdate();
     }
     void update(float) override { ++updates; }
+    void draw(eng::Renderer&, const eng::AffineTransform&, uint8_t) override { ++draws; }
     int updates = 0;
+    int draws = 0;
 };
 
 void pushApp(Uint32 type) {
@@ -86,15 +87,20 @@ class LifecycleTest : public ::testing::TestWithParam<bool> {
         frame();
     }
     void TearDown() override {
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
         platform_.reset();
     }
     void frame() { ASSERT_TRUE(platform_->runFrame()); }
-    // Runs `frames` frames and says how many of them updated the scene.
+    // Runs `frames` frames and says how many of them updated the scene (a
+    // window's frame may run more than one step when it catches up).
     int updatesOver(int frames) {
-        const int before = counter_->updates;
-        for (int i = 0; i < frames; ++i) frame();
-        return counter_->updates - before;
+        int updated = 0;
+        for (int i = 0; i < frames; ++i) {
+            const int before = counter_->updates;
+            frame();
+            if (counter_->updates > before) ++updated;
+        }
+        return updated;
     }
 
     LifecycleApp app_;
@@ -141,6 +147,18 @@ TEST_P(LifecycleTest, LookAlikeEventsLeaveTheLoopRunning) {
     EXPECT_EQ(updatesOver(2), 2);
     EXPECT_TRUE(eng::SceneManager::getInstance().isMainLoopRunning());
     EXPECT_TRUE(app_.calls.empty());
+}
+
+// A window that fell behind catches up with several steps and draws once;
+// headless, every frame is one step and one drawing whatever the clock says.
+TEST_P(LifecycleTest, AFrameThatCatchesUpDrawsOnce) {
+    frame();
+    const int updatesBefore = counter_->updates, drawsBefore = counter_->draws;
+    SDL_Delay(100);  // more than the most steps a frame runs
+    frame();
+    EXPECT_EQ(counter_->draws - drawsBefore, 1);
+    EXPECT_EQ(counter_->updates - updatesBefore,
+              GetParam() ? 1 : eng::FixedStep::kMostStepsPerFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, LifecycleTest, ::testing::Values(true, false),
@@ -190,7 +208,7 @@ TEST(PlatformQuit, AQuitEventOrATerminationSignalEndsTheFrames) {
             ASSERT_TRUE(platform->runFrame()) << what;
             c.quit();
             EXPECT_FALSE(platform->runFrame()) << what;
-            eng::SceneManager::getInstance().purge();
+            eng::SceneManager::getInstance().resetForLaunch();
         }
     }
 }

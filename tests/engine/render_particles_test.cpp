@@ -19,7 +19,7 @@ class EmitterTest : public ::testing::Test {
         scene_ = eng::Scene::create();
         eng::SceneManager::getInstance().runFirstScene(scene_);
     }
-    void TearDown() override { eng::SceneManager::getInstance().purge(); }
+    void TearDown() override { eng::SceneManager::getInstance().resetForLaunch(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             eng::SceneManager::getInstance().advanceFrame(kFrame, countOnly_);

@@ -18,8 +18,7 @@ class RecordingApp final : public eng::Application {
     bool applicationDidFinishLaunching() override {
         calls.push_back("launched");
         frameSize = eng::SceneManager::getInstance().getView()->getFrameSize();
-        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight,
-                                                                  eng::ResolutionPolicy::FitWhole);
+        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight);
         return true;
     }
     void chooseSurfaceFormat() override {
@@ -61,7 +60,7 @@ std::unique_ptr<eng::Platform> makePlatform(eng::Application& app, bool headless
 class PlatformTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
         platform_.reset();
     }
     void start(bool headless, int w, int h) {
@@ -271,11 +270,13 @@ struct Seen {
 
 // A window on the dummy driver, with listeners that write down everything
 // the host's input turns into.
-class HostInputTest : public PlatformTest {
+class WindowInputTest : public PlatformTest {
   protected:
     void SetUp() override {
         // Two pixels per point, no margins: window pixel (x, y) is design (x/2, 568 - y/2).
         start(false, 640, 1136);
+        // The halves of a steering band along the bottom.
+        eng::ArrowKeyFingers::placeFingers({80, 60}, {240, 60});
         eng::Node* target = eng::Node::create();
         scene_->addChild(target);
         auto* touches = eng::EachTouchListener::create();
@@ -334,7 +335,7 @@ void expectTouch(const Seen& seen, const std::string& what, const eng::Vec2& at)
     EXPECT_NEAR(seen.at.y, at.y, 0.5f) << what;
 }
 
-TEST_F(HostInputTest, ArrowKeysHoldAFingerOnEachHalfOfTheSteeringBand) {
+TEST_F(WindowInputTest, ArrowKeysHoldAFingerOnEachHalfOfTheSteeringBand) {
     key(SDL_KEYDOWN, SDLK_LEFT);
     key(SDL_KEYDOWN, SDLK_RIGHT);
     frame();
@@ -354,7 +355,7 @@ TEST_F(HostInputTest, ArrowKeysHoldAFingerOnEachHalfOfTheSteeringBand) {
     EXPECT_EQ(seen_[3].id, seen_[1].id);
 }
 
-TEST_F(HostInputTest, LiftingOneArrowWhileTheOtherIsHeldPutsTheOthersFingerDownAgain) {
+TEST_F(WindowInputTest, LiftingOneArrowWhileTheOtherIsHeldPutsTheOthersFingerDownAgain) {
     const struct {
         SDL_Keycode held, tapped;
         eng::Vec2 heldAt, tappedAt;
@@ -383,7 +384,7 @@ TEST_F(HostInputTest, LiftingOneArrowWhileTheOtherIsHeldPutsTheOthersFingerDownA
     }
 }
 
-TEST_F(HostInputTest, EscapeAndBackspaceAreTheBackKeyAndOtherKeysAreOther) {
+TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKeyAndOtherKeysAreOther) {
     const struct {
         SDL_Keycode code;
         eng::KeyCode expected;
@@ -403,7 +404,7 @@ TEST_F(HostInputTest, EscapeAndBackspaceAreTheBackKeyAndOtherKeysAreOther) {
     }
 }
 
-TEST_F(HostInputTest, MouseIsTouchZeroInDesignPoints) {
+TEST_F(WindowInputTest, MouseIsTouchZeroInDesignPoints) {
     mouse(SDL_MOUSEBUTTONDOWN, 20, 1116);
     frame();
     mouse(SDL_MOUSEBUTTONUP, 620, 16);
@@ -415,7 +416,7 @@ TEST_F(HostInputTest, MouseIsTouchZeroInDesignPoints) {
     EXPECT_EQ(seen_[1].id, 0);
 }
 
-TEST_F(HostInputTest, FingersAreTouchesWithIdsOfTheirOwn) {
+TEST_F(WindowInputTest, FingersAreTouchesWithIdsOfTheirOwn) {
     finger(SDL_FINGERDOWN, 501, 0.25f, 0.5f);
     finger(SDL_FINGERDOWN, 777, 0.75f, 0.5f);
     frame();
@@ -430,7 +431,7 @@ TEST_F(HostInputTest, FingersAreTouchesWithIdsOfTheirOwn) {
     EXPECT_EQ(seen_[2].id, seen_[0].id);
 }
 
-TEST_F(HostInputTest, ResizedWindowKeepsTheDesignAreaWhole) {
+TEST_F(WindowInputTest, ResizedWindowKeepsTheDesignAreaWhole) {
     SDL_Window* window = platform_->getWindow();
     ASSERT_NE(window, nullptr);
     SDL_SetWindowSize(window, 640, 568);

@@ -28,8 +28,7 @@ constexpr float kDesignHeight = 568;
 class BareApp final : public eng::Application {
   public:
     bool applicationDidFinishLaunching() override {
-        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight,
-                                                                  eng::ResolutionPolicy::FitWhole);
+        eng::SceneManager::getInstance().getView()->setDesignSize(kDesignWidth, kDesignHeight);
         return true;
     }
     void applicationDidEnterBackground() override {}
@@ -100,7 +99,7 @@ class HeadlessFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
         platform_.reset();
     }
 

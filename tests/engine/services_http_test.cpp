@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../support/Wait.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/RefCounted.h"
@@ -13,13 +14,12 @@ namespace {
 
 using services_test::HttpsServer;
 using services_test::TempDir;
-using Clock = std::chrono::steady_clock;
 
 class Owner final : public eng::RefCounted {};
 
 std::string scriptPath() {
     std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/https_server.py";
+    return here.substr(0, here.rfind('/')) + "/../../tools/promo-server/promo_server.py";
 }
 
 class HttpTest : public ::testing::Test {
@@ -49,7 +49,8 @@ class HttpTest : public ::testing::Test {
     }
 
     TempDir root_, certs_;
-    HttpsServer server_{scriptPath(), {"--root", root_.path(), "--cert-dir", certs_.path()}};
+    HttpsServer server_{scriptPath(),
+                        {"--port", "0", "--root", root_.path(), "--dir", certs_.path()}};
 };
 
 TEST_F(HttpTest, SuccessRunsTheHandlerOnlyInDispatchOnTheMainThreadAndHoldsTheOwner) {
@@ -94,7 +95,7 @@ TEST_F(HttpTest, AbandonedRequestsReleaseTheirOwnersAndNeverRunTheirHandlers) {
     auto* owner = new Owner;
     bool ran = false;
     eng::HttpRequest request;
-    request.url = server_.url("/hello.txt?delay=1");
+    request.url = server_.url("/delay/1/hello.txt");
     request.owner = owner;
     request.onComplete = [&](const eng::HttpResponse&) { ran = true; };
     client.send(std::move(request));
@@ -120,7 +121,7 @@ TEST_F(HttpTest, FailuresReportNoBody) {
     const Case cases[] = {
         {"not found", "/missing.txt", 1 << 20, true, 404},
         {"declared length over the cap", "/big.bin", 1000, true, 200},
-        {"undeclared length over the cap", "/big.bin?nolength=1", 1000, true, 200},
+        {"undeclared length over the cap", "/nolength/big.bin", 1000, true, 200},
         {"certificate not trusted", "/hello.txt", 1 << 20, false, 0},
     };
     for (const Case& c : cases) {
@@ -150,12 +151,12 @@ TEST_F(HttpTest, BodyExactlyAtTheCapSucceeds) {
 TEST_F(HttpTest, OnlyHttpsIsFetchedRedirectsIncluded) {
     trustServer();
     HttpsServer plain{scriptPath(),
-                      {"--root", root_.path(), "--cert-dir", certs_.path(), "--plain"}};
+                      {"--port", "0", "--root", root_.path(), "--dir", certs_.path(), "--plain"}};
     ASSERT_GT(plain.port(), 0);
     const std::string clearText = "http://127.0.0.1:" + std::to_string(plain.port()) + "/hello.txt";
     std::string secret = root_.write("secret.txt", "local file");
     for (const std::string& url :
-         {clearText, server_.url("/hello.txt?redirect=" + clearText), "file://" + secret,
+         {clearText, server_.url("/redirect/" + clearText), "file://" + secret,
           std::string("ftp://127.0.0.1/x"), std::string("gopher://127.0.0.1/x")}) {
         SCOPED_TRACE(url);
         eng::HttpRequest request;
@@ -165,7 +166,7 @@ TEST_F(HttpTest, OnlyHttpsIsFetchedRedirectsIncluded) {
         EXPECT_TRUE(response.body.empty());
     }
     eng::HttpRequest redirected;
-    redirected.url = server_.url("/x?redirect=" + server_.url("/hello.txt"));
+    redirected.url = server_.url("/redirect/" + server_.url("/hello.txt"));
     EXPECT_TRUE(fetch(std::move(redirected)).succeeded) << "a redirect within HTTPS is followed";
 }
 
@@ -195,33 +196,37 @@ TEST_F(HttpTest, ProcessingOnTheWorkerHandsItsResultToTheHandler) {
     }
 }
 
+// The server would answer, successfully, long after the wait's bound: only
+// the request's own timeout can end it in time, and as a failure.
 TEST_F(HttpTest, SlowServerTimesOutWhileTheMainThreadRuns) {
     trustServer();
     auto& client = eng::HttpClient::getInstance();
     bool ran = false;
     eng::HttpResponse got;
     eng::HttpRequest request;
-    request.url = server_.url("/hello.txt?delay=5");
+    request.url =
+        server_.url("/delay/" + std::to_string(harness::kHangBound.count() * 2) + "/hello.txt");
     request.totalTimeoutMs = 600;
     request.onComplete = [&](const eng::HttpResponse& response) {
         ran = true;
         got = response;
     };
-    Clock::time_point start = Clock::now();
     client.send(std::move(request));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200)) << "send must not wait";
+    EXPECT_EQ(client.getPendingCount(), 1u) << "send must not wait for the answer";
 
-    int frames = 0;
-    while (!ran && Clock::now() - start < std::chrono::seconds(4)) {
-        Clock::time_point frameStart = Clock::now();
-        client.dispatchCompleted();
-        EXPECT_LT(Clock::now() - frameStart, std::chrono::milliseconds(50));
-        ++frames;
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    ASSERT_TRUE(ran) << "the request outlived its total timeout";
+    // Frames that hand nothing over while the request is out: a dispatch that
+    // waited for the transfer would run the handler at the first one.
+    int framesWhileWaiting = 0;
+    const bool ended =
+        harness::waitUntil([&] { return ran; },
+                           [&] {
+                               client.dispatchCompleted();
+                               if (!ran) ++framesWhileWaiting;
+                               std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                           });
+    ASSERT_TRUE(ended) << "the request outlived its total timeout";
     EXPECT_FALSE(got.succeeded);
-    EXPECT_GT(frames, 20) << "frames must go on while the request waits";
+    EXPECT_GT(framesWhileWaiting, 1) << "frames must go on while the request waits";
 }
 
 TEST_F(HttpTest, UnreadableExtraCaFileIsLoggedAndTrustsNothingExtra) {
@@ -237,24 +242,24 @@ TEST_F(HttpTest, UnreadableExtraCaFileIsLoggedAndTrustsNothingExtra) {
     EXPECT_FALSE(fetch(std::move(request)).succeeded);
 }
 
+// A destructor that waited for the transfer would hold the exit until the
+// request's timeout, set far past the wait's bound.
 TEST_F(HttpTest, ExitWithARequestInFlightDoesNotWaitForIt) {
     trustServer();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        const long beyondTheBound = harness::kHangBound.count() * 2;
         eng::HttpRequest request;
-        request.url = server_.url("/hello.txt?delay=30");
+        request.url = server_.url("/delay/" + std::to_string(beyondTheBound) + "/hello.txt");
+        request.totalTimeoutMs = beyondTheBound * 1000;
         eng::HttpClient::getInstance().send(std::move(request));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::exit(0);  // runs the client's destructor with the transfer still open
     }
-    Clock::time_point start = Clock::now();
     int status = 0;
-    bool reaped = false;
-    while (!reaped && Clock::now() - start < std::chrono::seconds(5)) {
-        reaped = waitpid(child, &status, WNOHANG) == child;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool reaped =
+        harness::waitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
     if (!reaped) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);

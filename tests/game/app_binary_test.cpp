@@ -18,6 +18,7 @@ namespace {
 using harness::Json;
 using harness::runQuib;
 using harness::TempDir;
+using namespace std::string_literals;
 
 Json readDump(const std::string& path) {
     Json dump;
@@ -59,6 +60,16 @@ TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
         {{"--headless", "--input", data.file("missing.txt")}, "--input"},
         {{"--headless", "--size", "16385x568"}, "--size"},
         {{"--headless", "--size", "320x99999999999999999999"}, "--size"},
+        // Values a parser could take for another number are quoted as typed. A
+        // flag that wrongly passes meets --bogus, so the fault shows at once.
+        {{"--headless", "--frames", "99999999999999999999", "--bogus"}, "\"99999999999999999999\""},
+        {{"--headless", "--frames", "-5", "--bogus"}, "\"-5\""},
+        {{"--headless", "--round", "99999999999999999999"}, "\"99999999999999999999\""},
+        {{"--headless", "--round", "4294967297"}, "\"4294967297\""},
+        // Within the sides, but too many pixels for a frame.
+        {{"--headless", "--size", "16384x16384", "--bogus"}, "--size"},
+        {{"--headless", "--size", "4097x4096", "--bogus"}, "--size"},
+        {{"--headless", "--size", "99999999999999999999x1", "--bogus"}, "--size"},
         {{"--headless", "--data-dir", ""}, "--data-dir"},
         // Files named from outside: directories, devices and the too large.
         {{"--headless", "--data-dir", dir, "--input", dir}, "--input"},
@@ -75,14 +86,37 @@ TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
     }
 }
 
-TEST(QuibBinary, BadScriptLineExitsTwoNamingTheLine) {
-    TempDir data;
-    const std::string script = data.file("bad.txt");
-    std::ofstream(script) << "# a comment\n5 down 0 160 60\n7 jump 0 1 2\n9 up 0 160 60\n";
-    harness::RunResult run =
-        runQuib({"--headless", "--frames", "10", "--data-dir", data.path(), "--input", script});
+TEST(QuibBinary, LongBadValueIsQuotedByAShortPrefix) {
+    harness::RunResult run = runQuib({"--headless", "--round", std::string(100000, '9')});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
+    const std::string firstLine = run.err.substr(0, run.err.find('\n'));
+    EXPECT_LT(firstLine.size(), 200u) << firstLine.substr(0, 300);
+    EXPECT_NE(firstLine.find("\"9999"), std::string::npos) << firstLine.substr(0, 300);
+}
+
+TEST(QuibBinary, FrameAtThePixelBoundRuns) {
+    TempDir data;
+    harness::RunResult run =
+        runQuib({"--headless", "--frames", "1", "--size", "16384x1024", "--data-dir", data.path()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST(QuibBinary, BadScriptLineExitsTwoNamingTheLine) {
+    const std::string scripts[] = {
+        "# a comment\n5 down 0 160 60\n7 jump 0 1 2\n9 up 0 160 60\n",
+        // The NUL ends the 6 early: the line must be refused, not read as y = 6.
+        "# a comment\n5 down 0 160 60\n7 up 0 160 6\0"
+        "0\n"s,
+    };
+    for (const std::string& text : scripts) {
+        TempDir data;
+        const std::string script = data.file("bad.txt");
+        std::ofstream(script, std::ios::binary) << text;
+        harness::RunResult run =
+            runQuib({"--headless", "--frames", "10", "--data-dir", data.path(), "--input", script});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
+    }
 }
 
 TEST(QuibBinary, WindowedWithoutDisplayIsOneLineNamingHeadless) {

@@ -83,7 +83,7 @@ TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     // Its own back key ends it, as on the first start.
     sceneManager.queueKey(eng::KeyCode::Back, true);
     EXPECT_FALSE(second->runFrame());
-    sceneManager.purge();
+    sceneManager.resetForLaunch();
 }
 
 struct ArtCase {

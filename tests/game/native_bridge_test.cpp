@@ -4,17 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "NativeBridge.h"
+#include "Wait.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -71,12 +70,9 @@ class DesktopHostTest : public ::testing::Test {
         installBrowser("printf '%s\\n' \"$@\" >> '" + (dir_ / "opened").string() + "'\n");
     }
 
-    // The browser runs on its own; give it a moment to leave its mark.
+    // The browser runs on its own, at the machine's pace.
     bool waitFor(const fs::path& path) const {
-        for (int i = 0; i < 500 && !fs::exists(path); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return fs::exists(path);
+        return harness::waitUntil([&] { return fs::exists(path); });
     }
 
     bool logged(const std::string& part) const {
@@ -122,9 +118,7 @@ TEST_F(DesktopHostTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
         if (c.opened) {
             expected += std::string(c.url) + "\n";
             // One at a time, so the lines land in order.
-            for (int i = 0; i < 500 && readFile(dir_ / "opened") != expected; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            harness::waitUntil([&] { return readFile(dir_ / "opened") == expected; });
         }
     }
     EXPECT_EQ(readFile(dir_ / "opened"), expected);
@@ -171,16 +165,14 @@ TEST_F(DesktopHostTest, TheGameNeverWaitsForTheBrowserAndItIsReapedAfter) {
 
     // Gone from the process table, not left as a zombie.
     const fs::path proc = fs::path("/proc") / pid;
-    for (int i = 0; i < 500 && fs::exists(proc); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    harness::waitUntil([&] { return !fs::exists(proc); });
     EXPECT_FALSE(fs::exists(proc)) << readFile(proc / "stat");
 }
 
 TEST_F(DesktopHostTest, AMissingBrowserIsLoggedAndTheGameGoesOn) {
     NativeBridge::setBrowserCommand("quib-no-such-browser");
     NativeBridge::showBrowser("https://quib-studio.example/");
-    EXPECT_TRUE(logged("NativeBridge: could not start quib-no-such-browser"));
+    EXPECT_TRUE(logged("Host: could not start quib-no-such-browser"));
 
     NativeBridge::setBrowserCommand("");
     log_.clear();
@@ -223,8 +215,7 @@ TEST_F(DesktopHostTest, APostPutsTheTextOnTheClipboardAndLogsThePicture) {
     char* clipboard = SDL_GetClipboardText();
     EXPECT_STREQ(clipboard, text);
     SDL_free(clipboard);
-    EXPECT_TRUE(
-        logged("NativeBridge: post text on the clipboard, picture Retina/twitter_clear.png"));
+    EXPECT_TRUE(logged("Host: post text on the clipboard, picture Retina/twitter_clear.png"));
     EXPECT_EQ(seen_, (std::vector<SeenCall>{{"btnTweete", {text, "Retina/twitter_clear.png"}}}));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -235,7 +226,7 @@ TEST_F(DesktopHostTest, APostWithoutAClipboardIsLoggedAndTheGameGoesOn) {
     NativeBridge::btnTweete("quib", "Retina/twitter_title.png");
     NativeBridge::btnTweete(nullptr, nullptr);
 
-    EXPECT_TRUE(logged("NativeBridge: no clipboard"));
+    EXPECT_TRUE(logged("Host: no clipboard"));
     EXPECT_TRUE(logged("picture Retina/twitter_title.png"));
     ASSERT_EQ(seen_.size(), 2u);
     EXPECT_EQ(seen_[1], (SeenCall{"btnTweete", {"", ""}}));

@@ -1,7 +1,12 @@
 // Recorded inputs that clear a round must clear it again on the same frame:
 // the world advances exactly 1/60 s a frame whatever the machine does.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,5 +52,84 @@ INSTANTIATE_TEST_SUITE_P(AllRounds, PlayReplay, testing::ValuesIn(kReplays),
                          [](const testing::TestParamInfo<Replay>& info) {
                              return "Round" + std::to_string(info.param.round);
                          });
+
+// The open round as the save file holds it, read straight from the file;
+// 0 when it cannot be read.
+int savedOpenRound(const std::string& dataDir) {
+    sqlite3* db = nullptr;
+    int no = 0;
+    if (sqlite3_open_v2((dataDir + "/brimola.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* row = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT no FROM user_table WHERE id = 1", -1, &row, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(row) == SQLITE_ROW) {
+            no = sqlite3_column_int(row, 0);
+        }
+        sqlite3_finalize(row);
+    }
+    sqlite3_close(db);
+    return no;
+}
+
+// Starts quib, reads its output until a line starts with `awaited`, then
+// kills it with SIGKILL, as a phone's system ends an app in the background.
+// Returns whether the line came before the program ended by itself.
+bool killOnLine(const std::vector<std::string>& args, const std::string& awaited) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        std::vector<std::string> copies = args;
+        std::vector<char*> argv{const_cast<char*>(QUIB_BINARY)};
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(QUIB_BINARY, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    bool seen = false;
+    char line[256];
+    while (!seen && lines != nullptr && std::fgets(line, sizeof line, lines) != nullptr) {
+        seen = std::string(line).rfind(awaited, 0) == 0;
+    }
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    if (lines != nullptr) std::fclose(lines);
+    return seen;
+}
+
+// Round 1's replay reaches the goal on frame 969 and leaves the play screen
+// 90 frames later: the clear must be in the file while the goal is still
+// being celebrated, whether the frames run out or the process is killed.
+TEST(PlayReplayEnd, AClearIsSavedTheMomentTheGoalIsReached) {
+    const std::string script = std::string(QUIB_TEST_SOURCE_DIR) + "/replays/round_01.txt";
+    const auto args = [&](const std::string& dataDir, int frames) {
+        return std::vector<std::string>{"--headless", "--size", "1x1", "--round", "1",
+                                        "--input", script, "--frames", std::to_string(frames),
+                                        "--data-dir", dataDir};
+    };
+    {
+        SCOPED_TRACE("frames run out on the goal's own frame");
+        harness::TempDir data;
+        const harness::RunResult run = harness::runQuib(args(data.path(), 969));
+        ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+        EXPECT_EQ(harness::linesStartingWith(run.out, "result:"),
+                  std::vector<std::string>{"result: goal frame=969 round=1"});
+        EXPECT_EQ(savedOpenRound(data.path()), 2);
+    }
+    {
+        SCOPED_TRACE("killed once it has reported the goal");
+        harness::TempDir data;
+        ASSERT_TRUE(killOnLine(args(data.path(), 3000), "result: goal"));
+        EXPECT_EQ(savedOpenRound(data.path()), 2);
+    }
+}
 
 }  // namespace

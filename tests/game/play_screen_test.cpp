@@ -231,14 +231,13 @@ TEST_F(ScreenTest, ClearingSavesOnlyTheNewestRoundAndMovesOn) {
         SCOPED_TRACE(testing::Message() << "round " << c.round << " No " << c.savedNo);
         saveNo(c.savedNo);
         GameLayer* layer = play(c.round);
-        // The goal itself, so the delay is the world's.
+        // The goal itself, so the delay is the world's. The clear is saved
+        // at once; the screen only changes once the delay has run.
         layer->getHaikei()->goal();
-        app.seconds(1.4f);
-        EXPECT_EQ(UserTable::create()->getNo(), c.savedNo);
-        EXPECT_EQ(app.screenAs<GameLayer>(), layer);
-        app.seconds(0.2f);
         EXPECT_EQ(UserTable::create()->getNo(), c.expectedNo);
-        app.seconds(0.6f);
+        app.seconds(1.4f);
+        EXPECT_EQ(app.screenAs<GameLayer>(), layer);
+        app.seconds(0.8f);
         if (c.toClearScreen) {
             EXPECT_NE(app.screenAs<ClearLayer>(), nullptr);
         } else {
@@ -256,9 +255,9 @@ TEST_F(ScreenTest, GivingUpDuringTheGoalDelayLeavesOnce) {
     layer->stop();
     layer->yes();
     app.seconds(2.0f);
-    // The give-up won; the goal did not also save or change the screen.
+    // The give-up won the screen; the goal, reached before it, kept its clear.
     EXPECT_NE(app.screenAs<ResultLayer>(), nullptr);
-    EXPECT_EQ(UserTable::create()->getNo(), 1);
+    EXPECT_EQ(UserTable::create()->getNo(), 2);
 }
 
 }  // namespace

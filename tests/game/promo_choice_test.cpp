@@ -1,5 +1,6 @@
-// Which apps the strip chooses from a list: fed straight to the list
-// handler, so many random seeds can be tried in one process. The icon
+// Which apps the strip chooses from a list: read as the HTTP worker reads it
+// and fed straight to the list handler, so many random seeds can be tried in
+// one process. The icon
 // addresses point at a closed port; the tiles stay empty, which is fine here.
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ class PromoChoiceTest : public ::testing::Test {
         response.succeeded = true;
         response.statusCode = 200;
         response.body = list;
+        response.processed = IconAd::readList(list);
         srand48(seed);
         strip->onHttpRequest(&eng::HttpClient::getInstance(), response);
 
@@ -159,6 +161,30 @@ TEST_F(PromoChoiceTest, RepeatedDrawIsLoggedAgainstEachPlacedKey) {
     const std::vector<std::string>& lines = game_.logLines();
     const std::vector<std::string> repeat = {"disp:quib random:a", "disp:a random:a", "同じ"};
     EXPECT_NE(std::search(lines.begin(), lines.end(), repeat.begin(), repeat.end()), lines.end());
+}
+
+// The handler places what the worker read; the body itself may be anything
+// by then, and a list the worker could not read shows the four local apps.
+TEST_F(PromoChoiceTest, HandlerTakesTheWorkersReadingOfTheList) {
+    const std::string list = joined({entry("a", "1"), entry("b", "1"), entry("c", "1"),
+                                     entry("d", "1"), entry("e", "1")});
+    for (bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "not read");
+        IconAd* strip = IconAd::create();
+        ASSERT_NE(strip, nullptr);
+        eng::HttpResponse response;
+        response.succeeded = true;
+        response.statusCode = 200;
+        response.body = joined({entry("zzz", "1")});
+        if (read) response.processed = IconAd::readList(list);
+        strip->onHttpRequest(&eng::HttpClient::getInstance(), response);
+        const std::vector<std::string>& keys = strip->getPlacedKeys();
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), "zzz"), 0);
+        EXPECT_EQ(strip->getPlacedCount(), read ? 4 : 0);
+        EXPECT_EQ(harness::nodesOf<eng::ImageButton>(strip).size(), read ? 0u : 4u);
+        eng::HttpClient::getInstance().waitIdle();
+        game_.frames(1);
+    }
 }
 
 TEST_F(PromoChoiceTest, ListShapes) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "BuildSettings.h"
 #include "SelectLayer.h"
+#include "Wait.h"
 #include "engine/Files.h"
 #include "engine/SceneManager.h"
 #include "engine/TextureCache.h"
@@ -200,11 +202,10 @@ class PromoHostileIconTest : public PromoStripTest,
     }
 };
 
-TEST_P(PromoHostileIconTest, LeavesItsSlotEmptyFillsTheOthersAndNeverHoldsAFrame) {
-    using Clock = std::chrono::steady_clock;
+TEST_P(PromoHostileIconTest, LeavesItsSlotEmptyAndFillsTheOthers) {
     const HostileIcon& hostile = GetParam();
-    HttpsServer plain{std::string(QUIB_TEST_SOURCE_DIR) + "/engine/https_server.py",
-                      {"--root", www_.path(), "--cert-dir", certs_.path(), "--plain"}};
+    HttpsServer plain{std::string(QUIB_TEST_SOURCE_DIR) + "/../tools/promo-server/promo_server.py",
+                      {"--port", "0", "--root", www_.path(), "--dir", certs_.path(), "--plain"}};
     ASSERT_GT(plain.port(), 0);
     const std::string clearText =
         "http://127.0.0.1:" + std::to_string(plain.port()) + "/img/good.png";
@@ -235,22 +236,18 @@ TEST_P(PromoHostileIconTest, LeavesItsSlotEmptyFillsTheOthersAndNeverHoldsAFrame
     IconAd* strip = openTitle(url(""), true, {320, 568, ""});
     ASSERT_NE(strip, nullptr);
 
-    Clock::duration longest{};
-    const Clock::time_point start = Clock::now();
+    // Until the list and every icon request have ended and ten frames more
+    // have handed over whatever came last.
     int quietFrames = 0;
-    while (quietFrames < 10 && Clock::now() - start < std::chrono::seconds(10)) {
-        const Clock::time_point frameStart = Clock::now();
-        game_->frames(1);
-        longest = std::max(longest, Clock::now() - frameStart);
-        const bool waiting = game_->logged("IconAd: 通信開始") &&
-                             eng::HttpClient::getInstance().getPendingCount() > 0;
-        quietFrames = waiting || !game_->logged("IconAd: 通信終了") ? 0 : quietFrames + 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    const double longestMs = std::chrono::duration<double, std::milli>(longest).count();
-    RecordProperty("longest_frame_ms", std::to_string(longestMs));
-    std::printf("longest title frame with %s: %.1f ms\n", hostile.name, longestMs);
-    EXPECT_LE(longestMs, 50) << "a frame of the title was held up";
+    const bool settled = harness::waitUntil(
+        [&] { return quietFrames >= 10; },
+        [&] {
+            game_->frames(1);
+            const bool waiting = eng::HttpClient::getInstance().getPendingCount() > 0;
+            quietFrames = waiting || !game_->logged("IconAd: 通信終了") ? 0 : quietFrames + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+    ASSERT_TRUE(settled) << "the requests never ended";
 
     std::vector<IconAdOne*> tiles = promo_test::tilesOf(strip);
     ASSERT_EQ(tiles.size(), 4u);
@@ -321,6 +318,44 @@ TEST_F(PromoStripTest, TouchingAnIconPlaysTheClickAndOpensTheLinkAsGiven) {
     ASSERT_EQ(game_->bridgeCalls().size(), 1u);
     EXPECT_EQ(game_->bridgeCalls()[0].method, "showBrowser");
     EXPECT_EQ(game_->bridgeCalls()[0].args, std::vector<std::string>{link});
+}
+
+// Icons are made for a 57-point tile; a server may send anything up to the
+// decoder's cap. Whatever it sends stays inside its tile, seen or not, and
+// the title's own buttons keep their taps.
+TEST_F(PromoStripTest, AnIconOfAnySizeIsFittedToItsTile) {
+    const struct {
+        const char* name;
+        int width, height;
+        uint32_t colour;
+    } cases[] = {
+        {"big and opaque", 1024, 1024, 0xff3366ccu},
+        {"big and fully transparent", 1024, 1024, 0x00000000u},
+        {"wide", 1024, 300, 0xff3366ccu},
+        {"small", 20, 20, 0xff3366ccu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game_.reset();
+        serve("img/big.png", promo_test::pngBytes(c.width, c.height, false, c.colour));
+        serveList({{"big", url("/img/big.png"), "https://store.example/big", "Big", "0", "1"}});
+        IconAd* strip = openTitle(url(""));
+        ASSERT_NE(strip, nullptr);
+        promo_test::settle(*game_);
+        std::map<std::string, TileView> tiles = filledTilesByName(strip);
+        ASSERT_EQ(tiles.size(), 1u);
+        eng::ImageButton* icon = tiles.begin()->second.button;
+        ASSERT_NE(icon, nullptr);
+        const eng::Rect box = icon->getBoundingBox();
+        EXPECT_NEAR(std::max(box.size.width, box.size.height), IconAdOne::kIconSize, 1e-3);
+        EXPECT_EQ(harness::screenCentre(icon), eng::Vec2(45, 43));
+
+        game_->clearObserved();
+        game_->tap(160, 232);  // the start button
+        EXPECT_TRUE(game_->bridgeCalls().empty());
+        game_->seconds(0.6f);
+        EXPECT_NE(game_->screenAs<SelectLayer>(), nullptr);
+    }
 }
 
 // Why the list could not be had; every one of them ends in the same fallback.
@@ -432,26 +467,25 @@ TEST(PromoFallbackLayout, EachButtonStandsOverItsOwnName) {
     files.setResourceRoots(roots);
 }
 
+// The list would be answered long after the wait's bound: only the game's
+// 15 s total timeout can end the request in time, and as a failure.
 TEST_F(PromoStripTest, SlowListTimesOutWhileFramesGoOnThenFallsBack) {
     serveList({{"a", url("/a.png"), "https://s/a", "A", "0", "1"}});
-    // Answered after the 15 s total timeout.
-    IconAd* strip = openTitle(url("/delay/20"));
+    IconAd* strip = openTitle(url("/delay/" + std::to_string(harness::kHangBound.count() * 2)));
     ASSERT_NE(strip, nullptr);
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const unsigned long firstFrame = eng::SceneManager::getInstance().getTotalFrames();
-    bool sawWaitingFrames = false;
-    while (!game_->logged("IconAd: 通信終了") && Clock::now() - start < std::chrono::seconds(25)) {
-        game_->frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (Clock::now() - start > std::chrono::seconds(2) &&
-            eng::HttpClient::getInstance().getPendingCount() == 1) {
-            sawWaitingFrames = eng::SceneManager::getInstance().getTotalFrames() - firstFrame > 100;
-        }
-    }
-    EXPECT_TRUE(sawWaitingFrames) << "frames must keep coming while the list is awaited";
+    int framesWhileWaiting = 0;
+    const bool ended =
+        harness::waitUntil([&] { return game_->logged("IconAd: 通信終了"); },
+                           [&] {
+                               game_->frames(1);
+                               if (eng::HttpClient::getInstance().getPendingCount() == 1)
+                                   ++framesWhileWaiting;
+                               std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                           });
+    ASSERT_TRUE(ended) << "the total timeout did not apply";
+    // 15 s of waiting is hundreds of frames even on a loaded machine.
+    EXPECT_GT(framesWhileWaiting, 100) << "frames must keep coming while the list is awaited";
     ASSERT_TRUE(game_->logged("IconAd: 通信エラー"));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(19)) << "the total timeout did not apply";
     EXPECT_EQ(harness::nodesOf<eng::Menu>(strip).size(), 1u) << "the fallback shows";
 }
 

@@ -31,14 +31,16 @@ inline HttpsServer startPromoServer(const TempDir& root, const TempDir& certDir)
     return HttpsServer(script, {"--port", "0", "--root", root.path(), "--dir", certDir.path()});
 }
 
-// A PNG of `width` x `height`; noise when `noisy` (so it does not compress).
-inline std::string pngBytes(int width, int height, bool noisy = false) {
+// A PNG of `width` x `height` in one colour (RGBA32, as stored), or noise
+// when `noisy` (so it does not compress).
+inline std::string pngBytes(int width, int height, bool noisy = false,
+                            uint32_t colour = 0xff3366ccu) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return "";
     std::mt19937 random(7);
     auto* pixels = static_cast<uint32_t*>(surface->pixels);
-    for (int i = 0; i < width * height; ++i) pixels[i] = noisy ? random() : 0xff3366ccu;
+    for (int i = 0; i < width * height; ++i) pixels[i] = noisy ? random() : colour;
     std::string out;
     std::vector<char> buffer(static_cast<size_t>(width) * height * 5 + 1024);
     SDL_RWops* memory = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));

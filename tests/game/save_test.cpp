@@ -330,6 +330,44 @@ TEST_F(SaveFileTest, SavingWhenTheRowWasNeverMadeMakesIt) {
     EXPECT_EQ(queryIntDirect("select count(*) from user_table"), 1);
 }
 
+// A save made by an older build or another program, whose table has no key on
+// id: launches must never add a second row 1 nor overwrite its progress.
+TEST_F(SaveFileTest, TableWithoutAUniqueIdKeepsItsOneRowAndItsProgress) {
+    const struct {
+        const char* name;
+        const char* sql;
+        int rowsOfId1;
+    } cases[] = {
+        {"typed columns, no key",
+         "create table user_table(id integer, no integer, visit_cnt integer);"
+         "insert into user_table values(1, 7, 50);",
+         1},
+        {"untyped columns",
+         "create table user_table(id, no, visit_cnt);"
+         "insert into user_table values(1, 7, 50);",
+         1},
+        // What such a file became under a build that added the row each start.
+        {"already a second row 1",
+         "create table user_table(id, no, visit_cnt);"
+         "insert into user_table values(1, 7, 50);"
+         "insert into user_table values(1, 1, 0);",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dbPath());
+        execDirect(c.sql);
+        for (int launch = 1; launch <= 3; ++launch) {
+            DBWrapper::getInstance()->createTable();
+            VisitUtil::countUp(1);
+        }
+        EXPECT_EQ(queryIntDirect("select count(*) from user_table where id = 1"), c.rowsOfId1);
+        UserTable* record = UserTable::create();
+        EXPECT_EQ(record->getNo(), 7);
+        EXPECT_EQ(record->getVisitCnt(), 53);
+    }
+}
+
 // Another process holding the file for a moment: the save waits for it.
 TEST_F(SaveFileTest, SaveWaitsBrieflyForAnotherProcessToLetGo) {
     DBWrapper::getInstance()->createTable();

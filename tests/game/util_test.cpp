@@ -45,7 +45,7 @@ TEST(UtilIsRetina, FollowsTheFrameHeightAlone) {
     };
     for (const Case& c : cases) {
         eng::SceneManager::getInstance().setView(
-            std::make_unique<eng::View>("quib", eng::Size(c.width, c.height)));
+            std::make_unique<eng::View>(eng::Size(c.width, c.height)));
         EXPECT_EQ(Util::isRetina(), c.retina) << c.width << " x " << c.height;
     }
     eng::SceneManager::getInstance().setView(nullptr);

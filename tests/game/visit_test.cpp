@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "DBWrapper.h"
 #include "NativeBridge.h"
@@ -50,7 +51,7 @@ class VisitTest : public SaveFileTest {
 
     void TearDown() override {
         NativeBridge::setObserver(nullptr);
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
         SaveFileTest::TearDown();
     }
 
@@ -58,8 +59,7 @@ class VisitTest : public SaveFileTest {
     // screen, with the prompt added last as the title screen does.
     void showPrompt() {
         eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-        sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
-        sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
+        AppDelegate::startWithoutPlatform();
         eng::Scene* scene = eng::Scene::create();
         eng::Sprite* picture = eng::Sprite::create();
         picture->setContentSize(eng::Size(320, 568));
@@ -216,7 +216,7 @@ TEST_F(VisitTest, AnswerMovesTheCountAndRemovesThePrompt) {
         EXPECT_EQ(titleTouches_, 0);
         tapAt(eng::Vec2(20, 20));
         EXPECT_EQ(titleTouches_, 1) << "the title screen is usable once the prompt has gone";
-        eng::SceneManager::getInstance().purge();
+        eng::SceneManager::getInstance().resetForLaunch();
     }
 }
 

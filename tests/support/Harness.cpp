@@ -47,7 +47,7 @@ Harness::Harness(Options options) : options_(std::move(options)) {
 }
 
 Harness::~Harness() {
-    eng::SceneManager::getInstance().purge();
+    eng::SceneManager::getInstance().resetForLaunch();
     detachObservers();
     platform_.reset();
     if (ownsDataDir_ && !dataDir_.empty()) {

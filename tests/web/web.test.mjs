@@ -62,10 +62,82 @@ async function openPhone(query = '', options = {}) {
   return { context, page, logs };
 }
 
+// Every wait follows the game's own progress: what it waits for must come
+// within so many of the game's frames, and a wait fails on the clock only when
+// the page stops stepping for kHungMs, or after kOverallMs in all. Both are far
+// beyond what a loaded 2-core machine needs; only a hung page reaches them.
+const kHungMs = 120_000;
+const kOverallMs = 600_000;
+const kPollMs = 50;
+
+// The steps the game has begun; 0 while the page is still loading.
+async function steps(page) {
+  try {
+    return await page.evaluate(() => {
+      try {
+        return JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps;
+      } catch {
+        return 0;  // the runtime is not ready yet
+      }
+    });
+  } catch {
+    return 0;  // a navigation replaced the page meanwhile
+  }
+}
+
+// Polls `check` until it gives something truthy, and returns that. Fails once
+// the game has stepped `withinSteps` frames since the wait began without it,
+// or has hung; `what` (a text, or a function giving one) names what was awaited.
+async function waitUntil(page, what, check, withinSteps = Infinity) {
+  const named = typeof what === 'function' ? what : () => what;
+  const start = Date.now();
+  const first = await steps(page);
+  let last = first, lastStepAt = start;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    const now = await steps(page);
+    if (now !== last) {
+      last = now;
+      lastStepAt = Date.now();
+    }
+    if (now - first > withinSteps) assert.fail(`${named()}: not within ${withinSteps} frames (at frame ${now})`);
+    if (Date.now() - lastStepAt > kHungMs) assert.fail(`${named()}: no frame for ${kHungMs} ms (at frame ${now})`);
+    if (Date.now() - start > kOverallMs) assert.fail(`${named()}: not after ${kOverallMs} ms (at frame ${now})`);
+    await new Promise((resolve) => setTimeout(resolve, kPollMs));
+  }
+}
+
+// Lets the game run `count` more frames. Watched inside the page at every
+// display frame, so that a paced game runs hardly more than that meanwhile.
+async function waitForSteps(page, count) {
+  const target = await page.evaluate((count) => JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps + count, count);
+  await page.waitForFunction((target) => JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps >= target, target,
+    { polling: 'raf', timeout: kOverallMs });
+}
+
 // Resolves once the game has drawn a frame with a running scene.
 async function waitForScene(page) {
-  await page.waitForFunction(() => performance.getEntriesByName('quib-first-frame').length > 0,
-    null, { timeout: 15000 });
+  await waitUntil(page, 'the first frame',
+    () => page.evaluate(() => performance.getEntriesByName('quib-first-frame').length > 0).catch(() => false));
+}
+
+// Resolves once everything the game has written so far is in the browser's storage.
+async function waitForWriteThrough(page) {
+  await page.evaluate(() => {
+    window.quibWrittenThrough = false;
+    Module.onPersisted = () => { window.quibWrittenThrough = true; };
+    Module.quibHost.persist();
+  });
+  await waitUntil(page, 'the save written through', () => page.evaluate(() => window.quibWrittenThrough));
+}
+
+// Opens the page again on the same phone, a later launch, once the earlier
+// one's writes (its launch count above all) are in the browser's storage.
+async function relaunch(page, query = '') {
+  await waitForWriteThrough(page);
+  await page.goto(`${base}/index.html${query}`);
+  await waitForScene(page);
 }
 
 async function scene(page) {
@@ -82,14 +154,10 @@ function hasLayer(tree, type) {
   return nodes(tree, (n) => n.type === type).length > 0;
 }
 
-// Waits until the running scene holds a layer of `type`.
-async function waitForLayer(page, type, timeout = 10000) {
-  const start = Date.now();
-  for (;;) {
-    if (hasLayer(await scene(page), type)) return;
-    if (Date.now() - start > timeout) assert.fail(`no ${type} after ${timeout} ms`);
-    await page.waitForTimeout(100);
-  }
+// Waits until the running scene holds a layer of `type`: any screen change
+// and its fade take far fewer frames than `withinSteps`.
+async function waitForLayer(page, type, withinSteps = 600) {
+  await waitUntil(page, `no ${type}`, async () => hasLayer(await scene(page), type), withinSteps);
 }
 
 // Where a design point (origin bottom left) is on the page, in CSS pixels:
@@ -136,14 +204,10 @@ function resultLine(logs) {
   return logs.find((line) => line.startsWith('result:'));
 }
 
-async function waitForResult(page, logs, timeout) {
-  await page.waitForFunction(() => true);
-  const start = Date.now();
-  while (!resultLine(logs)) {
-    if (Date.now() - start > timeout) assert.fail(`no result line after ${timeout} ms: ${logs.slice(-5)}`);
-    await page.waitForTimeout(100);
-  }
-  return resultLine(logs);
+// The round's result line; a page given frames=N prints one (result: none)
+// when they run out, which bounds the wait.
+async function waitForResult(page, logs) {
+  return waitUntil(page, () => `no result line (last lines: ${logs.slice(-5)})`, () => resultLine(logs));
 }
 
 function playerX(tree) {
@@ -166,7 +230,7 @@ describe('replays in the browser', { concurrency: 2 }, () => {
       const { context, page, logs } = await openPhone(
         `?round=${expected[2]}&input=replays/${file}&fast=1&frames=4000`, { deviceScaleFactor: 1 });
       try {
-        assert.equal(await waitForResult(page, logs, 60000), expected[1]);
+        assert.equal(await waitForResult(page, logs), expected[1]);
       } finally {
         await context.close();
       }
@@ -176,17 +240,17 @@ describe('replays in the browser', { concurrency: 2 }, () => {
 
 // --- the play screen under real touches ---
 
-// Which way the character drifts over the next 150 ms: below 0 left, above 0 right.
+// Which way the character drifts over the next 9 frames: below 0 left, above 0 right.
 async function drift(page) {
   const from = playerX(await scene(page));
-  await page.waitForTimeout(150);
+  await waitForSteps(page, 9);
   return playerX(await scene(page)) - from;
 }
 
 // Whether it swings round to drift that way (sign -1 or 1); it does within a
-// few hundred ms of game time, and the wait allows a slow machine.
+// few hundred ms of game time, and the wait allows ten times that.
 async function turnsTo(page, sign) {
-  for (const start = Date.now(); Date.now() - start < 3000;) {
+  for (const first = await steps(page); (await steps(page)) - first < 180;) {
     if (Math.sign(await drift(page)) === sign) return true;
   }
   return false;
@@ -196,10 +260,10 @@ describe('play screen touches', () => {
   test('a finger held on the left half of the band moves the character left', async () => {
     const { context, page } = await openPhone('?round=1');
     try {
-      await page.waitForTimeout(300);
+      await waitForSteps(page, 18);
       const start = playerX(await scene(page));
       await touches(page, 'touchStart', [{ id: 7, x: 60, y: 40 }]);
-      await page.waitForTimeout(500);
+      await waitForSteps(page, 30);
       const held = playerX(await scene(page));
       await shoot(page, 'play-steering');
       await touches(page, 'touchEnd', []);
@@ -212,10 +276,10 @@ describe('play screen touches', () => {
   test('the finger that began last steers, and lifting the other keeps it steering', async () => {
     const { context, page } = await openPhone('?round=1');
     try {
-      await page.waitForTimeout(300);
+      await waitForSteps(page, 18);
       const left = { id: 1, x: 60, y: 40 }, right = { id: 2, x: 260, y: 40 };
       await touches(page, 'touchStart', [left]);
-      await page.waitForTimeout(100);
+      await waitForSteps(page, 6);
       assert.ok(await drift(page) < 0, 'one finger on the left steers left');
       await touches(page, 'touchStart', [left, right]);
       assert.ok(await turnsTo(page, 1), 'the second finger, on the right, takes over');
@@ -230,7 +294,7 @@ describe('play screen touches', () => {
   test('with Right held, a tap of Left steers left and then right again', async () => {
     const { context, page } = await openPhone('?round=1');
     try {
-      await page.waitForTimeout(300);
+      await waitForSteps(page, 18);
       await page.keyboard.down('ArrowRight');
       assert.ok(await turnsTo(page, 1), 'Right steers right');
       await page.keyboard.down('ArrowLeft');
@@ -251,7 +315,7 @@ describe('screens', () => {
     const { context, page } = await openPhone();
     try {
       await waitForLayer(page, 'HelpLayer');
-      await page.waitForTimeout(500);
+      await waitForSteps(page, 30);
       await shoot(page, 'help');
       await tap(page, 160, 40);
       await waitForLayer(page, 'TitleLayer');
@@ -263,20 +327,17 @@ describe('screens', () => {
   test('a cleared round and the launch count survive a reload', async () => {
     const { context, page, logs } = await openPhone('?round=1&input=replays/round_01.txt&fast=1&frames=4000');
     try {
-      assert.equal(await waitForResult(page, logs, 60000), 'result: goal frame=969 round=1');
+      assert.equal(await waitForResult(page, logs), 'result: goal frame=969 round=1');
       // A cleared round goes on to round select.
       await waitForLayer(page, 'SelectLayer');
-      // The write-through to IndexedDB finishes in the background.
-      await page.waitForTimeout(1000);
-      await page.goto(`${base}/index.html`);
-      await waitForScene(page);
+      await relaunch(page);
       // A counted earlier launch makes this one open on the title, not how-to-play.
       await waitForLayer(page, 'TitleLayer');
-      await page.waitForTimeout(600);
+      await waitForSteps(page, 36);
       await shoot(page, 'title');
       await tapButton(page, 'title_btn_start.png');
       await waitForLayer(page, 'SelectLayer');
-      await page.waitForTimeout(800);
+      await waitForSteps(page, 48);
       await shoot(page, 'select');
       const tree = await scene(page);
       const count = (image) => nodes(tree, (n) => n.image === image && n.type !== 'Sprite').length ||
@@ -300,9 +361,9 @@ describe('screens', () => {
       const { context, page, logs } =
         await openPhone(`${query}&fast=1&frames=4000`, { deviceScaleFactor: 1 });
       try {
-        await waitForResult(page, logs, 60000);
+        await waitForResult(page, logs);
         await waitForLayer(page, layer);
-        await page.waitForTimeout(800);
+        await waitForSteps(page, 48);
         await shoot(page, name);
         assert.equal(await page.evaluate(() => !document.getElementById('host-views').hidden), hostViews);
       } finally {
@@ -317,8 +378,8 @@ describe('screens', () => {
       const backing = () => page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
       assert.deepEqual(await backing(), [390 * 3, 844 * 3]);
       await page.setViewportSize({ width: 844, height: 390 });
-      await page.waitForTimeout(500);
-      assert.deepEqual(await backing(), [844 * 3, 390 * 3]);
+      const turned = (size) => size[0] === 844 * 3 && size[1] === 390 * 3;
+      await waitUntil(page, 'the canvas at 844 x 390 CSS pixels x 3', async () => turned(await backing()), 120);
       await shoot(page, 'help-landscape');
     } finally {
       await context.close();
@@ -328,8 +389,7 @@ describe('screens', () => {
   test('the title\'s other-apps button opens the store in a new tab the game cannot reach', async () => {
     const { context, page } = await openPhone();
     try {
-      await page.goto(`${base}/index.html`);
-      await waitForScene(page);
+      await relaunch(page);
       await waitForLayer(page, 'TitleLayer');
       await context.route(/^https:/, (route) => route.fulfill({ body: 'store page' }));
       const opened = context.waitForEvent('page');
@@ -348,15 +408,11 @@ describe('screens', () => {
     try {
       await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base });
       await context.addInitScript(() => { delete Navigator.prototype.share; });
-      await page.goto(`${base}/index.html`);
-      await waitForScene(page);
+      await relaunch(page);
       await waitForLayer(page, 'TitleLayer');
       await tapButton(page, 'title_btn_tweete.png');
-      let text = '';
-      for (const start = Date.now(); !text && Date.now() - start < 5000;) {
-        await page.waitForTimeout(100);
-        text = await page.evaluate(() => navigator.clipboard.readText());
-      }
+      const text = await waitUntil(page, 'the post text copied',
+        () => page.evaluate(() => navigator.clipboard.readText()));
       assert.match(text, /https?:\/\//, 'the post text with the game\'s address');
     } finally {
       await context.close();
@@ -366,11 +422,13 @@ describe('screens', () => {
   test('the pause button opens the pause dialog', async () => {
     const { context, page } = await openPhone('?round=1');
     try {
-      await page.waitForTimeout(300);
+      await waitForSteps(page, 18);
       await tapButton(page, 'pause_btn_stop.png');
-      await page.waitForTimeout(500);
-      const [dialog] = nodes(await scene(page), (n) => n.image === 'pause_base.png');
-      assert.ok(dialog && dialog.visible, 'pause dialog shown');
+      const shown = async () => {
+        const [dialog] = nodes(await scene(page), (n) => n.image === 'pause_base.png');
+        return dialog && dialog.visible;
+      };
+      await waitUntil(page, 'the pause dialog shown', shown, 120);
       await shoot(page, 'pause');
     } finally {
       await context.close();
@@ -398,12 +456,10 @@ describe('screens', () => {
       const url = await promo();
       const { context, page, logs } = await openPhone(`?promo=${url}`, { ignoreHTTPSErrors: true });
       try {
-        await page.goto(`${base}/index.html?promo=${url}`);  // the second launch opens on the title
-        await waitForScene(page);
+        await relaunch(page, `?promo=${url}`);  // the second launch opens on the title
         await waitForLayer(page, 'TitleLayer');
-        for (const start = Date.now(); !logs.includes('IconAd: 通信エラー') && Date.now() - start < 10000;) {
-          await page.waitForTimeout(100);
-        }
+        // The list request's end: its own timeouts bound it.
+        await waitUntil(page, 'the list request', () => logs.includes('IconAd: 通信終了'));
         assert.ok(logs.includes('IconAd: 通信エラー'), 'the request failed');
         const icons = nodes(await scene(page), (n) => n.type === 'ImageButton' &&
           ['plimber.png', 'vortan.png', 'quessa.png', 'drobble.png'].includes(n.image));
@@ -423,17 +479,13 @@ describe('screens', () => {
     // The server's certificate is its own, self-signed one.
     const { context, page } = await openPhone(`?promo=${promo}`, { ignoreHTTPSErrors: true });
     try {
-      await page.goto(`${base}/index.html?promo=${promo}`);
-      await waitForScene(page);
+      await relaunch(page, `?promo=${promo}`);
       await waitForLayer(page, 'TitleLayer');
-      const start = Date.now();
-      let tiles = [];
-      while (tiles.length === 0 && Date.now() - start < 10000) {
-        await page.waitForTimeout(200);
-        tiles = nodes(await scene(page), (n) => n.type === 'IconAdOne');
-      }
-      assert.ok(tiles.length > 0, 'no downloaded tile');
-      await page.waitForTimeout(1000);
+      const tiles = async () => nodes(await scene(page), (n) => n.type === 'IconAdOne').length > 0;
+      await waitUntil(page, 'a downloaded tile', tiles);
+      // Its icon arrives by a request of its own.
+      await waitUntil(page, 'an icon', async () =>
+        nodes(await scene(page), (n) => n.type === 'IconAdOne' && (n.children || []).length > 0).length > 0);
       await shoot(page, 'title-downloaded-tiles');
     } finally {
       await context.close();

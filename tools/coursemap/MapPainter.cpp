@@ -1,5 +1,5 @@
 // Cairo drawing of the course maps. The course frame has y growing upward;
-// the picture's rows grow downward, so every point goes through toPicture.
+// the picture's rows grow downward, so every point goes through px and py.
 #include "MapPainter.h"
 
 #include <cairo.h>

@@ -12,15 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "CourseRecord.h"
 #include "MapPainter.h"
-#include "engine/Files.h"
 #include "engine/SceneManager.h"
 
 namespace {
@@ -49,15 +48,6 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-void startEngine() {
-    eng::Files& files = eng::Files::getInstance();
-    files.setResourceRoots({BuildSettings::resourceRoot()});
-    files.setSearchPaths({"normal"});
-    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
-    sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
-}
-
 // Runs in the child: plays and draws one round. The game logs every contact
 // on stderr, so our own lines go to `report`.
 int drawRound(const Settings& settings, int round, int report) {
@@ -65,7 +55,7 @@ int drawRound(const Settings& settings, int round, int report) {
     if (!settings.replayDir.empty()) {
         readFile(settings.replayDir + "/round_" + twoDigits(round) + ".txt", script);
     }
-    startEngine();
+    AppDelegate::startWithoutPlatform();
     coursemap::CourseRecord record;
     std::string error;
     if (!coursemap::recordRound(round, script, kMaxFrames, record, error)) {

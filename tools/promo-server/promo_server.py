@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A local promotion server: the app list and its icons over HTTPS on 127.0.0.1.
 
-    python3 tools/promo-server/promo_server.py [--port 8443] [--dir DIR] [--root DIR]
+    python3 tools/promo-server/promo_server.py [--port 8443] [--dir DIR] [--root DIR] [--plain]
 
 Makes a self-signed certificate for 127.0.0.1 with openssl (kept in --dir,
 a fresh temporary directory by default), writes a sample list and sample
@@ -10,9 +10,12 @@ flags that point the game at it. Standard library only.
 
 A path that starts with /delay/SECONDS/ is answered SECONDS later with the
 file named by the rest of the path, so slow servers can be tried without
-restarting this one; one that starts with /redirect/ is answered with a
-redirect to the address after it (a plain http:// one, say, which the game
-must refuse).
+restarting this one; one that starts with /nolength/ is answered without a
+Content-Length header, so only the bytes themselves tell how long the body
+is; one that starts with /redirect/ is answered with a redirect to the
+address after it (a plain http:// one, say, which the game must refuse).
+With --plain it serves plain HTTP instead, for showing that it is refused.
+The tests of the HTTP client and of the promotion strip use it too.
 
 Each connection is served on its own thread, TLS handshake included, so a
 client that connects and then says nothing holds up no other.
@@ -123,6 +126,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if len(parts) > 2 and parts[0] == "delay":
             time.sleep(float(parts[1]))
             parts = parts[2:]
+        declare_length = True
+        if len(parts) > 1 and parts[0] == "nolength":
+            declare_length = False
+            parts = parts[1:]
         name = os.path.normpath("/".join(parts))
         full = os.path.join(self.root, name)
         if name.startswith("..") or os.path.isabs(name) or not os.path.isfile(full):
@@ -131,7 +138,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(full, "rb") as f:
             body = f.read()
         self.send_response(200)
-        self.send_header("Content-Length", str(len(body)))
+        if declare_length:
+            self.send_header("Content-Length", str(len(body)))
         # The web build reads the list and icons from a page on another origin.
         self.send_header("Access-Control-Allow-Origin", "*")
         self.end_headers()
@@ -172,18 +180,21 @@ def main():
     parser.add_argument("--port", type=int, default=8443, help="0 picks a free port")
     parser.add_argument("--dir", help="where the certificate (and the samples) go")
     parser.add_argument("--root", help="serve this directory instead of the samples")
+    parser.add_argument("--plain", action="store_true", help="plain HTTP, no TLS")
     args = parser.parse_args()
 
     directory = args.dir or tempfile.mkdtemp(prefix="quib-promo-")
     os.makedirs(directory, exist_ok=True)
     cert, key = make_certificate(directory)
-    server = TlsServer(("127.0.0.1", args.port), Handler)
+    server_class = http.server.ThreadingHTTPServer if args.plain else TlsServer
+    server = server_class(("127.0.0.1", args.port), Handler)
     port = server.server_address[1]
     Handler.root = args.root or os.path.join(directory, "www")
     if not args.root:
         write_samples(Handler.root, port)
-    server.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    server.context.load_cert_chain(cert, key)
+    if not args.plain:
+        server.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        server.context.load_cert_chain(cert, key)
 
     # One write, so a reader that only wants the port line may close the pipe after it.
     sys.stdout.write("port %d\nserving %s\nstart the game with:\n"

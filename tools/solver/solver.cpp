@@ -31,14 +31,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "BuildSettings.h"
+#include "AppDelegate.h"
 #include "GameLayer.h"
 #include "Haikei.h"
-#include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -390,12 +388,8 @@ bool parseArguments(int argc, char** argv) {
 }
 
 void startRound() {
-    eng::Files& files = eng::Files::getInstance();
-    files.setResourceRoots({BuildSettings::resourceRoot()});
-    files.setSearchPaths({"normal"});
+    AppDelegate::startWithoutPlatform();
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.setView(std::make_unique<eng::View>("quib", eng::Size(320, 568)));
-    sceneManager.getView()->setDesignSize(320, 568, eng::ResolutionPolicy::FitWhole);
     Haikei::setOutcomeObserver([](bool goal, int at, int) {
         outcome.ended = true;
         outcome.goal = goal;

@@ -136,10 +136,10 @@ class RepeatForever final : public Action {
     TimedAction* inner_;
 };
 
-// Frames shown one after another, `delayPerFrame` seconds each.
-class Frames final : public RefCounted {
+// AnimationFrames shown one after another, `delayPerFrame` seconds each.
+class AnimationFrames final : public RefCounted {
   public:
-    static Frames* create();
+    static AnimationFrames* create();
     bool init() { return true; }
     // The whole picture of `fileName`.
     void addFrameFromFile(const std::string& fileName);
@@ -149,8 +149,8 @@ class Frames final : public RefCounted {
     const std::vector<SpriteFrame*>& getFrames() const { return frames_; }
 
   private:
-    Frames() = default;
-    ~Frames() override;
+    AnimationFrames() = default;
+    ~AnimationFrames() override;
     std::vector<SpriteFrame*> frames_;
     float secondsPerFrame_ = 0;
 };
@@ -158,14 +158,14 @@ class Frames final : public RefCounted {
 // Plays an animation on a sprite; the last frame stays shown afterwards.
 class FrameAnimation final : public TimedAction {
   public:
-    static FrameAnimation* create(Frames* animation);
+    static FrameAnimation* create(AnimationFrames* animation);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
   private:
-    explicit FrameAnimation(Frames* animation);
+    explicit FrameAnimation(AnimationFrames* animation);
     ~FrameAnimation() override;
-    Frames* animation_;
+    AnimationFrames* animation_;
     Sprite* sprite_ = nullptr;
     int shown_ = -1;
 };

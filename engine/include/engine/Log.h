@@ -1,5 +1,6 @@
 // The log and the non-fatal assertion. Lines go to stderr on the desktop
-// (the platform log on a phone) and to an optional sink that tests use.
+// (logcat on a phone, the console in a browser, failed assertions as
+// errors there) and to an optional sink that tests use.
 #pragma once
 
 #include <functional>

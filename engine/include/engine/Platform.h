@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/HostInput.h"
+#include "engine/ArrowKeyFingers.h"
+#include "engine/FixedStep.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/Types.h"
@@ -25,7 +26,7 @@ struct PlatformOptions {
     bool headless = false;
     int widthPixels = 0;  // 0: the default, fitting a 1080p screen
     int heightPixels = 0;
-    std::string title = "quib";
+    std::string title;  // the window's, as the app names itself
 };
 
 class Platform final {
@@ -43,13 +44,14 @@ class Platform final {
     // runs the app's start-up.
     bool launch();
     // One frame: host events (headless: only quitting and the background
-    // and foreground), then the scene manager's frame, then presenting.
-    // Headless frames advance exactly 1/60 s; windowed ones are paced to the
-    // frame interval. False once the app asked to end or the window closed.
+    // and foreground), then the scene manager's steps, then drawing once and
+    // presenting. Headless frames are exactly one 1/60 s step; windowed ones
+    // are paced to the frame interval and run the fixed 1/60 s steps the
+    // time since the last one holds (a few at most, so a stalled window
+    // does not race). False once the app asked to end or the window closed.
     bool runFrame();
     bool saveScreenshot(const std::string& path) const { return renderer_->saveScreenshot(path); }
     Renderer& getRenderer() { return *renderer_; }
-    bool isHeadless() const { return options_.headless; }
     // The window; null when headless.
     SDL_Window* getWindow() const { return window_; }
     // The bits the surface has, which may be more than the app asked for.
@@ -61,7 +63,7 @@ class Platform final {
     bool openWindow(const SurfaceFormat& asked, std::string& error);
     bool startEventQueue(std::string& error);
     // Sleeps out the rest of the frame interval; the seconds since the last frame.
-    float waitForFrame();
+    double waitForFrame();
     void pollHostEvents();
     // True when the event was quitting or a trip to the background or back.
     bool takeLifecycleEvent(const SDL_Event& event);
@@ -73,6 +75,7 @@ class Platform final {
     SurfaceFormat surfaceFormat_;
     Application* app_ = nullptr;
     unsigned long long lastFrameTicks_ = 0;
+    FixedStep clock_;
     ArrowKeyFingers arrows_;
     bool quit_ = false;
     // Trips to the background and back reach the app only once it was launched.

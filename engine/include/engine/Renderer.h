@@ -43,8 +43,9 @@ class Renderer final {
     void drawSolidQuad(const Vec2 corners[4], const Rgba& color);
     int getQuadCount() const { return quads_; }
     // The pixels a software renderer draws into, when the caller owns them:
-    // copies that are darkened by a fade or mirrored are then made here
-    // rather than by SDL, whose blitters are slow at both.
+    // copies that are darkened by a fade, mirrored, see-through or turned are
+    // then made here rather than by SDL, whose blitters are slow at the first
+    // two and take memory for the last two.
     void setFrameSurface(SDL_Surface* frame) { frame_ = frame; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // Reads the last drawn frame into a PNG; false on failure.
@@ -52,21 +53,22 @@ class Renderer final {
 
   private:
     SDL_FPoint toPixels(const Vec2& point) const;
-    Rgba lit(const Rgba& colour) const;
+    // `colour` darkened by the brightness (the fade).
+    Rgba faded(const Rgba& colour) const;
     // Readies an upload for drawing with `tint`.
-    void prepare(const Texture* texture, SDL_Texture* uploaded, const Rgba& tint);
+    void tintUpload(const Texture* texture, SDL_Texture* uploaded, const Rgba& tint);
     // False when the quad is skewed, which only triangles can draw.
     bool drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                   const SDL_FPoint at[4], const Rgba& tint);
     // A 1:1 copy, darkened by the fade, see-through or mirrored, straight
     // into frame_; false without frame_ or with a coloured tint (SDL's then).
-    bool drawOwnCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
-                     const Rgba& tint, bool blend, bool mirrored);
+    bool copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
+                       const Rgba& tint, bool blend, bool mirrored);
     // The upright copy at `target` turned to lie along the quad `at`,
-    // straight into frame_; false as for drawOwnCopy. SDL's own makes and
+    // straight into frame_; false as for copyIntoFrame. SDL's own makes and
     // frees whole pictures at every draw.
-    bool drawOwnTurnedCopy(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
-                           const SDL_FRect& target, const Rgba& tint, bool blend);
+    bool copyTurnedIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
+                             const SDL_FRect& target, const Rgba& tint, bool blend);
     void drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                        const SDL_FPoint at[4], const Rgba& tint);
     SDL_Rect areaRect() const;

@@ -1,7 +1,9 @@
-// The scene manager and the view. One frame (advanceFrame) runs, in this fixed
-// order: completed HTTP requests and queued input events, then scheduled
-// updates and callbacks, then actions, then drawing, then the frame release
-// pool. Replays depend on this order.
+// The scene manager and the view. One step runs, in this fixed order:
+// completed HTTP requests and queued input events, then scheduled updates
+// and callbacks, then actions, then the frame release pool. Replays depend
+// on this order. A display frame runs the steps its clock calls for
+// (step) and then draws once (drawFrame); headless, every frame is one
+// step and its drawing (advanceFrame), drawn before the pool is drained.
 #pragma once
 
 #include <memory>
@@ -26,21 +28,20 @@ struct SurfaceFormat {
     int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
 };
 
-enum class ResolutionPolicy { FitWhole };
-
 // The drawing surface: its frame size in pixels and the design area on it.
 class View final {
   public:
-    explicit View(const std::string& name, const Size& frameSizePixels)
-        : name_(name), frameSize_(frameSizePixels) {}
-    const std::string& getName() const { return name_; }
+    // The design area is the frame, a point a pixel, until the app sets its own.
+    explicit View(const Size& frameSizePixels)
+        : frameSize_(frameSizePixels), designSize_(frameSizePixels) {
+        updateScale();
+    }
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return frameSize_; }
-    // FitWhole: both axes scaled by min(frame w / design w, frame h / design h),
-    // the design area centred, the rest of the frame left empty.
-    void setDesignSize(float width, float height, ResolutionPolicy policy);
+    // The design area fits whole: both axes scaled by min(frame w / design w,
+    // frame h / design h), the design area centred, the rest of the frame left empty.
+    void setDesignSize(float width, float height);
     const Size& getDesignSize() const { return designSize_; }
-    Size getVisibleSize() const { return designSize_; }
     // Pixels per design point.
     float getScale() const { return scale_; }
     // The design area's bottom-left corner in the frame, pixels from the frame's bottom-left.
@@ -52,9 +53,8 @@ class View final {
 
   private:
     void updateScale();
-    std::string name_;
     Size frameSize_;
-    Size designSize_{320, 568};
+    Size designSize_;
     float scale_ = 1;
     Vec2 offset_;
     static SurfaceFormat surfaceFormat_;
@@ -91,7 +91,8 @@ class SceneManager final {
     // --- view and scale ---
     void setView(std::unique_ptr<View> view) { view_ = std::move(view); }
     View* getView() const { return view_.get(); }
-    Size getVisibleSize() const;
+    // The view's design size; none without a view.
+    Size getDesignSize() const;
     // Pixels per point of the art in use (2 for the high-resolution set).
     void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
     float getContentScaleFactor() const { return contentScaleFactor_; }
@@ -104,9 +105,13 @@ class SceneManager final {
     void queueKey(KeyCode key, bool released);
 
     // --- the frame ---
-    // One frame advancing `dt` seconds; `renderer` may count-only.
+    // One step advancing `dt` seconds, undrawn.
+    void step(float dt);
+    // Draws the running scene as the last step left it; `renderer` may count-only.
+    void drawFrame(Renderer& renderer);
+    // One step advancing `dt` seconds, and its drawing.
     void advanceFrame(float dt, Renderer& renderer);
-    // Frames run since start-up (every advanceFrame while the main loop runs).
+    // Steps run since start-up (every step while the main loop runs).
     unsigned long getTotalFrames() const { return totalFrames_; }
 
     Scheduler& getScheduler() { return scheduler_; }
@@ -116,10 +121,13 @@ class SceneManager final {
     // Ends the running scene, frees everything the scene manager holds and puts
     // it back as a new process has it: running, not paused, no end asked
     // for, content scale 1.
-    void purge();
+    void resetForLaunch();
 
   private:
     SceneManager() = default;
+    bool isStepping() const { return mainLoopRunning_ && !endRequested_; }
+    // A step up to, not including, the frame release pool.
+    void runStep(float dt);
     void dispatchInput();
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     struct QueuedInput;

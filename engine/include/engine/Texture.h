@@ -66,10 +66,10 @@ class Texture final : public RefCounted {
     float getContentScale() const { return contentScale_; }
     // Pixels divided by the content scale factor at the time of creation.
     Size getContentSize() const;
-    // The upload for `renderer` with `pixelScale` frame pixels per pixel of
-    // the picture, resampled with an area filter (linear when enlarging);
-    // made once per renderer and scale. Null on failure.
-    SDL_Texture* getTextureFor(SDL_Renderer* renderer, float pixelScale);
+    // The picture uploaded to `renderer` at `pixelScale` frame pixels per
+    // pixel of the picture, resampled as Resample.h says; made once per
+    // renderer and scale. Null on failure.
+    SDL_Texture* getUploadFor(SDL_Renderer* renderer, float pixelScale);
     // A picture read from a file lets its pixels go until it is drawn (it
     // reads the file again then); for programs that never draw. Others keep them.
     void releasePixels();

@@ -46,9 +46,10 @@ int main(int /*argc*/, char* /*argv*/[]) {
         __android_log_print(ANDROID_LOG_ERROR, "quib", "cannot start: no application");
         return 1;
     }
+    eng::PlatformOptions options;
+    options.title = AppDelegate::kWindowTitle;
     std::string error;
-    std::unique_ptr<eng::Platform> platform =
-        eng::Platform::create(eng::PlatformOptions{}, *app, error);
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, *app, error);
     if (!platform) {
         __android_log_print(ANDROID_LOG_ERROR, "quib", "cannot start: %s", error.c_str());
         return 1;

@@ -1,0 +1,117 @@
+# The engine's source sets, in one place: every build (desktop, web, fuzz,
+# Android) takes its engine sources from here and lists none of its own.
+#
+#   ENGINE_COMMON_SOURCES    every build
+#   ENGINE_DESKTOP_SOURCES   the desktop program and headless mode (SDL runs the loop)
+#   ENGINE_ANDROID_SOURCES   the phone (SDL's Android activity runs the loop)
+#   ENGINE_WEB_SOURCES       the browser (the page's display frames run the loop)
+#   ENGINE_CURL_SOURCES      HTTP through libcurl (desktop, phone)
+#   ENGINE_FETCH_SOURCES     HTTP through the browser's fetch
+#   ENGINE_OFFLINE_SOURCES   an HTTP client that never goes on the network (fuzz targets)
+#
+# A build makes its engine library with engine_add_library(NAME SETS ...),
+# which compiles against engine/include (public) and engine/src (private)
+# and links what the chosen sets need. A build names what provides each need
+# in ENGINE_LIBS_<NEED>: targets, library files or linker flags. A need the build
+# provides nothing for, or a target it does not have, stops the configure.
+set(ENGINE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+set(ENGINE_INCLUDE_DIR "${ENGINE_DIR}/include")
+set(ENGINE_PRIVATE_INCLUDE_DIR "${ENGINE_DIR}/src")
+
+set(ENGINE_COMMON_SOURCES
+  src/audio/SoundEffects.cpp
+  src/core/Actions.cpp
+  src/core/Application.cpp
+  src/core/Events.cpp
+  src/core/Files.cpp
+  src/core/InputScript.cpp
+  src/core/Jni.cpp
+  src/core/Log.cpp
+  src/core/Menu.cpp
+  src/core/Node.cpp
+  src/core/ParticleEmitter.cpp
+  src/core/RefCounted.cpp
+  src/core/Scene.cpp
+  src/core/SceneDump.cpp
+  src/core/SceneManager.cpp
+  src/core/Scheduler.cpp
+  src/core/Sprite.cpp
+  src/net/PendingHandlers.cpp
+  src/platform/common/ArrowKeyFingers.cpp
+  src/platform/common/PlatformCommon.cpp
+  src/platform/common/SdlSurfaceFormat.cpp
+  src/render/DimmedCopy.cpp
+  src/render/PngDecoder.cpp
+  src/render/Renderer.cpp
+  src/render/Resample.cpp
+  src/render/Texture.cpp
+  src/render/TextureCache.cpp
+  src/text/TextLabel.cpp)
+set(ENGINE_DESKTOP_SOURCES
+  src/platform/desktop/DesktopHost.cpp
+  src/platform/desktop/LogLine.cpp
+  src/platform/sdl/Platform.cpp
+  src/text/fontconfig/FontFinder.cpp)
+set(ENGINE_ANDROID_SOURCES
+  src/platform/android/AndroidHost.cpp
+  src/platform/android/LogLine.cpp
+  src/platform/sdl/Platform.cpp
+  src/text/android/FontFinder.cpp)
+# Of the phone's sources, those that only the NDK's headers compile.
+set(ENGINE_ANDROID_NDK_ONLY_SOURCES
+  src/platform/android/LogLine.cpp)
+set(ENGINE_WEB_SOURCES
+  src/platform/web/LogLine.cpp
+  src/platform/web/WebHost.cpp
+  src/platform/web/WebPlatform.cpp
+  src/text/web/FontFinder.cpp)
+set(ENGINE_CURL_SOURCES
+  src/net/curl/Http.cpp)
+set(ENGINE_FETCH_SOURCES src/net/fetch/Http.cpp)
+set(ENGINE_OFFLINE_SOURCES src/net/offline/Http.cpp)
+
+foreach(set COMMON DESKTOP ANDROID ANDROID_NDK_ONLY WEB CURL FETCH OFFLINE)
+  list(TRANSFORM ENGINE_${set}_SOURCES PREPEND "${ENGINE_DIR}/")
+endforeach()
+
+# What each set's sources include and link.
+set(ENGINE_COMMON_NEEDS SDL2_TTF SDL2_MIXER SDL2 PNG)
+set(ENGINE_DESKTOP_NEEDS FONTCONFIG)
+set(ENGINE_ANDROID_NEEDS ANDROID_LOG)
+set(ENGINE_WEB_NEEDS)
+set(ENGINE_CURL_NEEDS CURL THREADS)
+set(ENGINE_FETCH_NEEDS)
+set(ENGINE_OFFLINE_NEEDS)
+
+# WITHOUT_NDK_ONLY leaves out the phone's NDK-only sources, for compiling
+# the phone's sources with the host's compiler.
+function(engine_add_library name)
+  cmake_parse_arguments(ARG "WITHOUT_NDK_ONLY" "" "SETS" ${ARGN})
+  set(sources)
+  set(needs)
+  foreach(set IN LISTS ARG_SETS)
+    if(NOT DEFINED ENGINE_${set}_SOURCES)
+      message(FATAL_ERROR "engine_add_library: no engine source set ${set}")
+    endif()
+    list(APPEND sources ${ENGINE_${set}_SOURCES})
+    list(APPEND needs ${ENGINE_${set}_NEEDS})
+  endforeach()
+  list(REMOVE_DUPLICATES sources)
+  list(REMOVE_DUPLICATES needs)
+  if(ARG_WITHOUT_NDK_ONLY)
+    list(REMOVE_ITEM sources ${ENGINE_ANDROID_NDK_ONLY_SOURCES})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${ENGINE_INCLUDE_DIR}" PRIVATE "${ENGINE_PRIVATE_INCLUDE_DIR}")
+  foreach(need IN LISTS needs)
+    if(NOT ENGINE_LIBS_${need})
+      message(FATAL_ERROR "the engine's sources need ${need}, and this build provides none (ENGINE_LIBS_${need})")
+    endif()
+    foreach(lib IN LISTS ENGINE_LIBS_${need})
+      if(NOT TARGET "${lib}" AND NOT lib MATCHES "^-" AND NOT (IS_ABSOLUTE "${lib}" AND EXISTS "${lib}"))
+        message(FATAL_ERROR "the engine's sources need ${need}, and ${lib} is neither a target nor a library file here")
+      endif()
+    endforeach()
+    target_link_libraries(${name} PUBLIC ${ENGINE_LIBS_${need}})
+  endforeach()
+endfunction()

@@ -1,0 +1,52 @@
+// The browser page's host. The page's half of it lives on `Module.quibHost`,
+// set up by the page's script (proj.web/pre.js) before the game starts; each
+// call is a no-op where it is missing.
+#include <emscripten.h>
+
+#include "engine/Files.h"
+#include "engine/Host.h"
+#include "engine/Log.h"
+
+namespace eng {
+
+namespace {
+
+// clang-format off
+EM_JS(void, callHost, (const char* method, const char* first, const char* second), {
+    const host = Module['quibHost'];
+    const name = UTF8ToString(method);
+    if (host && typeof host[name] === 'function') {
+        host[name](first ? UTF8ToString(first) : "", second ? UTF8ToString(second) : "");
+    }
+});
+// clang-format on
+
+class WebHost final : public Host {
+  public:
+    void openAddress(const std::string& url) override {
+        callHost("openInNewTab", url.c_str(), nullptr);
+    }
+    // The page shares through the browser, or copies the text itself.
+    void sharePost(const std::string& text, const std::string& picture) override {
+        const std::string path = Files::getInstance().fullPathForFilename(picture);
+        callHost("share", text.c_str(), path.c_str());
+        log("Host: post offered to the browser, picture %s", picture.c_str());
+    }
+    void setViewsShown(bool shown) override {
+        callHost(shown ? "showViews" : "hideViews", nullptr, nullptr);
+    }
+    // In a browser the writable files only last once written through to its storage.
+    void writableFilesChanged() override { callHost("persist", nullptr, nullptr); }
+    bool mayQuit() const override { return false; }
+    // The browser is already there.
+    void setAddressOpener(std::string) override {}
+};
+
+}  // namespace
+
+Host& Host::getInstance() {
+    static WebHost host;
+    return host;
+}
+
+}  // namespace eng

@@ -1,0 +1,1 @@
+/* Stands in for the SQLite amalgamation, which the check never compiles. */
