@@ -259,6 +259,68 @@ TEST_F(SpriteDrawing, EachFrameShowsBlackWhereItDrawsNothing) {
     for (eng::Sprite* sprite : {cover, small, halfClear, lower, upper}) sprite->release();
 }
 
+// Opaque strips as wide as the design area, stacked as a background's tiles
+// are but given in any order, overlapping, one inside another, more of them
+// than the renderer keeps count of, or reaching past the area: after a
+// frame that filled the area, every row shows the last strip drawn over it,
+// and black where none is.
+TEST_F(SpriteDrawing, StackedStripsClearOnlyTheRowsNoneCovers) {
+    struct Strip {
+        float bottom, top;  // design points
+        eng::Rgba colour;
+    };
+    constexpr eng::Rgba kYellow{255, 255, 0, 255};
+    constexpr eng::Rgba kStale{255, 0, 255, 255};
+    const struct {
+        const char* name;
+        std::vector<Strip> strips;  // in the order drawn
+    } layouts[] = {
+        {"five out of order, a gap between two",
+         {{220, 320, kGreen},
+          {0, 100, kRed},
+          {440, 568, kBlue},
+          {100, 200, kWhite},
+          {320, 440, kYellow}}},
+        {"overlapping from the bottom up, one inside another",
+         {{0, 150, kRed}, {100, 250, kGreen}, {120, 140, kBlue}, {400, 500, kWhite}}},
+        {"past the area's edges, one wholly below it",
+         {{-100, 50, kRed}, {-300, -200, kGreen}, {300, 700, kBlue}}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        scene_->removeAllChildren();
+        eng::Sprite* cover =
+            eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, kStale)));
+        cover->setPosition(160, 284);
+        scene_->addChild(cover);
+        frame();
+        scene_->removeAllChildren();
+        for (const Strip& s : layout.strips) {
+            eng::Sprite* strip = eng::Sprite::createWithTexture(
+                textureOf(solidSurface(1000, static_cast<int>(s.top - s.bottom), s.colour)));
+            strip->setPosition(160, (s.bottom + s.top) / 2);
+            scene_->addChild(strip);
+        }
+        frame();
+        // Every other point up the area, at both of its edges; the first
+        // wrong row says enough.
+        int wrong = 0;
+        for (float y = 1; y < kDesignHeight && wrong == 0; y += 2) {
+            eng::Rgba expected = kBlack;
+            for (const Strip& s : layout.strips) {
+                if (y > s.bottom && y < s.top) expected = s.colour;
+            }
+            for (float x : {1.0f, kDesignWidth - 1}) {
+                const ::testing::AssertionResult shown = near(pixelAt(x, y), expected);
+                if (!shown) {
+                    ADD_FAILURE() << "x " << x << " y " << y << ": " << shown.message();
+                    ++wrong;
+                }
+            }
+        }
+    }
+}
+
 // Pictures laid edge to edge, as the background's tiles are, leave no row of
 // the frame between them undrawn at a scale that is not whole.
 TEST_F(SpriteDrawing, PicturesEdgeToEdgeLeaveNoGapAtAnOddScale) {
