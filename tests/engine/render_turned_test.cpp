@@ -1,7 +1,7 @@
 // Our own copies on a software frame against SDL's, which the renderer still
 // uses where it has no frame pixels: turned pictures, and see-through ones
-// (which SDL draws with a fresh allocation whenever an upload's opacity
-// changes); and the memory a frame of them takes.
+// (which SDL blends a pixel at a time, with a fresh allocation whenever an
+// upload's opacity changes); and the memory a frame of them takes.
 #include <cmath>
 #include <vector>
 
@@ -177,14 +177,14 @@ TEST_F(TurnedCopy, StaysWithinAPixelOfSdlsRotatedCopy) {
     }
 }
 
-// Pictures drawn see-through are blended by our own copy, which rounds its
-// own way: every pixel within 2 a channel of SDL's, over black and over an
-// opaque picture.
+// Pictures with see-through pixels, drawn see-through or not, are blended by
+// our own copy, which rounds its own way: every pixel within 2 a channel of
+// SDL's, over black and over an opaque picture.
 TEST_F(TurnedCopy, SeeThroughCopyStaysWithinAShadeOfSdls) {
     const eng::Vec2 cover[4] = {{0, 0}, {kSide, 0}, {0, kSide}, {kSide, kSide}};
     const eng::Vec2 corners[4] = {{60, 70}, {101, 70}, {60, 99}, {101, 99}};
     for (const bool overPicture : {false, true}) {
-        for (const uint8_t opacity : {1, 64, 128, 200, 254}) {
+        for (const uint8_t opacity : {1, 64, 128, 200, 254, 255}) {
             SCOPED_TRACE(testing::Message()
                          << "opacity " << int{opacity} << ", over a picture " << overPicture);
             Frame ours(true), sdls(false);

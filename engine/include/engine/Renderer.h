@@ -43,9 +43,9 @@ class Renderer final {
     void drawSolidQuad(const Vec2 corners[4], const Rgba& color);
     int getQuadCount() const { return quads_; }
     // The pixels a software renderer draws into, when the caller owns them:
-    // copies that are darkened by a fade, mirrored, see-through or turned are
+    // copies that are darkened by a fade, mirrored, blended or turned are
     // then made here rather than by SDL, whose blitters are slow at the first
-    // two and take memory for the last two.
+    // three and take memory for see-through and turned ones.
     void setFrameSurface(SDL_Surface* frame) { frame_ = frame; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // Reads the last drawn frame into a PNG; false on failure.
@@ -60,8 +60,8 @@ class Renderer final {
     // False when the quad is skewed, which only triangles can draw.
     bool drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                   const SDL_FPoint at[4], const Rgba& tint);
-    // A 1:1 copy, darkened by the fade, see-through or mirrored, straight
-    // into frame_; false without frame_ or with a coloured tint (SDL's then).
+    // A 1:1 copy, darkened by the fade, blended or mirrored, straight into
+    // frame_; false without frame_ or with a coloured tint (SDL's then).
     bool copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
                        const Rgba& tint, bool blend, bool mirrored);
     // The upright copy at `target` turned to lie along the quad `at`,

@@ -45,11 +45,13 @@ struct Weights {
     __m128i opacity;     // every lane
     __m128i alphaLanes;  // 255 in each pixel's alpha lane
     bool fullOpacity;
+    bool fullBrightness;
 };
 
 inline __m128i alphaBytes() { return _mm_set1_epi32(static_cast<int>(0xff000000u)); }
 
 inline __m128i opaquePixels(__m128i s, __m128i, const Weights& w) {
+    if (w.fullBrightness) return _mm_or_si128(s, alphaBytes());
     // A channel c in the high byte of a lane times b, high half, is (c * b) >> 8.
     const __m128i zero = _mm_setzero_si128();
     const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, s), w.brightness);
@@ -88,7 +90,7 @@ void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, in
               uint32_t brightness, uint32_t opacity) {
     const Weights weights{_mm_set1_epi16(static_cast<short>(brightness)),
                           _mm_set1_epi16(static_cast<short>(opacity)),
-                          _mm_set1_epi64x(0x00ff000000000000LL), opacity == 256};
+                          _mm_set1_epi64x(0x00ff000000000000LL), opacity == 256, brightness == 256};
     for (int y = 0; y < high; ++y) {
         const uint32_t* s = from + static_cast<long>(y) * fromPitch;
         uint32_t* d = to + static_cast<long>(y) * toPitch;

@@ -1,7 +1,7 @@
-// The copies behind a fade, a mirror or a turn on a software frame: SDL's own
-// blitters have fast paths only for copies that are neither colour-modulated
-// nor flipped, and the others cost several times a plain copy; its turned
-// copy makes and frees whole pictures at every draw.
+// The copies behind a fade, a mirror, a blend or a turn on a software frame:
+// SDL's own blitters have fast paths only for opaque copies that are neither
+// colour-modulated nor flipped, and the others cost several times a plain
+// copy; its turned copy makes and frees whole pictures at every draw.
 #pragma once
 
 #include <cstdint>

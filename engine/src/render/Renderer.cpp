@@ -1,7 +1,7 @@
 // The renderer: textured, tinted quads mapped from design points to frame
 // pixels, and PNG screenshots of the frame. Pictures are uploaded at the
 // scale they are drawn at, so a quad that is not skewed is a copy: upright
-// ones a plain 1:1 copy (mirrored, darkened or see-through ones by our own
+// ones a plain 1:1 copy (mirrored, darkened or blended ones by our own
 // loop on a software frame), turned ones our own turned copy on a software
 // frame and SDL's rotated copy elsewhere; only skewed quads take SDL's
 // triangle filler. Needs an SDL renderer; without one it only counts quads.
@@ -212,12 +212,13 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
         const bool blend = !(texture->isOpaque() && tint.a == 255);
         if (turned || blend || !coverRows(target)) settleArea();
-        // SDL's own blitters are fastest for plain copies; darkened,
-        // mirrored or see-through ones are copied here when the frame's
-        // pixels are at hand. SDL also takes memory whenever an upload is
-        // drawn with another opacity than the last time, as a picture
-        // fading in beside its fully shown copies is.
-        const bool ours = degrees == 0 && (mirrored || brightness_ < 255 || tint.a < 255) &&
+        // SDL's own blitters are fastest for plain opaque copies; darkened,
+        // mirrored or blended ones are copied here when the frame's pixels
+        // are at hand. SDL blends a pixel at a time, a third as fast as ours
+        // on the big blocks near the goal, and takes memory whenever an
+        // upload is drawn with another opacity than the last time, as a
+        // picture fading in beside its fully shown copies is.
+        const bool ours = degrees == 0 && (mirrored || brightness_ < 255 || blend) &&
                           copyIntoFrame(uploaded, source, target, tint, blend, mirrored);
         if (ours) return true;
         const SDL_FRect placed{static_cast<float>(target.x), static_cast<float>(target.y),
