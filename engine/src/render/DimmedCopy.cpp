@@ -85,12 +85,16 @@ inline __m128i blendedPixels(__m128i s, __m128i d, const Weights& w) {
     return _mm_packus_epi16(low, high);
 }
 
+inline Weights weightsFor(uint32_t brightness, uint32_t opacity) {
+    return Weights{_mm_set1_epi16(static_cast<short>(brightness)),
+                   _mm_set1_epi16(static_cast<short>(opacity)),
+                   _mm_set1_epi64x(0x00ff000000000000LL), opacity == 256, brightness == 256};
+}
+
 template <bool blend, bool mirrored>
 void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int wide, int high,
               uint32_t brightness, uint32_t opacity) {
-    const Weights weights{_mm_set1_epi16(static_cast<short>(brightness)),
-                          _mm_set1_epi16(static_cast<short>(opacity)),
-                          _mm_set1_epi64x(0x00ff000000000000LL), opacity == 256, brightness == 256};
+    const Weights weights = weightsFor(brightness, opacity);
     for (int y = 0; y < high; ++y) {
         const uint32_t* s = from + static_cast<long>(y) * fromPitch;
         uint32_t* d = to + static_cast<long>(y) * toPitch;
@@ -170,12 +174,53 @@ void narrowSpan(float start, float step, float length, int left, float& from, fl
     to = std::min(to, leave);
 }
 
+// Places on a turned picture in 1/65536 of a pixel, stepped along a frame row.
+struct PictureWalk {
+    int64_t column, line;
+    int64_t columnStep, lineStep;
+    void step() {
+        column += columnStep;
+        line += lineStep;
+    }
+};
+
+// Frame pixels [x, end) of `row`, every one of which lies on the picture,
+// each taking the picture's pixel under it.
+void turnedRun(const uint32_t* pixels, long pitch, uint32_t* row, int x, int end, PictureWalk walk,
+               uint32_t brightness, uint32_t opacity, bool blend) {
+    auto fetch = [pixels, pitch, &walk] {
+        const uint32_t pixel = pixels[(walk.line >> 16) * pitch + (walk.column >> 16)];
+        walk.step();
+        return pixel;
+    };
+#if defined(__SSE2__)
+    // Four pixels gathered one by one, then blended together.
+    const Weights weights = weightsFor(brightness, opacity);
+    for (; x + 4 <= end; x += 4) {
+        const uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+        const __m128i source = _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2),
+                                             static_cast<int>(p1), static_cast<int>(p0));
+        __m128i* target = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(target, blend ? blendedPixels(source, _mm_loadu_si128(target), weights)
+                                       : opaquePixels(source, source, weights));
+    }
+#endif
+    for (; x < end; ++x) {
+        const uint32_t source = fetch();
+        const uint32_t alpha = source >> 24;
+        if (!blend || (alpha == 255 && opacity == 256)) {
+            row[x] = opaquePixel(source, row[x], brightness, opacity);
+        } else if (alpha != 0) {
+            row[x] = blendedPixel(source, row[x], brightness, opacity);
+        }
+    }
+}
+
 }  // namespace
 
-// A turned picture is small (a sprite), so one pixel at a time. Each row's
-// start on the picture is worked out from its own position; along the row it
-// is stepped in whole numbers, fine enough that a picture of thousands of
-// pixels gathers less than a tenth of a pixel of error.
+// Each row's start on the picture is worked out from its own position; along
+// the row it is stepped in whole numbers, fine enough that a picture of
+// thousands of pixels gathers less than a tenth of a pixel of error.
 void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPixels,
                 const FrameBox& box, uint8_t brightness, uint8_t opacity, bool blend) {
     const float acrossSquared =
@@ -219,25 +264,25 @@ void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPix
         narrowSpan(startLine, rowX, static_cast<float>(picture.high), left, from, to);
         const int first = std::max(left, static_cast<int>(std::floor(from)) - 1);
         const int last = std::min(right, static_cast<int>(std::ceil(to)) + 1);
-        // Places on the picture in 1/65536 of a pixel, stepped along the row.
         const float firstX = first + 0.5f - picture.left;
-        int64_t column = std::llround((firstX * columnX + offsetY * columnY) * kOne);
-        int64_t line = std::llround((firstX * rowX + offsetY * rowY) * kOne);
-        const int64_t columnStep = std::llround(columnX * kOne);
-        const int64_t lineStep = std::llround(rowX * kOne);
-        for (int x = first; x < last; ++x, column += columnStep, line += lineStep) {
-            if (static_cast<uint64_t>(column) >= wide || static_cast<uint64_t>(line) >= high) {
-                continue;
-            }
-            const uint32_t source =
-                picture.pixels[(line >> 16) * picture.pitchPixels + (column >> 16)];
-            const uint32_t alpha = source >> 24;
-            if (!blend || (alpha == 255 && o == 256)) {
-                row[x] = opaquePixel(source, row[x], b, o);
-            } else if (alpha != 0) {
-                row[x] = blendedPixel(source, row[x], b, o);
-            }
+        PictureWalk walk{std::llround((firstX * columnX + offsetY * columnY) * kOne),
+                         std::llround((firstX * rowX + offsetY * rowY) * kOne),
+                         std::llround(columnX * kOne), std::llround(rowX * kOne)};
+        // Each place is stepped exactly, so lies on the picture over one run
+        // of x, and so do both: the run is found from the span's ends inwards.
+        auto onPicture = [wide, high](const PictureWalk& at) {
+            return static_cast<uint64_t>(at.column) < wide && static_cast<uint64_t>(at.line) < high;
+        };
+        int x = first;
+        for (; x < last && !onPicture(walk); ++x) walk.step();
+        int end = last;
+        for (; end > x; --end) {
+            const int64_t steps = end - 1 - x;
+            const PictureWalk at{walk.column + steps * walk.columnStep,
+                                 walk.line + steps * walk.lineStep, 0, 0};
+            if (onPicture(at)) break;
         }
+        turnedRun(picture.pixels, picture.pitchPixels, row, x, end, walk, b, o, blend);
     }
 }
 
