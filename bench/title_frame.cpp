@@ -1,0 +1,140 @@
+// The title screen's longest frame while its strip takes the promotion list:
+// the real quib binary, headless, on its second launch (the first opens
+// how-to-play), its strip fed by the local promotion server. LongestTitleFrame/0
+// serves the server's short sample list; /1 the same list padded to just
+// under the size the game accepts, the heaviest list a server can make the
+// title read. The frames are the gaps between the presents the
+// preloaded probe notes, the first (start-up) left out; each iteration is one
+// run, and a run whose list did not arrive within its frames is an error.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "IconAd.h"
+#include "child_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames a run lasts: far more than a local server needs to answer.
+constexpr int kFrames = 3000;
+constexpr const char* kListTaken = "IconAd: 通信終了";
+
+// The promotion server with its samples in `dir`, stopped with the object.
+class PromoServer {
+  public:
+    explicit PromoServer(const std::string& dir) {
+        std::string script = bench::sourceDir() + "/tools/promo-server/promo_server.py";
+        std::vector<std::string> args{"python3", script, "--port", "0", "--dir", dir};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        FILE* lines = fdopen(out[0], "r");
+        if (lines == nullptr) return;
+        if (std::fscanf(lines, "port %d", &port_) != 1) port_ = 0;
+        std::fclose(lines);
+    }
+    ~PromoServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    PromoServer(const PromoServer&) = delete;
+    PromoServer& operator=(const PromoServer&) = delete;
+    int port() const { return port_; }
+
+  private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The sample list followed by as many of the shortest lines that still join
+// the draw as the game's cap leaves room for: the most entries a list can
+// make the game read and draw from.
+void padList(const std::string& path) {
+    std::string list = readFile(path);
+    for (size_t n = 0;; ++n) {
+        const std::string padded = "a" + std::to_string(n) + " x x x 0 1\n";
+        if (list.size() + padded.size() > IconAd::kMaxListBytes) break;
+        list += padded;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << list;
+}
+
+void BM_LongestTitleFrame(benchmark::State& state) {
+    bench::prepareEnvironment();
+    const std::string serverDir = bench::freshDir(), data = bench::freshDir();
+    PromoServer server(serverDir);
+    if (server.port() == 0) {
+        state.SkipWithError("the promotion server did not start");
+        return;
+    }
+    const std::string listPath = serverDir + "/www" + IconAd::kListPath;
+    if (state.range(0) != 0) padList(listPath);
+    const std::string log = data + "/run.log";
+    const std::vector<std::string> args{
+        "--headless", "--frames", std::to_string(kFrames), "--data-dir", data,
+        "--promo-url", "https://127.0.0.1:" + std::to_string(server.port()),
+        "--ca-file", serverDir + "/cert.pem"};
+    bench::runQuiet(args);  // the first launch, which opens how-to-play
+    std::vector<double> longest;
+    for (auto _ : state) {
+        const bench::ChildRun run = bench::runQuiet(args, log);
+        if (run.exitCode != 0 || run.presents.size() < 3 ||
+            readFile(log).find(kListTaken) == std::string::npos) {
+            state.SkipWithError("quib failed, or its list did not arrive");
+            break;
+        }
+        double worst = 0;
+        for (size_t i = 2; i < run.presents.size(); ++i) {
+            worst = std::max(worst, run.presents[i] - run.presents[i - 1]);
+        }
+        state.SetIterationTime(worst);
+        longest.push_back(worst);
+    }
+    if (!longest.empty()) {
+        std::sort(longest.begin(), longest.end());
+        state.counters["median_ms"] = longest[longest.size() / 2] * 1000;
+        state.counters["worst_ms"] = longest.back() * 1000;
+    }
+    state.counters["list_kB"] = static_cast<double>(fs::file_size(listPath)) / 1024;
+    fs::remove_all(data);
+    fs::remove_all(serverDir);
+}
+BENCHMARK(BM_LongestTitleFrame)
+    ->ArgName("at_cap")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+
+}  // namespace
+
+BENCHMARK_MAIN();
