@@ -2,7 +2,9 @@
 // looping actions, a menu and touch listeners, drawn through a count-only
 // renderer. Measures the time of one whole frame and counts the heap
 // allocations a steady frame makes (there should be none), by replacing
-// the global allocation functions of this program.
+// the global allocation functions of this program and SDL's; and counts them
+// too on the real game's frame, round 20's replay drawn by the headless
+// platform.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "round20.h"
 
 namespace {
 
@@ -63,6 +66,35 @@ void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory
 void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+
+namespace {
+
+// SDL's allocator counted the same way, set before main so that every block
+// SDL hands out goes through it; each call passes on to the one SDL had.
+SDL_malloc_func sdlMalloc;
+SDL_calloc_func sdlCalloc;
+SDL_realloc_func sdlRealloc;
+SDL_free_func sdlFree;
+
+void* countedMalloc(size_t bytes) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return sdlMalloc(bytes);
+}
+void* countedCalloc(size_t count, size_t bytes) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return sdlCalloc(count, bytes);
+}
+void* countedRealloc(void* block, size_t bytes) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return sdlRealloc(block, bytes);
+}
+
+const bool sdlCounted = [] {
+    SDL_GetMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
+    return SDL_SetMemoryFunctions(&countedMalloc, &countedCalloc, &countedRealloc, sdlFree) == 0;
+}();
+
+}  // namespace
 
 namespace {
 
@@ -179,6 +211,42 @@ BENCHMARK(BM_SteadyFrameAllocations)
     ->Arg(1)
     ->ArgName("touch")
     ->Unit(benchmark::kMicrosecond);
+
+// (d) Heap allocations per frame of the real game: round 20's replay played
+// by the headless platform at 540 x 960, every frame updated, drawn and
+// presented. The first frames, which upload the course's pictures, are left
+// out; so is the goal's.
+constexpr unsigned long kFirstSteadyFrame = 120;
+
+void BM_GameFrameAllocations(benchmark::State& state) {
+    if (!sdlCounted) {
+        state.SkipWithError("SDL's allocator cannot be counted");
+        return;
+    }
+    unsigned long made = 0, frames = 0, allocating = 0;
+    for (auto _ : state) {
+        Round20 game(540, 960);
+        if (!game.isRunning()) {
+            state.SkipWithError(game.getError().c_str());
+            return;
+        }
+        while (game.getFrame() + 1 < kFirstSteadyFrame) game.playFrame();
+        while (game.getFrame() + 1 < game.getLastFrame()) {
+            const unsigned long before = allocations.load();
+            game.playFrame();
+            const unsigned long frame = allocations.load() - before;
+            made += frame;
+            allocating += frame != 0 ? 1 : 0;
+            ++frames;
+        }
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(made) / static_cast<double>(frames));
+    state.counters["frames_allocating"] =
+        benchmark::Counter(static_cast<double>(allocating) / state.iterations());
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / state.iterations());
+}
+BENCHMARK(BM_GameFrameAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

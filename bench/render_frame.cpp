@@ -2,8 +2,8 @@
 // full-screen background and 200 sprites, a third of them translucent and
 // some faded, drawn through the software renderer. Budget: 4 ms per frame.
 // The argument is the share of sprites, in percent, that are turned or
-// mirrored: turned ones take SDL's rotated copy, mirrored ones the
-// renderer's own copy into the frame, instead of SDL's plain 1:1 copy.
+// mirrored: those take the renderer's own turned or mirrored copy into the
+// frame instead of SDL's plain 1:1 copy.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,8 @@
 // file of its own so no caller sees through it.
 #include "alloc_probe.h"
 
+#include <SDL.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -18,6 +20,38 @@ size_t alloc_probe::largestAllocation(const std::function<void()>& work) {
     work();
     measuring = false;
     return largest;
+}
+
+namespace {
+SDL_malloc_func sdlMalloc;
+SDL_calloc_func sdlCalloc;
+SDL_realloc_func sdlRealloc;
+SDL_free_func sdlFree;
+std::atomic<size_t> sdlBlocks{0};
+
+void* countedMalloc(size_t bytes) {
+    ++sdlBlocks;
+    return sdlMalloc(bytes);
+}
+void* countedCalloc(size_t count, size_t bytes) {
+    ++sdlBlocks;
+    return sdlCalloc(count, bytes);
+}
+void* countedRealloc(void* block, size_t bytes) {
+    ++sdlBlocks;
+    return sdlRealloc(block, bytes);
+}
+}  // namespace
+
+// The counting functions pass every call on to the ones SDL had, so blocks
+// from before and after are freed by the allocator that made them.
+size_t alloc_probe::sdlAllocations(const std::function<void()>& work) {
+    SDL_GetMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
+    sdlBlocks = 0;
+    SDL_SetMemoryFunctions(&countedMalloc, &countedCalloc, &countedRealloc, sdlFree);
+    work();
+    SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree);
+    return sdlBlocks;
 }
 
 void* operator new(size_t bytes) {

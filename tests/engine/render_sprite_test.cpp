@@ -216,6 +216,111 @@ TEST_F(SpriteDrawing, DrawingStaysInsideTheDesignArea) {
     }
 }
 
+// The design area is cleared only where the frame's first pictures, opaque
+// ones as wide as the area, do not cover it, so nothing of a frame may
+// outlive it: after a frame-filling opaque background, a frame of a small
+// picture, of a half-clear one, of two opaque strips with a gap between
+// them and an empty frame each show black wherever they draw nothing.
+TEST_F(SpriteDrawing, EachFrameShowsBlackWhereItDrawsNothing) {
+    eng::Sprite* cover = eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, kRed)));
+    cover->setPosition(160, 284);
+    eng::Sprite* small = eng::Sprite::createWithTexture(textureOf(solidSurface(20, 20, kWhite)));
+    small->setPosition(100, 100);
+    eng::Sprite* halfClear =
+        eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, {0, 0, 255, 128})));
+    halfClear->setPosition(160, 284);
+    // Rows -50 to 250 and 300 to 600 of the design area.
+    eng::Sprite* lower = eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 300, kRed)));
+    lower->setPosition(160, 100);
+    eng::Sprite* upper = eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 300, kRed)));
+    upper->setPosition(160, 450);
+    // Kept between the frames that show them.
+    for (eng::Sprite* sprite : {cover, small, halfClear, lower, upper}) sprite->retain();
+    const struct {
+        const char* name;
+        std::vector<eng::Sprite*> sprites;
+        eng::Rgba centre, corner;  // at (160, 284) and (1, 1)
+    } frames[] = {{"cover", {cover}, kRed, kRed},
+                  {"small picture", {small}, kBlack, kBlack},
+                  {"cover again", {cover}, kRed, kRed},
+                  {"half clear", {halfClear}, {0, 0, 128, 255}, {0, 0, 128, 255}},
+                  {"cover once more", {cover}, kRed, kRed},
+                  {"two strips, the centre between them", {upper, lower}, kBlack, kRed},
+                  {"cover after the strips", {cover}, kRed, kRed},
+                  {"nothing", {}, kBlack, kBlack}};
+    for (const auto& f : frames) {
+        scene_->removeAllChildren();
+        for (eng::Sprite* sprite : f.sprites) scene_->addChild(sprite);
+        frame();
+        EXPECT_TRUE(near(pixelAt(160, 284), f.centre)) << f.name;
+        EXPECT_TRUE(near(pixelAt(1, 1), f.corner)) << f.name;
+    }
+    EXPECT_TRUE(near(pixelAt(100, 100), kBlack)) << "the small picture is gone";
+    for (eng::Sprite* sprite : {cover, small, halfClear, lower, upper}) sprite->release();
+}
+
+// Opaque strips as wide as the design area, stacked as a background's tiles
+// are but given in any order, overlapping, one inside another, more of them
+// than the renderer keeps count of, or reaching past the area: after a
+// frame that filled the area, every row shows the last strip drawn over it,
+// and black where none is.
+TEST_F(SpriteDrawing, StackedStripsClearOnlyTheRowsNoneCovers) {
+    struct Strip {
+        float bottom, top;  // design points
+        eng::Rgba colour;
+    };
+    constexpr eng::Rgba kYellow{255, 255, 0, 255};
+    constexpr eng::Rgba kStale{255, 0, 255, 255};
+    const struct {
+        const char* name;
+        std::vector<Strip> strips;  // in the order drawn
+    } layouts[] = {
+        {"five out of order, a gap between two",
+         {{220, 320, kGreen},
+          {0, 100, kRed},
+          {440, 568, kBlue},
+          {100, 200, kWhite},
+          {320, 440, kYellow}}},
+        {"overlapping from the bottom up, one inside another",
+         {{0, 150, kRed}, {100, 250, kGreen}, {120, 140, kBlue}, {400, 500, kWhite}}},
+        {"past the area's edges, one wholly below it",
+         {{-100, 50, kRed}, {-300, -200, kGreen}, {300, 700, kBlue}}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        scene_->removeAllChildren();
+        eng::Sprite* cover =
+            eng::Sprite::createWithTexture(textureOf(solidSurface(1000, 1000, kStale)));
+        cover->setPosition(160, 284);
+        scene_->addChild(cover);
+        frame();
+        scene_->removeAllChildren();
+        for (const Strip& s : layout.strips) {
+            eng::Sprite* strip = eng::Sprite::createWithTexture(
+                textureOf(solidSurface(1000, static_cast<int>(s.top - s.bottom), s.colour)));
+            strip->setPosition(160, (s.bottom + s.top) / 2);
+            scene_->addChild(strip);
+        }
+        frame();
+        // Every other point up the area, at both of its edges; the first
+        // wrong row says enough.
+        int wrong = 0;
+        for (float y = 1; y < kDesignHeight && wrong == 0; y += 2) {
+            eng::Rgba expected = kBlack;
+            for (const Strip& s : layout.strips) {
+                if (y > s.bottom && y < s.top) expected = s.colour;
+            }
+            for (float x : {1.0f, kDesignWidth - 1}) {
+                const ::testing::AssertionResult shown = near(pixelAt(x, y), expected);
+                if (!shown) {
+                    ADD_FAILURE() << "x " << x << " y " << y << ": " << shown.message();
+                    ++wrong;
+                }
+            }
+        }
+    }
+}
+
 // Pictures laid edge to edge, as the background's tiles are, leave no row of
 // the frame between them undrawn at a scale that is not whole.
 TEST_F(SpriteDrawing, PicturesEdgeToEdgeLeaveNoGapAtAnOddScale) {

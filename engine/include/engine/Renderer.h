@@ -13,6 +13,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_FPoint;
 struct SDL_Rect;
+struct SDL_FRect;
 struct SDL_Surface;
 
 namespace eng {
@@ -28,6 +29,9 @@ class Renderer final {
                      int frameHeightPixels);
     // Black frame; what is drawn after it stays inside the design area.
     void clear();
+    // Ends the frame begun by clear(): call it before the frame is shown
+    // or read, as the design area is cleared lazily.
+    void finishFrame();
     // Every colour drawn is multiplied by brightness / 255 (a fade to black).
     void setBrightness(uint8_t brightness) { brightness_ = brightness; }
     uint8_t getBrightness() const { return brightness_; }
@@ -39,8 +43,9 @@ class Renderer final {
     void drawSolidQuad(const Vec2 corners[4], const Rgba& color);
     int getQuadCount() const { return quads_; }
     // The pixels a software renderer draws into, when the caller owns them:
-    // copies that are darkened by a fade or mirrored are then made here
-    // rather than by SDL, whose blitters are slow at both.
+    // copies that are darkened by a fade, mirrored, blended or turned are
+    // then made here rather than by SDL, whose blitters are slow at the first
+    // three and take memory for see-through and turned ones.
     void setFrameSurface(SDL_Surface* frame) { frame_ = frame; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // Reads the last drawn frame into a PNG; false on failure.
@@ -55,12 +60,25 @@ class Renderer final {
     // False when the quad is skewed, which only triangles can draw.
     bool drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                   const SDL_FPoint at[4], const Rgba& tint);
-    // A 1:1 copy, darkened by the fade and perhaps mirrored, straight into
+    // A 1:1 copy, darkened by the fade, blended or mirrored, straight into
     // frame_; false without frame_ or with a coloured tint (SDL's then).
     bool copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
                        const Rgba& tint, bool blend, bool mirrored);
+    // The upright copy at `target` turned to lie along the quad `at`,
+    // straight into frame_; false as for copyIntoFrame. SDL's own makes and
+    // frees whole pictures at every draw.
+    bool copyTurnedIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
+                             const SDL_FRect& target, const Rgba& tint, bool blend);
     void drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                        const SDL_FPoint at[4], const Rgba& tint);
+    SDL_Rect areaRect() const;
+    void fillBlack(const SDL_Rect& rect);
+    // Notes that an opaque copy at `target` covers its rows of the design
+    // area while the area's clear waits; false if it cannot be noted (not
+    // as wide as the area, or too many noted), and then the clear is due.
+    bool coverRows(const SDL_Rect& target);
+    // Clears what the noted copies left of the design area, if it waits.
+    void settleArea();
     SDL_Renderer* sdl_;
     float scale_ = 1;
     Vec2 offset_;
@@ -69,6 +87,20 @@ class Renderer final {
     int quads_ = 0;
     uint8_t brightness_ = 255;
     SDL_Surface* frame_ = nullptr;
+    // The design area in frame pixels, whether it still awaits its clear,
+    // and the rows opaque copies have covered since, top first (the
+    // background is two pictures, one above the other).
+    struct PixelArea {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    struct CoveredRows {
+        int top = 0, bottom = 0;
+    };
+    static constexpr int kCoveredRowsMost = 4;
+    PixelArea area_;
+    bool areaPending_ = false;
+    CoveredRows covered_[kCoveredRowsMost];
+    int coveredCount_ = 0;
 };
 
 }  // namespace eng

@@ -269,6 +269,7 @@ void SceneManager::draw(Renderer& renderer) {
     }
     renderer.setBrightness(brightness);
     if (runningScene_ != nullptr) runningScene_->visit(renderer, AffineTransform(), 255);
+    renderer.finishFrame();
 }
 
 void SceneManager::resetForLaunch() {

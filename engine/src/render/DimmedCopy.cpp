@@ -4,6 +4,10 @@
 // at a time through the same arithmetic, so both give the same pixels.
 #include "DimmedCopy.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -19,18 +23,19 @@ inline uint32_t opaquePixel(uint32_t s, uint32_t, uint32_t brightness, uint32_t)
     return blueRed | green | 0xff000000u;
 }
 
+// Two channels a multiplication: a channel times a weight of at most 256,
+// plus another times the rest of 256, stays below 65536 and so in its lane.
 inline uint32_t blendedPixel(uint32_t s, uint32_t d, uint32_t brightness, uint32_t opacity) {
     uint32_t weight = (s >> 24) * opacity >> 8;
     weight += weight >> 7;  // 0..256: opaque pixels replace exactly
     const uint32_t rest = 256 - weight;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        // The source's alpha counts as opaque: what is drawn over an opaque
-        // frame leaves it opaque.
-        const uint32_t source = shift == 24 ? 255 : (s >> shift & 0xff) * brightness >> 8;
-        out |= (source * weight + (d >> shift & 0xff) * rest) >> 8 << shift;
-    }
-    return out;
+    const uint32_t blueRed = ((s & 0xff00ffu) * brightness >> 8) & 0xff00ffu;
+    const uint32_t green = ((s & 0xff00u) * brightness >> 8) & 0xff00u;
+    // The source's alpha counts as opaque: what is drawn over an opaque
+    // frame leaves it opaque.
+    return (((blueRed * weight + (d & 0xff00ffu) * rest) >> 8) & 0xff00ffu) |
+           (((green * weight + (d & 0xff00u) * rest) >> 8) & 0xff00u) |
+           ((255 * weight + (d >> 24) * rest) >> 8 << 24);
 }
 
 #if defined(__SSE2__)
@@ -40,11 +45,13 @@ struct Weights {
     __m128i opacity;     // every lane
     __m128i alphaLanes;  // 255 in each pixel's alpha lane
     bool fullOpacity;
+    bool fullBrightness;
 };
 
 inline __m128i alphaBytes() { return _mm_set1_epi32(static_cast<int>(0xff000000u)); }
 
 inline __m128i opaquePixels(__m128i s, __m128i, const Weights& w) {
+    if (w.fullBrightness) return _mm_or_si128(s, alphaBytes());
     // A channel c in the high byte of a lane times b, high half, is (c * b) >> 8.
     const __m128i zero = _mm_setzero_si128();
     const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, s), w.brightness);
@@ -78,12 +85,16 @@ inline __m128i blendedPixels(__m128i s, __m128i d, const Weights& w) {
     return _mm_packus_epi16(low, high);
 }
 
+inline Weights weightsFor(uint32_t brightness, uint32_t opacity) {
+    return Weights{_mm_set1_epi16(static_cast<short>(brightness)),
+                   _mm_set1_epi16(static_cast<short>(opacity)),
+                   _mm_set1_epi64x(0x00ff000000000000LL), opacity == 256, brightness == 256};
+}
+
 template <bool blend, bool mirrored>
 void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, int wide, int high,
               uint32_t brightness, uint32_t opacity) {
-    const Weights weights{_mm_set1_epi16(static_cast<short>(brightness)),
-                          _mm_set1_epi16(static_cast<short>(opacity)),
-                          _mm_set1_epi64x(0x00ff000000000000LL), opacity == 256};
+    const Weights weights = weightsFor(brightness, opacity);
     for (int y = 0; y < high; ++y) {
         const uint32_t* s = from + static_cast<long>(y) * fromPitch;
         uint32_t* d = to + static_cast<long>(y) * toPitch;
@@ -145,6 +156,133 @@ void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toP
         copyRows<true>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o, mirrored);
     } else {
         copyRows<false>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o, mirrored);
+    }
+}
+
+namespace {
+
+// Narrows [from, to) to the x for which start + (x - left) * step lies in
+// [0, length).
+void narrowSpan(float start, float step, float length, int left, float& from, float& to) {
+    if (step == 0) {
+        if (!(start >= 0 && start < length)) to = from;
+        return;
+    }
+    float enter = left - start / step, leave = left + (length - start) / step;
+    if (step < 0) std::swap(enter, leave);
+    from = std::max(from, enter);
+    to = std::min(to, leave);
+}
+
+// Places on a turned picture in 1/65536 of a pixel, stepped along a frame row.
+struct PictureWalk {
+    int64_t column, line;
+    int64_t columnStep, lineStep;
+    void step() {
+        column += columnStep;
+        line += lineStep;
+    }
+};
+
+// Frame pixels [x, end) of `row`, every one of which lies on the picture,
+// each taking the picture's pixel under it.
+void turnedRun(const uint32_t* pixels, long pitch, uint32_t* row, int x, int end, PictureWalk walk,
+               uint32_t brightness, uint32_t opacity, bool blend) {
+    auto fetch = [pixels, pitch, &walk] {
+        const uint32_t pixel = pixels[(walk.line >> 16) * pitch + (walk.column >> 16)];
+        walk.step();
+        return pixel;
+    };
+#if defined(__SSE2__)
+    // Four pixels gathered one by one, then blended together.
+    const Weights weights = weightsFor(brightness, opacity);
+    for (; x + 4 <= end; x += 4) {
+        const uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+        const __m128i source = _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2),
+                                             static_cast<int>(p1), static_cast<int>(p0));
+        __m128i* target = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(target, blend ? blendedPixels(source, _mm_loadu_si128(target), weights)
+                                       : opaquePixels(source, source, weights));
+    }
+#endif
+    for (; x < end; ++x) {
+        const uint32_t source = fetch();
+        const uint32_t alpha = source >> 24;
+        if (!blend || (alpha == 255 && opacity == 256)) {
+            row[x] = opaquePixel(source, row[x], brightness, opacity);
+        } else if (alpha != 0) {
+            row[x] = blendedPixel(source, row[x], brightness, opacity);
+        }
+    }
+}
+
+}  // namespace
+
+// Each row's start on the picture is worked out from its own position; along
+// the row it is stepped in whole numbers, fine enough that a picture of
+// thousands of pixels gathers less than a tenth of a pixel of error.
+void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPixels,
+                const FrameBox& box, uint8_t brightness, uint8_t opacity, bool blend) {
+    const float acrossSquared =
+        picture.acrossX * picture.acrossX + picture.acrossY * picture.acrossY;
+    const float downSquared = picture.downX * picture.downX + picture.downY * picture.downY;
+    if (picture.wide <= 0 || picture.high <= 0 || acrossSquared <= 0 || downSquared <= 0) return;
+    // A frame offset times these is a distance in picture pixels.
+    const float columnX = picture.acrossX / acrossSquared,
+                columnY = picture.acrossY / acrossSquared;
+    const float rowX = picture.downX / downSquared, rowY = picture.downY / downSquared;
+    // Only the frame pixels under the picture's bounding box need a look.
+    const float cornersX[4] = {
+        picture.left, picture.left + picture.wide * picture.acrossX,
+        picture.left + picture.high * picture.downX,
+        picture.left + picture.wide * picture.acrossX + picture.high * picture.downX};
+    const float cornersY[4] = {
+        picture.top, picture.top + picture.wide * picture.acrossY,
+        picture.top + picture.high * picture.downY,
+        picture.top + picture.wide * picture.acrossY + picture.high * picture.downY};
+    const int left =
+        std::max(box.left, static_cast<int>(std::floor(*std::min_element(cornersX, cornersX + 4))));
+    const int right =
+        std::min(box.right, static_cast<int>(std::ceil(*std::max_element(cornersX, cornersX + 4))));
+    const int top =
+        std::max(box.top, static_cast<int>(std::floor(*std::min_element(cornersY, cornersY + 4))));
+    const int bottom = std::min(
+        box.bottom, static_cast<int>(std::ceil(*std::max_element(cornersY, cornersY + 4))));
+    const uint32_t b = brightness + 1u, o = opacity + 1u;
+    constexpr float kOne = 65536;
+    const uint64_t wide = static_cast<uint64_t>(picture.wide) << 16;
+    const uint64_t high = static_cast<uint64_t>(picture.high) << 16;
+    for (int y = top; y < bottom; ++y) {
+        const float offsetY = y + 0.5f - picture.top;
+        uint32_t* row = frame + static_cast<long>(y) * framePitchPixels;
+        // Along the row both places on the picture are linear in x; the part
+        // of the row over the picture, widened by a pixel against rounding.
+        float from = static_cast<float>(left), to = static_cast<float>(right);
+        const float startColumn = (left + 0.5f - picture.left) * columnX + offsetY * columnY;
+        const float startLine = (left + 0.5f - picture.left) * rowX + offsetY * rowY;
+        narrowSpan(startColumn, columnX, static_cast<float>(picture.wide), left, from, to);
+        narrowSpan(startLine, rowX, static_cast<float>(picture.high), left, from, to);
+        const int first = std::max(left, static_cast<int>(std::floor(from)) - 1);
+        const int last = std::min(right, static_cast<int>(std::ceil(to)) + 1);
+        const float firstX = first + 0.5f - picture.left;
+        PictureWalk walk{std::llround((firstX * columnX + offsetY * columnY) * kOne),
+                         std::llround((firstX * rowX + offsetY * rowY) * kOne),
+                         std::llround(columnX * kOne), std::llround(rowX * kOne)};
+        // Each place is stepped exactly, so lies on the picture over one run
+        // of x, and so do both: the run is found from the span's ends inwards.
+        auto onPicture = [wide, high](const PictureWalk& at) {
+            return static_cast<uint64_t>(at.column) < wide && static_cast<uint64_t>(at.line) < high;
+        };
+        int x = first;
+        for (; x < last && !onPicture(walk); ++x) walk.step();
+        int end = last;
+        for (; end > x; --end) {
+            const int64_t steps = end - 1 - x;
+            const PictureWalk at{walk.column + steps * walk.columnStep,
+                                 walk.line + steps * walk.lineStep, 0, 0};
+            if (onPicture(at)) break;
+        }
+        turnedRun(picture.pixels, picture.pitchPixels, row, x, end, walk, b, o, blend);
     }
 }
 

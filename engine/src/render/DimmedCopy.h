@@ -1,6 +1,7 @@
-// The copy behind a fade or a mirror on a software frame: SDL's own blitters
-// have fast paths only for copies that are neither colour-modulated nor
-// flipped, and the others cost several times a plain copy.
+// The copies behind a fade, a mirror, a blend or a turn on a software frame:
+// SDL's own blitters have fast paths only for opaque copies that are neither
+// colour-modulated nor flipped, and the others cost several times a plain
+// copy; its turned copy makes and frees whole pictures at every draw.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +14,29 @@ namespace eng {
 // reversed when `mirrored`.
 void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toPitchPixels,
                 int wide, int high, uint8_t brightness, uint8_t opacity, bool blend, bool mirrored);
+
+// ARGB8888 pixels laid on the frame along two sides at right angles: the
+// picture's pixel (0, 0) has its top-left corner at `left`, `top` in frame
+// pixels, and one picture pixel spans `across` along a row and `down` along a
+// column, in frame pixels (a turn, a mirror and a scale in one).
+struct TurnedPicture {
+    const uint32_t* pixels;
+    int pitchPixels;
+    int wide, high;
+    float left, top;
+    float acrossX, acrossY;
+    float downX, downY;
+};
+
+// Frame pixels that may be written: x in [left, right), y in [top, bottom).
+struct FrameBox {
+    int left, top, right, bottom;
+};
+
+// Every frame pixel inside `box` whose centre lies on the picture takes the
+// picture's pixel under that centre, with the colours, alpha and blending of
+// dimmedCopy.
+void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPixels,
+                const FrameBox& box, uint8_t brightness, uint8_t opacity, bool blend);
 
 }  // namespace eng

@@ -1,15 +1,16 @@
 // The renderer: textured, tinted quads mapped from design points to frame
 // pixels, and PNG screenshots of the frame. Pictures are uploaded at the
 // scale they are drawn at, so a quad that is not skewed is a copy: upright
-// ones a plain 1:1 copy (mirrored or darkened ones by our own loop on a
-// software frame), turned ones SDL's rotated copy; only
-// skewed quads take SDL's triangle filler. Needs an SDL renderer; without
-// one it only counts quads.
+// ones a plain 1:1 copy (mirrored, darkened or blended ones by our own
+// loop on a software frame), turned ones our own turned copy on a software
+// frame and SDL's rotated copy elsewhere; only skewed quads take SDL's
+// triangle filler. Needs an SDL renderer; without one it only counts quads.
 #include "engine/Renderer.h"
 
 #include <SDL.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -75,19 +76,76 @@ Rgba Renderer::faded(const Rgba& colour) const {
 void Renderer::clear() {
     quads_ = 0;
     if (sdl_ == nullptr) return;
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    // Clearing ignores the clip, so the bars beside the design area stay black.
-    SDL_RenderClear(sdl_);
-    if (designSize_.width <= 0 || designSize_.height <= 0) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        return;
+    int wide = 0, high = 0;
+    SDL_GetRendererOutputSize(sdl_, &wide, &high);
+    area_ = PixelArea{0, 0, wide, high};
+    if (designSize_.width > 0 && designSize_.height > 0) {
+        const int left = roundToInt(offset_.x);
+        const int right = roundToInt(offset_.x + designSize_.width * scale_);
+        const int top = roundToInt(frameHeight_ - (offset_.y + designSize_.height * scale_));
+        const int bottom = roundToInt(frameHeight_ - offset_.y);
+        area_ = PixelArea{left, top, right - left, bottom - top};
     }
-    const int left = roundToInt(offset_.x);
-    const int right = roundToInt(offset_.x + designSize_.width * scale_);
-    const int top = roundToInt(frameHeight_ - (offset_.y + designSize_.height * scale_));
-    const int bottom = roundToInt(frameHeight_ - offset_.y);
-    const SDL_Rect area{left, top, right - left, bottom - top};
+    // The bars beside the design area are black now; of the area itself
+    // only the rows that the first quads, opaque copies as wide as the area,
+    // leave uncovered, once a quad of another kind comes or the frame ends.
+    // The background covers all of it, and clearing under it would be a
+    // whole extra pass over the frame.
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    const SDL_Rect bars[4] = {{0, 0, wide, area_.y},
+                              {0, area_.y + area_.h, wide, high - area_.y - area_.h},
+                              {0, area_.y, area_.x, area_.h},
+                              {area_.x + area_.w, area_.y, wide - area_.x - area_.w, area_.h}};
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) fillBlack(bar);
+    }
+    areaPending_ = true;
+    coveredCount_ = 0;
+    const SDL_Rect area = areaRect();
     SDL_RenderSetClipRect(sdl_, &area);
+}
+
+SDL_Rect Renderer::areaRect() const { return SDL_Rect{area_.x, area_.y, area_.w, area_.h}; }
+
+void Renderer::finishFrame() {
+    if (sdl_ != nullptr) settleArea();
+}
+
+void Renderer::fillBlack(const SDL_Rect& rect) {
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(sdl_, &rect);
+}
+
+bool Renderer::coverRows(const SDL_Rect& target) {
+    if (!areaPending_) return true;
+    const bool spansArea = target.x <= area_.x && target.x + target.w >= area_.x + area_.w;
+    if (!spansArea || coveredCount_ == kCoveredRowsMost) return false;
+    // Kept in order from the top, for settleArea.
+    const CoveredRows rows{std::max(target.y, area_.y),
+                           std::min(target.y + target.h, area_.y + area_.h)};
+    int at = coveredCount_++;
+    for (; at > 0 && covered_[at - 1].top > rows.top; --at) covered_[at] = covered_[at - 1];
+    covered_[at] = rows;
+    return true;
+}
+
+// The rows no opaque copy covered are cleared after those copies, which
+// leaves the same pixels as clearing first: a copy writes nothing outside
+// its rows.
+void Renderer::settleArea() {
+    if (!areaPending_) return;
+    areaPending_ = false;
+    int top = area_.y;
+    for (int i = 0; i < coveredCount_; ++i) {
+        if (covered_[i].top > top) {
+            fillBlack(SDL_Rect{area_.x, top, area_.w, covered_[i].top - top});
+        }
+        top = std::max(top, covered_[i].bottom);
+    }
+    coveredCount_ = 0;
+    const int bottom = area_.y + area_.h;
+    if (top < bottom) fillBlack(SDL_Rect{area_.x, top, area_.w, bottom - top});
 }
 
 // Tint, opacity and blending ride on the upload; SDL records them with each
@@ -153,11 +211,21 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
         const SDL_Rect target{roundToInt(centreX - source.w / 2.0f),
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
         const bool blend = !(texture->isOpaque() && tint.a == 255);
-        // SDL's own blitters are fastest for plain copies; darkened or
-        // mirrored ones are copied here when the frame's pixels are at hand.
-        const bool ours = degrees == 0 && (mirrored || brightness_ < 255) &&
+        if (turned || blend || !coverRows(target)) settleArea();
+        // SDL's own blitters are fastest for plain opaque copies; darkened,
+        // mirrored or blended ones are copied here when the frame's pixels
+        // are at hand. SDL blends a pixel at a time, a third as fast as ours
+        // on the big blocks near the goal, and takes memory whenever an
+        // upload is drawn with another opacity than the last time, as a
+        // picture fading in beside its fully shown copies is.
+        const bool ours = degrees == 0 && (mirrored || brightness_ < 255 || blend) &&
                           copyIntoFrame(uploaded, source, target, tint, blend, mirrored);
         if (ours) return true;
+        const SDL_FRect placed{static_cast<float>(target.x), static_cast<float>(target.y),
+                               static_cast<float>(target.w), static_cast<float>(target.h)};
+        if (degrees != 0 && copyTurnedIntoFrame(uploaded, source, at, placed, tint, blend)) {
+            return true;
+        }
         if (turned) {
             SDL_RenderCopyEx(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
         } else {
@@ -166,9 +234,14 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
         return true;
     }
     // Sprites scaled on their own (a button's press, a zoom) are stretched.
+    settleArea();
     const float targetWide = snapWhole(wide), targetHigh = snapWhole(high);
     const SDL_FRect target{snapWhole(centreX - targetWide / 2), snapWhole(centreY - targetHigh / 2),
                            targetWide, targetHigh};
+    const bool blend = !(texture->isOpaque() && tint.a == 255);
+    if (degrees != 0 && copyTurnedIntoFrame(uploaded, source, at, target, tint, blend)) {
+        return true;
+    }
     if (turned) {
         SDL_RenderCopyExF(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
     } else {
@@ -204,8 +277,51 @@ bool Renderer::copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, cons
     return true;
 }
 
+bool Renderer::copyTurnedIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source,
+                                   const SDL_FPoint at[4], const SDL_FRect& target,
+                                   const Rgba& tint, bool blend) {
+    if (frame_ == nullptr || tint.r != 255 || tint.g != 255 || tint.b != 255) return false;
+    // Unit steps along the picture's rows and down its columns; the corners
+    // already say which way a mirrored picture runs.
+    const float wide = std::hypot(at[1].x - at[0].x, at[1].y - at[0].y);
+    const float high = std::hypot(at[2].x - at[0].x, at[2].y - at[0].y);
+    const float acrossX = (at[1].x - at[0].x) / wide, acrossY = (at[1].y - at[0].y) / wide;
+    const float downX = (at[0].x - at[2].x) / high, downY = (at[0].y - at[2].y) / high;
+    // Turned about the centre of the upright copy it stands for, as SDL's is.
+    const float targetWide = target.w, targetHigh = target.h;
+    const float centreX = target.x + targetWide / 2, centreY = target.y + targetHigh / 2;
+    FrameBox box{0, 0, frame_->w, frame_->h};
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_Rect area;
+        SDL_RenderGetClipRect(sdl_, &area);
+        box = FrameBox{std::max(0, area.x), std::max(0, area.y),
+                       std::min(frame_->w, area.x + area.w), std::min(frame_->h, area.y + area.h)};
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(uploaded, &source, &pixels, &pitch) != 0) return false;
+    const float stepWide = targetWide / source.w, stepHigh = targetHigh / source.h;
+    const TurnedPicture picture{static_cast<const uint32_t*>(pixels),
+                                pitch / 4,
+                                source.w,
+                                source.h,
+                                centreX - (acrossX * targetWide + downX * targetHigh) / 2,
+                                centreY - (acrossY * targetWide + downY * targetHigh) / 2,
+                                acrossX * stepWide,
+                                acrossY * stepWide,
+                                downX * stepHigh,
+                                downY * stepHigh};
+    // What SDL still has queued lands first, so the order of drawing holds.
+    SDL_RenderFlush(sdl_);
+    turnedCopy(picture, static_cast<uint32_t*>(frame_->pixels), frame_->pitch / 4, box, brightness_,
+               tint.a, blend);
+    SDL_UnlockTexture(uploaded);
+    return true;
+}
+
 void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                              const SDL_FPoint at[4], const Rgba& tint) {
+    settleArea();
     tintUpload(texture, uploaded, tint);
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
@@ -227,6 +343,7 @@ void Renderer::drawTriangles(SDL_Texture* uploaded, const Texture* texture, cons
 void Renderer::drawSolidQuad(const Vec2 corners[4], const Rgba& color) {
     ++quads_;
     if (sdl_ == nullptr || color.a == 0) return;
+    settleArea();
     SDL_Vertex vertices[4];
     const SDL_Color colour = toSdl(faded(color));
     for (int i = 0; i < 4; ++i) vertices[i] = SDL_Vertex{toPixels(corners[i]), colour, {0, 0}};

@@ -1,0 +1,113 @@
+// Round 20 of the game on a headless frame of its own, in a fresh data
+// directory, stepped along its recorded winning replay one frame at a time:
+// the busiest course, for the benchmarks that measure a real play frame.
+#pragma once
+
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "AppDelegate.h"
+#include "BuildSettings.h"
+#include "GameLayer.h"
+#include "NativeBridge.h"
+#include "engine/Files.h"
+#include "engine/InputScript.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/SceneManager.h"
+
+class Round20 final {
+  public:
+    Round20(int wide, int high) : replay_(loadReplay()) {
+        namespace fs = std::filesystem;
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        dataDir_ = (fs::temp_directory_path() / "quib-bench-XXXXXX").string();
+        if (mkdtemp(dataDir_.data()) == nullptr) {
+            error_ = "no temporary directory";
+            dataDir_.clear();
+            return;
+        }
+        eng::Files& files = eng::Files::getInstance();
+        files.setResourceRoots({BuildSettings::resourceRoot()});
+        files.setWritablePath(dataDir_);
+        NativeBridge::setBrowserCommand("");
+        AppDelegate::setFirstSceneOverride([] { return GameLayer::scene(20); });
+        eng::PlatformOptions options;
+        options.headless = true;
+        options.widthPixels = wide;
+        options.heightPixels = high;
+        platform_ = eng::Platform::create(options, app_, error_);
+        if (!platform_) return;
+        platform_->launch();
+        // The platform's own first frame also sets the renderer's viewport.
+        playFrame();
+    }
+    ~Round20() {
+        eng::SceneManager::getInstance().resetForLaunch();
+        platform_.reset();
+        if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
+    }
+    Round20(const Round20&) = delete;
+    Round20& operator=(const Round20&) = delete;
+
+    const std::string& getError() const { return error_; }
+    bool isRunning() const { return platform_ != nullptr; }
+    // The last frame stepped, 1 after start-up.
+    unsigned long getFrame() const { return frame_; }
+    // The replay's last event: the frame it reaches the goal on.
+    unsigned long getLastFrame() const {
+        return replay_.events.empty() ? 0 : replay_.events.back().frame;
+    }
+    eng::Renderer& getRenderer() { return platform_->getRenderer(); }
+
+    // The next frame as the game runs it: input, world, drawing, presenting.
+    void playFrame() {
+        replay_.queueFrame(++frame_);
+        platform_->runFrame();
+    }
+    // The next step of the world, drawing nothing.
+    void step() {
+        replay_.queueFrame(++frame_);
+        eng::SceneManager::getInstance().advanceFrame(1.0f / 60, countOnly_);
+    }
+    // The frame as it stands drawn and presented, the world held still;
+    // returns the seconds that took.
+    double drawSeconds() {
+        using Clock = std::chrono::steady_clock;
+        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+        sceneManager.pause();
+        const Clock::time_point start = Clock::now();
+        sceneManager.advanceFrame(0, getRenderer());
+        SDL_RenderPresent(getRenderer().getSDLRenderer());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        sceneManager.resume();
+        return seconds;
+    }
+
+  private:
+    static eng::InputScript loadReplay() {
+        const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path();
+        std::ifstream in(source.parent_path() / "tests/replays/round_20.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        eng::InputScript script;
+        std::string error;
+        eng::InputScript::parse(text.str(), script, error);
+        return script;
+    }
+
+    eng::InputScript replay_;
+    std::string dataDir_;
+    std::string error_;
+    AppDelegate app_;
+    std::unique_ptr<eng::Platform> platform_;
+    eng::Renderer countOnly_{nullptr};
+    unsigned long frame_ = 0;
+};
