@@ -22,8 +22,12 @@ after(async () => {
 function countFrames() {
   window.quibFrames = { display: 0, drawn: 0 };
   const request = window.requestAnimationFrame.bind(window);
+  // Every callback of one display frame gets that frame's time, and the
+  // tests' own waits ask for callbacks too.
+  let last = null;
   window.requestAnimationFrame = (callback) => request((time) => {
-    window.quibFrames.display++;
+    if (time !== last) window.quibFrames.display++;
+    last = time;
     callback(time);
   });
   for (const context of [WebGLRenderingContext, WebGL2RenderingContext]) {
@@ -55,7 +59,7 @@ describe('drawing once per display frame', () => {
   // fall behind and catch up with several steps); unpaced, steps back to back.
   const cases = [
     { name: 'paced, on a slowed CPU', query: '?round=1', throttle: 4 },
-    { name: 'unpaced (fast=1)', query: '?round=1&fast=1&frames=100000', throttle: 1 },
+    { name: 'unpaced (fast=1)', query: '?round=1&fast=1', throttle: 1 },
   ];
   for (const c of cases) {
     test(c.name, async () => {

@@ -30,7 +30,7 @@ class Renderer final {
     // Black frame; what is drawn after it stays inside the design area.
     void clear();
     // Ends the frame begun by clear(): call it before the frame is shown
-    // or read, as the design area is cleared lazily.
+    // or read, as on a software frame the design area is cleared lazily.
     void finishFrame();
     // Every colour drawn is multiplied by brightness / 255 (a fade to black).
     void setBrightness(uint8_t brightness) { brightness_ = brightness; }

@@ -86,12 +86,22 @@ void Renderer::clear() {
         const int bottom = roundToInt(frameHeight_ - offset_.y);
         area_ = PixelArea{left, top, right - left, bottom - top};
     }
-    // The bars beside the design area are black now; of the area itself
-    // only the rows that the first quads, opaque copies as wide as the area,
-    // leave uncovered, once a quad of another kind comes or the frame ends.
-    // The background covers all of it, and clearing under it would be a
-    // whole extra pass over the frame.
     SDL_RenderSetClipRect(sdl_, nullptr);
+    const SDL_Rect area = areaRect();
+    // A graphics card clears a whole frame for next to nothing, and a phone's
+    // does better for it, not loading the last frame's pixels back.
+    if (frame_ == nullptr) {
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+        areaPending_ = false;
+        SDL_RenderSetClipRect(sdl_, &area);
+        return;
+    }
+    // On a software frame the bars beside the design area are black now; of
+    // the area itself only the rows that the first quads, opaque copies as
+    // wide as the area, leave uncovered, once a quad of another kind comes or
+    // the frame ends. The background covers all of it, and clearing under it
+    // would be a whole extra pass over the frame.
     const SDL_Rect bars[4] = {{0, 0, wide, area_.y},
                               {0, area_.y + area_.h, wide, high - area_.y - area_.h},
                               {0, area_.y, area_.x, area_.h},
@@ -101,7 +111,6 @@ void Renderer::clear() {
     }
     areaPending_ = true;
     coveredCount_ = 0;
-    const SDL_Rect area = areaRect();
     SDL_RenderSetClipRect(sdl_, &area);
 }
 
