@@ -249,11 +249,16 @@ int run(const Options& options) {
 
     platform->launch();
 
+    // The script's frames are steps: a window that catches up runs several
+    // in one display frame, and each still gets its own events.
     unsigned long frame = 0;
-    while (!options.frames || frame < *options.frames) {
-        ++frame;
-        script.queueFrame(frame);
-        if (!platform->runFrame()) break;
+    platform->setStepHook([&](unsigned long step) {
+        if (options.frames && step > *options.frames) return false;
+        frame = step;
+        script.queueFrame(step);
+        return true;
+    });
+    while (platform->runFrame()) {
         if (round != 0 && outcome && shownAfterRound()) break;
     }
 

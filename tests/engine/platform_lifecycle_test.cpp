@@ -161,6 +161,30 @@ TEST_P(LifecycleTest, AFrameThatCatchesUpDrawsOnce) {
               GetParam() ? 1 : eng::FixedStep::kMostStepsPerFrame);
 }
 
+// Input keyed to steps (a replay's) lands on its step only if every step of
+// a frame that catches up is announced just before it runs; a hook that says
+// no ends the run before that step.
+TEST_P(LifecycleTest, TheStepHookAnnouncesEveryStepAndCanEndTheRun) {
+    std::vector<unsigned long> announced;
+    std::vector<int> updatesThen;
+    platform_->setStepHook([&](unsigned long step) {
+        announced.push_back(step);
+        updatesThen.push_back(counter_->updates);
+        return step < 6;
+    });
+    int frames = 0;
+    for (; frames < 20; ++frames) {
+        SDL_Delay(100);  // a window catches up with several steps
+        if (!platform_->runFrame()) break;
+    }
+    // SetUp's frame was step 1.
+    EXPECT_EQ(announced, (std::vector<unsigned long>{2, 3, 4, 5, 6}));
+    for (size_t i = 1; i < updatesThen.size(); ++i) {
+        EXPECT_EQ(updatesThen[i] - updatesThen[i - 1], 1) << "before step " << announced[i];
+    }
+    EXPECT_EQ(frames, GetParam() ? 4 : 1) << "frames that ran before the refused step";
+}
+
 INSTANTIATE_TEST_SUITE_P(Platform, LifecycleTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Headless" : "Windowed";

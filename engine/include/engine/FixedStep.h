@@ -6,8 +6,14 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 
 namespace eng {
+
+// Called by a platform before every step with the step's number (1 for the
+// first): the place for input that belongs to one step, such as a replay's.
+// False stops the loop before that step runs.
+using StepHook = std::function<bool(unsigned long step)>;
 
 class FixedStep final {
   public:

@@ -48,8 +48,12 @@ class Platform final {
     // presenting. Headless frames are exactly one 1/60 s step; windowed ones
     // are paced to the frame interval and run the fixed 1/60 s steps the
     // time since the last one holds (a few at most, so a stalled window
-    // does not race). False once the app asked to end or the window closed.
+    // does not race). False once the app asked to end, the window closed or
+    // the step hook stopped the run.
     bool runFrame();
+    // Called before every step from now on, headless or windowed, so that
+    // input keyed to steps lands on its step however many a frame runs.
+    void setStepHook(StepHook beforeStep) { beforeStep_ = std::move(beforeStep); }
     bool saveScreenshot(const std::string& path) const { return renderer_->saveScreenshot(path); }
     Renderer& getRenderer() { return *renderer_; }
     // The window; null when headless.
@@ -67,6 +71,8 @@ class Platform final {
     void pollHostEvents();
     // True when the event was quitting or a trip to the background or back.
     bool takeLifecycleEvent(const SDL_Event& event);
+    // False when the hook stopped the run before the next step.
+    bool beginStep();
     PlatformOptions options_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
@@ -77,6 +83,8 @@ class Platform final {
     unsigned long long lastFrameTicks_ = 0;
     FixedStep clock_;
     ArrowKeyFingers arrows_;
+    StepHook beforeStep_;
+    unsigned long steps_ = 0;
     bool quit_ = false;
     // Trips to the background and back reach the app only once it was launched.
     bool launched_ = false;

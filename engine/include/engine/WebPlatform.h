@@ -5,7 +5,6 @@
 // passed on to the application. Web builds only.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,9 +37,6 @@ class WebPlatform final {
     // Installs the view and runs the app's start-up.
     bool launch();
 
-    // Called before every step with the step's number (1 for the first);
-    // false stops the loop before that step runs.
-    using StepHook = std::function<bool(unsigned long step)>;
     // Hands the loop to the browser and returns at once: every display frame
     // runs as many whole 1/60 s steps as the time since the last one holds
     // (a few at most, so a tab back from the background does not race),

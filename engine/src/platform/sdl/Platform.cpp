@@ -326,6 +326,7 @@ bool Platform::launch() {
     fingerIds().clear();
     installView(sdlRenderer_);
     lastFrameTicks_ = SDL_GetPerformanceCounter();
+    steps_ = 0;
     launched_ = true;
     return app_->applicationDidFinishLaunching();
 }
@@ -335,15 +336,28 @@ bool Platform::runFrame() {
     pollHostEvents();
     if (quit_ || sceneManager.isEndRequested()) return false;
     if (options_.headless) {
+        if (!beginStep()) return false;
         stepAndDraw(*renderer_, sdlRenderer_, kHeadlessFrameSeconds);
         return !quit_ && !sceneManager.isEndRequested();
     }
-    const int steps = clock_.stepsFor(waitForFrame());
-    for (int i = 0; i < steps && !sceneManager.isEndRequested(); ++i) {
+    const int due = clock_.stepsFor(waitForFrame());
+    int ran = 0;
+    bool stopped = false;
+    for (; ran < due && !sceneManager.isEndRequested(); ++ran) {
+        if (!beginStep()) {
+            stopped = true;
+            break;
+        }
         sceneManager.step(static_cast<float>(FixedStep::kStepSeconds));
     }
-    if (steps > 0) drawAndPresent(*renderer_, sdlRenderer_);
-    return !quit_ && !sceneManager.isEndRequested();
+    if (ran > 0) drawAndPresent(*renderer_, sdlRenderer_);
+    return !stopped && !quit_ && !sceneManager.isEndRequested();
+}
+
+bool Platform::beginStep() {
+    if (beforeStep_ && !beforeStep_(steps_ + 1)) return false;
+    ++steps_;
+    return true;
 }
 
 // Vsync alone would run a 120 Hz display at 120 frames a second; the game
