@@ -71,17 +71,19 @@ export async function steps(page) {
 }
 
 // Polls `check` until it gives something truthy, and returns that. Fails once
-// the game has stepped `withinSteps` frames since the wait began without it,
-// or has hung; `what` (a text, or a function giving one) names what was awaited.
+// a check made after the game had stepped `withinSteps` frames since the wait
+// began still gives nothing, or once the game has hung; `what` (a text, or a
+// function giving one) names what was awaited. The frame count is read before
+// each check, as an unpaced game runs many frames while a check is made.
 export async function waitUntil(page, what, check, withinSteps = Infinity) {
   const named = typeof what === 'function' ? what : () => what;
   const start = Date.now();
   const first = await steps(page);
   let last = first, lastStepAt = start;
   for (;;) {
+    const now = await steps(page);
     const value = await check();
     if (value) return value;
-    const now = await steps(page);
     if (now !== last) {
       last = now;
       lastStepAt = Date.now();
