@@ -20,16 +20,12 @@
 #include "engine/Files.h"
 #include "engine/SoundEffects.h"
 #include "engine/Texture.h"
+#include "resource_root.h"
 
 namespace {
 
 namespace assets = quib::assets;
 namespace fs = std::filesystem;
-
-std::string resourceRoot() {
-    const char* root = std::getenv("QUIB_RESOURCE_DIR");
-    return root != nullptr ? root : "";
-}
 
 class WebResourcesTest : public ::testing::Test {
   protected:
