@@ -7,18 +7,15 @@
 // preloaded probe notes, the first (start-up) left out; each iteration is one
 // run, and a run whose list did not arrive within its frames is an error.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../tests/engine/services_test_util.h"
 #include "IconAd.h"
 #include "child_run.h"
 
@@ -29,43 +26,6 @@ namespace fs = std::filesystem;
 // Frames a run lasts: far more than a local server needs to answer.
 constexpr int kFrames = 3000;
 constexpr const char* kListTaken = "IconAd: 通信終了";
-
-// The promotion server with its samples in `dir`, stopped with the object.
-class PromoServer {
-  public:
-    explicit PromoServer(const std::string& dir) {
-        std::string script = bench::sourceDir() + "/tools/promo-server/promo_server.py";
-        std::vector<std::string> args{"python3", script, "--port", "0", "--dir", dir};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        FILE* lines = fdopen(out[0], "r");
-        if (lines == nullptr) return;
-        if (std::fscanf(lines, "port %d", &port_) != 1) port_ = 0;
-        std::fclose(lines);
-    }
-    ~PromoServer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    PromoServer(const PromoServer&) = delete;
-    PromoServer& operator=(const PromoServer&) = delete;
-    int port() const { return port_; }
-
-  private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -90,7 +50,8 @@ void padList(const std::string& path) {
 void BM_LongestTitleFrame(benchmark::State& state) {
     bench::prepareEnvironment();
     const std::string serverDir = bench::freshDir(), data = bench::freshDir();
-    PromoServer server(serverDir);
+    services_test::HttpsServer server(bench::sourceDir() + "/tools/promo-server/promo_server.py",
+                                      {"--port", "0", "--dir", serverDir});
     if (server.port() == 0) {
         state.SkipWithError("the promotion server did not start");
         return;

@@ -2,29 +2,18 @@
 // the game's own title, and a whole round played to the goal with nothing
 // of ours logged as a warning or an error. Run with the other browser tests
 // by `make test-web`.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { launchChromium } from './browser.mjs';
-import { phone, root, serveSite, stopServers, waitForScene, waitUntil } from './harness.mjs';
+import { phone, root, siteAndBrowser, waitForScene, waitUntil } from './harness.mjs';
 
-let browser, base;
-
-before(async () => {
-  base = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  stopServers();
-});
+const opened = siteAndBrowser();
 
 test('a round played to the goal keeps the title and logs no warning or error of ours', async () => {
   const script = readFileSync(path.join(root, 'tests/replays/round_01.txt'), 'utf8');
   const goal = script.match(/^# (result: goal frame=\d+ round=1)$/m)[1];
-  const context = await browser.newContext(phone);
+  const context = await opened.browser.newContext(phone);
   try {
     const page = await context.newPage();
     const messages = [];
@@ -36,7 +25,7 @@ test('a round played to the goal keeps the title and logs no warning or error of
     }));
     await cdp.send('Runtime.enable');
     page.on('pageerror', (error) => messages.push({ type: 'error', text: error.message }));
-    await page.goto(`${base}/index.html?round=1&input=replays/round_01.txt&fast=1&frames=3000`);
+    await page.goto(`${opened.base}/index.html?round=1&input=replays/round_01.txt&fast=1&frames=3000`);
     await waitForScene(page);
     // frames=3000 ends the round with a result line, goal or none.
     const result = await waitUntil(page, 'a result line', () => messages.find((m) => m.text.startsWith('result:')));

@@ -2,22 +2,11 @@
 // browser's animation-frame callbacks) and the frames the game draws (its
 // renderer clears WebGL once per drawing), and the game reports its steps.
 // Run with the other browser tests by `make test-web`.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchChromium } from './browser.mjs';
-import { phone, serveSite, stopServers, waitForScene, waitForSteps } from './harness.mjs';
+import { phone, siteAndBrowser, waitForScene, waitForSteps } from './harness.mjs';
 
-let browser, base;
-
-before(async () => {
-  base = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  stopServers();
-});
+const opened = siteAndBrowser();
 
 function countFrames() {
   window.quibFrames = { display: 0, drawn: 0 };
@@ -63,12 +52,12 @@ describe('drawing once per display frame', () => {
   ];
   for (const c of cases) {
     test(c.name, async () => {
-      const context = await browser.newContext(phone);
+      const context = await opened.browser.newContext(phone);
       try {
         const page = await context.newPage();
         await page.addInitScript(countFrames);
         const cdp = await context.newCDPSession(page);
-        await page.goto(`${base}/index.html${c.query}`);
+        await page.goto(`${opened.base}/index.html${c.query}`);
         await waitForScene(page);
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: c.throttle });
         const grown = await over(page, 240);

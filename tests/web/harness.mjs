@@ -1,9 +1,11 @@
 // What the browser tests share: the paths of the build, the phone they run
 // on, the servers they start, and waits that follow the game's own progress.
 import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { launchChromium } from './browser.mjs';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const webBuild = process.env.QUIB_WEB_BUILD || path.join(root, 'build-web');
@@ -36,15 +38,31 @@ export function keep(child) {
 }
 
 // Stops every server kept.
-export function stopServers() {
+function stopServers() {
   for (const child of children) child.kill();
 }
 
 // The development server over the site; resolves with its address.
-export async function serveSite() {
+async function serveSite() {
   const match = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', site, '--port', '0'],
     /(http:\/\/127\.0\.0\.1:\d+)\//);
   return match[1];
+}
+
+// For a test file: the site served and chromium started before its tests,
+// both ended after them. `base` (the site's address) and `browser` are set
+// once the tests begin.
+export function siteAndBrowser() {
+  const opened = { base: null, browser: null };
+  before(async () => {
+    opened.base = await serveSite();
+    opened.browser = await launchChromium();
+  });
+  after(async () => {
+    await opened.browser?.close();
+    stopServers();
+  });
+  return opened;
 }
 
 // Every wait follows the game's own progress: what it waits for must come

@@ -1,7 +1,7 @@
 // The web build in the system's headless chromium, on a phone-sized touch
 // screen, against the page served from 127.0.0.1. Run by `make test-web`
 // (part of `make test`).
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import http from 'node:http';
@@ -9,9 +9,9 @@ import net from 'node:net';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launchChromium, launchProfile } from './browser.mjs';
+import { launchProfile } from './browser.mjs';
 import {
-  keep, kHungMs, phone, root, serveSite, site, startServer, steps, stopServers, waitForScene, waitForSteps,
+  keep, kHungMs, phone, root, site, siteAndBrowser, startServer, steps, waitForScene, waitForSteps,
   waitUntil, webBuild,
 } from './harness.mjs';
 
@@ -20,27 +20,20 @@ const replays = path.join(root, 'tests/replays');
 
 const design = { width: 320, height: 568 };
 
-let browser, base;
+const opened = siteAndBrowser();
 
-before(async () => {
+before(() => {
   mkdirSync(screens, { recursive: true });
-  base = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  stopServers();
 });
 
 // A fresh phone (its own storage) with the page open; `logs` collects the console.
 async function openPhone(query = '', options = {}) {
-  const context = await browser.newContext({ ...phone, ...options });
+  const context = await opened.browser.newContext({ ...phone, ...options });
   const page = await context.newPage();
   const logs = [];
   page.on('console', (message) => logs.push(message.text()));
   page.on('pageerror', (error) => logs.push('pageerror: ' + error.message));
-  await page.goto(`${base}/index.html${query}`);
+  await page.goto(`${opened.base}/index.html${query}`);
   await waitForScene(page);
   return { context, page, logs };
 }
@@ -59,7 +52,7 @@ async function waitForWriteThrough(page) {
 // one's writes (its launch count above all) are in the browser's storage.
 async function relaunch(page, query = '') {
   await waitForWriteThrough(page);
-  await page.goto(`${base}/index.html${query}`);
+  await page.goto(`${opened.base}/index.html${query}`);
   await waitForScene(page);
 }
 
@@ -329,7 +322,7 @@ describe('screens', () => {
   test('the title\'s share button, with no share sheet, copies the post text', async () => {
     const { context, page } = await openPhone();
     try {
-      await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base });
+      await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: opened.base });
       await context.addInitScript(() => { delete Navigator.prototype.share; });
       await relaunch(page);
       await waitForLayer(page, 'TitleLayer');
@@ -472,7 +465,7 @@ const hashedFile = (ending) => readdirSync(site).find((name) => /^[a-z0-9-]+\.[0
 
 describe('hosting', () => {
   const servers = [
-    { name: 'serve.py', address: async () => base },
+    { name: 'serve.py', address: async () => opened.base },
     { name: 'nginx with the shipped config', address: () => startNginx(site) },
   ];
   for (const server of servers) {
@@ -503,7 +496,7 @@ describe('hosting', () => {
 
   test('the game plays from nginx', async () => {
     const address = await startNginx(site);
-    const context = await browser.newContext(phone);
+    const context = await opened.browser.newContext(phone);
     try {
       const page = await context.newPage();
       await page.goto(`${address}/index.html`);
@@ -517,7 +510,7 @@ describe('hosting', () => {
 
 describe('a phone\'s visits', () => {
   test('the first visit shows the splash with its progress, then the game, within its download budget', async () => {
-    const context = await browser.newContext(phone);
+    const context = await opened.browser.newContext(phone);
     try {
       const page = await context.newPage();
       const cdp = await context.newCDPSession(page);
@@ -529,7 +522,7 @@ describe('a phone\'s visits', () => {
       let wire = 0;
       cdp.on('Network.responseReceived', ({ requestId, response }) => urls.set(requestId, response.url));
       cdp.on('Network.loadingFinished', ({ encodedDataLength }) => { wire += encodedDataLength; });
-      await page.goto(`${base}/index.html`, { waitUntil: 'commit' });
+      await page.goto(`${opened.base}/index.html`, { waitUntil: 'commit' });
       // The page steps no frame before the game runs: the wait's bound for a
       // page that makes no progress ends a download that hangs.
       await waitUntil(page, 'the bar partly filled', () => page.evaluate(() => {
@@ -568,14 +561,14 @@ describe('a phone\'s visits', () => {
     const context = await launchProfile(mkdtempSync(path.join(tmpdir(), 'quib-profile-')), phone);
     try {
       const page = context.pages()[0] || await context.newPage();
-      await page.goto(`${base}/index.html`);
+      await page.goto(`${opened.base}/index.html`);
       await waitForScene(page);
       await installed(page);
       const cdp = await context.newCDPSession(page);
       const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
       assert.deepEqual(installabilityErrors, []);
       const manifest = await (await page.request.get(
-        new URL(await page.locator('link[rel=manifest]').getAttribute('href'), `${base}/`).href)).json();
+        new URL(await page.locator('link[rel=manifest]').getAttribute('href'), `${opened.base}/`).href)).json();
       assert.equal(manifest.name, 'ポルミン');
       assert.deepEqual(manifest.icons.map((icon) => [icon.sizes, icon.purpose]),
         [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]);
@@ -585,18 +578,18 @@ describe('a phone\'s visits', () => {
   });
 
   test('offline, a reload plays round 1 and keeps the progress', async () => {
-    const context = await browser.newContext(phone);
+    const context = await opened.browser.newContext(phone);
     try {
       const page = await context.newPage();
       const logs = [];
       page.on('console', (message) => logs.push(message.text()));
-      await page.goto(`${base}/index.html?round=1&input=replays/round_01.txt&fast=1&frames=4000`);
+      await page.goto(`${opened.base}/index.html?round=1&input=replays/round_01.txt&fast=1&frames=4000`);
       await waitForScene(page);
       assert.equal(await waitForResult(page, logs), 'result: goal frame=969 round=1');
       await waitForLayer(page, 'SelectLayer');
       await installed(page);
       await context.setOffline(true);
-      await page.goto(`${base}/index.html`);
+      await page.goto(`${opened.base}/index.html`);
       await waitForScene(page);
       await waitForLayer(page, 'TitleLayer');
       // The promotion list is never kept: offline, the strip falls back to its local icons.
@@ -640,7 +633,7 @@ describe('a phone\'s visits', () => {
     await packageSite();
     const [, address] = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', deployed, '--port', '0'],
       /(http:\/\/127\.0\.0\.1:\d+)\//);
-    const context = await browser.newContext(phone);
+    const context = await opened.browser.newContext(phone);
     try {
       const page = await context.newPage();
       await page.goto(`${address}/index.html`);
@@ -684,7 +677,7 @@ test('a downloaded name in characters the label font lacks is drawn, and cut to 
   const promo = `https://127.0.0.1:${port}`;
   const { context, page } = await openPhone(`?promo=${promo}`, { ignoreHTTPSErrors: true });
   try {
-    await page.goto(`${base}/index.html?promo=${promo}`);
+    await page.goto(`${opened.base}/index.html?promo=${promo}`);
     await waitForScene(page);
     await waitForLayer(page, 'TitleLayer');
     // The list request's end: its own timeouts bound it.

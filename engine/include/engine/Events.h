@@ -119,8 +119,12 @@ class EventDispatcher final {
     // True when the touch went no further (swallowed or propagation stopped).
     bool dispatchEachTouch(TouchPhase phase, Touch* touch);
     void dispatchAllTouches(TouchPhase phase);
-    void retainSorted();
-    void releaseSorted();
+    // False, with a line logged, when a handler asks for a dispatch during
+    // one; otherwise sorts the listeners under `root` and holds them for the
+    // dispatch, as a handler may remove listeners.
+    bool beginDispatch(Node* root);
+    // Lets go of the listeners held for the dispatch.
+    void endDispatch();
     void releasePending();
     std::vector<EventListener*> listeners_;
     // Reused from dispatch to dispatch so that input does not allocate.

@@ -69,6 +69,11 @@ class Renderer final {
     // frees whole pictures at every draw.
     bool copyTurnedIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
                              const SDL_FRect& target, const Rgba& tint, bool blend);
+    // The upright copy at `target` mirrored and turned by `degrees`: by our
+    // own turned copy where it can, else by SDL's copy.
+    void copyTurned(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
+                    const SDL_FRect& target, const Rgba& tint, bool blend, double degrees,
+                    bool mirrored);
     void drawTriangles(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                        const SDL_FPoint at[4], const Rgba& tint);
     SDL_Rect areaRect() const;

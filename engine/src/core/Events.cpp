@@ -110,13 +110,21 @@ void EventDispatcher::collect(const Node* node) {
     for (; i < children.size(); ++i) collect(children[i]);
 }
 
-void EventDispatcher::retainSorted() {
+bool EventDispatcher::beginDispatch(Node* root) {
+    if (dispatching_) {
+        log("EventDispatcher: a dispatch from inside a handler is ignored");
+        return false;
+    }
+    dispatching_ = true;
+    sortListeners(root);
     for (EventListener* listener : sorted_) listener->retain();
+    return true;
 }
 
-void EventDispatcher::releaseSorted() {
+void EventDispatcher::endDispatch() {
     for (EventListener* listener : sorted_) listener->release();
     sorted_.clear();
+    dispatching_ = false;
 }
 
 namespace {
@@ -133,20 +141,13 @@ bool isCallable(const EventListener* listener) {
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches,
                                       Node* root) {
     if (touches.empty() || root == nullptr) return;
-    if (dispatching_) {
-        log("EventDispatcher: a dispatch from inside a handler is ignored");
-        return;
-    }
-    dispatching_ = true;
-    sortListeners(root);
-    retainSorted();
+    if (!beginDispatch(root)) return;
     unswallowed_.clear();
     for (Touch* touch : touches) {
         if (!dispatchEachTouch(phase, touch)) unswallowed_.push_back(touch);
     }
     if (!unswallowed_.empty()) dispatchAllTouches(phase);
-    releaseSorted();
-    dispatching_ = false;
+    endDispatch();
 }
 
 bool EventDispatcher::dispatchEachTouch(TouchPhase phase, Touch* touch) {
@@ -206,13 +207,7 @@ void EventDispatcher::dispatchAllTouches(TouchPhase phase) {
 
 void EventDispatcher::dispatchKey(KeyCode key, bool released, Node* root) {
     if (root == nullptr) return;
-    if (dispatching_) {
-        log("EventDispatcher: a dispatch from inside a handler is ignored");
-        return;
-    }
-    dispatching_ = true;
-    sortListeners(root);
-    retainSorted();
+    if (!beginDispatch(root)) return;
     Event event;
     for (EventListener* base : sorted_) {
         auto* listener = dynamic_cast<KeyListener*>(base);
@@ -221,8 +216,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool released, Node* root) {
         if (handler) handler(key, &event);
         if (event.isStopped()) break;
     }
-    releaseSorted();
-    dispatching_ = false;
+    endDispatch();
 }
 
 }  // namespace eng

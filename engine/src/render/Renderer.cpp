@@ -214,12 +214,11 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
     // SDL's rotated copy leaves the corners around a turned picture
     // transparent, which only shows when blended.
     if (turned) SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
-    const SDL_RendererFlip flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     const float centreX = (at[0].x + at[3].x) / 2, centreY = (at[0].y + at[3].y) / 2;
+    const bool blend = !(texture->isOpaque() && tint.a == 255);
     if (isWholeCopy(wide, source.w) && isWholeCopy(high, source.h)) {
         const SDL_Rect target{roundToInt(centreX - source.w / 2.0f),
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
-        const bool blend = !(texture->isOpaque() && tint.a == 255);
         if (turned || blend || !coverRows(target)) settleArea();
         // SDL's own blitters are fastest for plain opaque copies; darkened,
         // mirrored or blended ones are copied here when the frame's pixels
@@ -232,14 +231,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
         if (ours) return true;
         const SDL_FRect placed{static_cast<float>(target.x), static_cast<float>(target.y),
                                static_cast<float>(target.w), static_cast<float>(target.h)};
-        if (degrees != 0 && copyTurnedIntoFrame(uploaded, source, at, placed, tint, blend)) {
-            return true;
-        }
-        if (turned) {
-            SDL_RenderCopyEx(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
-        } else {
-            SDL_RenderCopy(sdl_, uploaded, &source, &target);
-        }
+        copyTurned(uploaded, source, at, placed, tint, blend, degrees, mirrored);
         return true;
     }
     // Sprites scaled on their own (a button's press, a zoom) are stretched.
@@ -247,16 +239,20 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
     const float targetWide = snapWhole(wide), targetHigh = snapWhole(high);
     const SDL_FRect target{snapWhole(centreX - targetWide / 2), snapWhole(centreY - targetHigh / 2),
                            targetWide, targetHigh};
-    const bool blend = !(texture->isOpaque() && tint.a == 255);
-    if (degrees != 0 && copyTurnedIntoFrame(uploaded, source, at, target, tint, blend)) {
-        return true;
-    }
-    if (turned) {
+    copyTurned(uploaded, source, at, target, tint, blend, degrees, mirrored);
+    return true;
+}
+
+void Renderer::copyTurned(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
+                          const SDL_FRect& target, const Rgba& tint, bool blend, double degrees,
+                          bool mirrored) {
+    if (degrees != 0 && copyTurnedIntoFrame(uploaded, source, at, target, tint, blend)) return;
+    if (degrees != 0 || mirrored) {
+        const SDL_RendererFlip flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
         SDL_RenderCopyExF(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
     } else {
         SDL_RenderCopyF(sdl_, uploaded, &source, &target);
     }
-    return true;
 }
 
 bool Renderer::copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,

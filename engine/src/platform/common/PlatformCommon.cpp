@@ -66,9 +66,20 @@ int FingerIds::acquire(long long finger) {
     return id;
 }
 
-int FingerIds::find(long long finger) const {
+void FingerIds::queueTouch(TouchPhase phase, long long finger, const Vec2& at) {
+    SceneManager& sceneManager = SceneManager::getInstance();
+    if (phase == TouchPhase::Began) {
+        sceneManager.queueTouch(TouchPhase::Began, acquire(finger), at);
+        return;
+    }
     auto known = ids_.find(finger);
-    return known != ids_.end() ? known->second : -1;
+    if (known == ids_.end()) return;
+    if (phase == TouchPhase::Moved) {
+        sceneManager.queueTouch(TouchPhase::Moved, known->second, at);
+        return;
+    }
+    sceneManager.queueTouch(TouchPhase::Ended, known->second, at);
+    ids_.erase(known);
 }
 
 }  // namespace eng

@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "engine/ArrowKeyFingers.h"
+#include "engine/Events.h"
 #include "engine/Renderer.h"
 #include "engine/Types.h"
 #include "platform/common/SdlSurfaceFormat.h"
@@ -52,13 +53,15 @@ void stepAndDraw(Renderer& renderer, SDL_Renderer* sdlRenderer, float dt);
 // own for as long as they are down.
 class FingerIds final {
   public:
-    int acquire(long long finger);
-    // -1 for a finger that never went down here.
-    int find(long long finger) const;
-    void release(long long finger) { ids_.erase(finger); }
+    // Queues the host finger's touch on the scene manager under its id: a
+    // finger going down takes the lowest free id, one lifted or cancelled
+    // (the system took it) ends and frees its id, and moves and ends of a
+    // finger that never went down here are dropped.
+    void queueTouch(TouchPhase phase, long long finger, const Vec2& at);
     void clear() { ids_.clear(); }
 
   private:
+    int acquire(long long finger);
     std::unordered_map<long long, int> ids_;
 };
 

@@ -155,19 +155,10 @@ void WindowInput::onFinger(uint32_t type, const SDL_TouchFingerEvent& finger) co
     SDL_GetWindowSize(window, &windowW, &windowH);
     // Finger positions come as fractions of the window.
     const Vec2 at = windowToDesign(finger.x * windowW, finger.y * windowH);
-    SceneManager& sceneManager = SceneManager::getInstance();
-    if (type == SDL_FINGERDOWN) {
-        sceneManager.queueTouch(TouchPhase::Began, fingerIds().acquire(finger.fingerId), at);
-        return;
-    }
-    const int id = fingerIds().find(finger.fingerId);
-    if (id < 0) return;
-    if (type == SDL_FINGERMOTION) {
-        sceneManager.queueTouch(TouchPhase::Moved, id, at);
-        return;
-    }
-    sceneManager.queueTouch(TouchPhase::Ended, id, at);
-    fingerIds().release(finger.fingerId);
+    const TouchPhase phase = type == SDL_FINGERDOWN     ? TouchPhase::Began
+                             : type == SDL_FINGERMOTION ? TouchPhase::Moved
+                                                        : TouchPhase::Ended;
+    fingerIds().queueTouch(phase, finger.fingerId, at);
 }
 
 void WindowInput::onKey(const SDL_KeyboardEvent& key) const {

@@ -67,24 +67,14 @@ FingerIds& fingerIds() {
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
     unlockAudio();
-    SceneManager& sceneManager = SceneManager::getInstance();
+    const TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? TouchPhase::Began
+                             : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? TouchPhase::Moved
+                             : type == EMSCRIPTEN_EVENT_TOUCHEND  ? TouchPhase::Ended
+                                                                  : TouchPhase::Cancelled;
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& touch = event->touches[i];
         if (!touch.isChanged) continue;
-        const Vec2 at = canvasToDesign(touch.targetX, touch.targetY);
-        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            sceneManager.queueTouch(TouchPhase::Began, fingerIds().acquire(touch.identifier), at);
-            continue;
-        }
-        const int id = fingerIds().find(touch.identifier);
-        if (id < 0) continue;
-        if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-            sceneManager.queueTouch(TouchPhase::Moved, id, at);
-            continue;
-        }
-        // A cancelled touch (the system took it) ends like a lifted one.
-        sceneManager.queueTouch(TouchPhase::Ended, id, at);
-        fingerIds().release(touch.identifier);
+        fingerIds().queueTouch(phase, touch.identifier, canvasToDesign(touch.targetX, touch.targetY));
     }
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events
 }
