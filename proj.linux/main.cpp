@@ -14,6 +14,7 @@
 
 #include "AppDelegate.h"
 #include "BuildSettings.h"
+#include "DBWrapper.h"
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "IconAd.h"
@@ -267,6 +268,8 @@ int run(const Options& options) {
         std::printf("result: none frames=%lu round=%d\n", frame, round);
         status = kExitNoResult;
     }
+    // A save still kept out by another process's lock gets one more wait.
+    DBWrapper::getInstance()->writeWaitingBeforeExit();
     eng::SceneManager::getInstance().resetForLaunch();
     Haikei::setOutcomeObserver(nullptr);
     return status;
