@@ -201,7 +201,8 @@ bool DBWrapper::writeWaiting(int busyTimeoutMs) {
         }
     }
     if (result == SQLITE_OK) {
-        if (betweenReadAndWrite()) betweenReadAndWrite()();
+        // A copy: the hook may replace itself.
+        if (std::function<void()> hook = betweenReadAndWrite()) hook();
         addWaiting(no, visitCnt);
         char* write =
             read == SQLITE_ROW

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -241,6 +242,32 @@ TEST(QuibBinary, RoundWithAnOutcomeExitsZeroAndEndsOnTheNextScreenShown) {
                   c.nextScreenShown ? "ResultLayer" : "GameLayer");
         EXPECT_TRUE(showsMoreThanBlack(data.file("shot.png")));
     }
+}
+
+// Round 1's replay reaches its goal at frame 969; the pause button at 980 and
+// the dialog's yes at 1000 come after the round was decided and saved.
+TEST(QuibBinary, GiveUpAfterTheGoalKeepsTheClearedRound) {
+    TempDir data;
+    std::ofstream(data.file("giveup.txt"))
+        << harness::readFile(std::string(QUIB_TEST_SOURCE_DIR) + "/replays/round_01.txt")
+        << "980 down 9 277 483\n981 up 9 277 483\n1000 down 9 217 247\n1001 up 9 217 247\n";
+    harness::RunResult run = runQuib({"--headless", "--round", "1", "--input",
+                                      data.file("giveup.txt"), "--frames", "1400", "--data-dir",
+                                      data.path(), "--dump-scene", data.file("scene.json")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(harness::linesStartingWith(run.out, "result:"),
+              std::vector<std::string>{"result: goal frame=969 round=1"});
+    EXPECT_EQ(screenType(readDump(data.file("scene.json"))), "SelectLayer");
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_open(data.file("brimola.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select no from user_table where id = 1", -1, &statement,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 2);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 }
 
 TEST(QuibBinary, RoundWithoutOutcomeReportsNoneAndExitsThree) {
