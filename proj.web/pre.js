@@ -1,7 +1,7 @@
 // Runs inside the module before the game starts: the page's query string
 // becomes the program's arguments, the resource packs the page downloaded
 // and an input script named there go into the file system, and the writable
-// directory is mounted on IndexedDB and loaded from it. Module.quibHost is
+// directory is loaded from the browser's storage (save-store.js). Module.quibHost is
 // what the game asks of the page.
 (function () {
   Module['quibScriptLoaded']();
@@ -28,13 +28,10 @@
       }
       removeRunDependency('quib-packs');
     }, function () { /* the splash says so; the game cannot start */ });
-    FS.mkdir('/data');
-    FS.mount(IDBFS, {}, '/data');
     addRunDependency('quib-save');
-    FS.syncfs(true, function (error) {
-      if (error) console.error('quib: cannot load the save directory: ' + error);
-      removeRunDependency('quib-save');
-    });
+    quibSaveStore.load().catch(function (error) {
+      console.error('quib: cannot load the save directory: ' + error);
+    }).finally(function () { removeRunDependency('quib-save'); });
     if (query.has('input')) {
       addRunDependency('quib-input');
       fetch(new URL(query.get('input'), location.href))
@@ -48,22 +45,11 @@
     }
   });
 
-  // One write-through at a time; writes that come meanwhile are folded into
-  // one more after it.
-  let persisting = false, again = false;
-  function persist() {
-    if (persisting) { again = true; return; }
-    persisting = true;
-    FS.syncfs(false, function (error) {
-      if (error) console.error('quib: cannot save to the browser storage: ' + error);
-      persisting = false;
-      if (again) { again = false; persist(); }
-      else if (Module['onPersisted']) Module['onPersisted']();
-    });
-  }
-
   Module['quibHost'] = {
-    persist: persist,
+    changeFiles: function () {
+      quibSaveStore.change(function () { Module['_eng_host_run_file_changes'](); });
+    },
+    keepFiles: quibSaveStore.keep,
     openInNewTab: function (url) { window.open(url, '_blank', 'noopener'); },
     share: function (text, picturePath) {
       const copy = function () {

@@ -42,8 +42,7 @@ async function openPhone(query = '', options = {}) {
 async function waitForWriteThrough(page) {
   await page.evaluate(() => {
     window.quibWrittenThrough = false;
-    Module.onPersisted = () => { window.quibWrittenThrough = true; };
-    Module.quibHost.persist();
+    Module.quibSaveStore.settled().then(() => { window.quibWrittenThrough = true; });
   });
   await waitUntil(page, 'the save written through', () => page.evaluate(() => window.quibWrittenThrough));
 }
@@ -353,7 +352,16 @@ describe('screens', () => {
 
   // The strip falls back to its four local icons whenever the list does not arrive whole.
   const fallbacks = [
-    { name: 'no promotion server', promo: async () => 'http://127.0.0.1:9' },
+    { name: 'no promotion server', promo: async () => 'https://127.0.0.1:9' },
+    {
+      // It would answer; the game never asks it.
+      name: 'a plain-HTTP promotion server',
+      promo: async () => {
+        const [, port] = await startServer([path.join(root, 'tools/promo-server/promo_server.py'), '--port', '0',
+          '--dir', mkdtempSync(path.join(tmpdir(), 'quib-web-plain-')), '--plain'], /port (\d+)/);
+        return `http://127.0.0.1:${port}`;
+      },
+    },
     {
       name: 'a list over 256 KiB',
       promo: async () => {
