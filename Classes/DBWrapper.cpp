@@ -60,7 +60,8 @@ sqlite3* DBWrapper::openDB() {
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
         eng::log("DB OPEN 失敗");
-        if (isSymbolicLink(path)) eng::log("DB: %s はシンボリックリンクのため開かない", path.c_str());
+        if (isSymbolicLink(path))
+            eng::log("DB: %s はシンボリックリンクのため開かない", path.c_str());
         // SQLite hands back a handle even when the open fails; it must still be closed.
         sqlite3_close(db);
         return nullptr;
@@ -133,8 +134,8 @@ int DBWrapper::readRow(sqlite3* db, int& no, int& visitCnt, bool& prepared) {
 void DBWrapper::change(const Change& change) {
     waiting_.no = std::max(waiting_.no, change.no);
     // A count at the int limit stays there instead of wrapping round.
-    waiting_.visits = change.visits > INT_MAX - waiting_.visits ? INT_MAX
-                                                                  : waiting_.visits + change.visits;
+    waiting_.visits =
+        change.visits > INT_MAX - waiting_.visits ? INT_MAX : waiting_.visits + change.visits;
     hasWaiting_ = true;
     requestWrite();
 }
@@ -206,8 +207,8 @@ bool DBWrapper::writeWaiting(int busyTimeoutMs) {
         addWaiting(no, visitCnt);
         char* write =
             read == SQLITE_ROW
-                ? sqlite3_mprintf("update user_table set no = %d, visit_cnt = %d where id = %d",
-                                  no, visitCnt, kRowId)
+                ? sqlite3_mprintf("update user_table set no = %d, visit_cnt = %d where id = %d", no,
+                                  visitCnt, kRowId)
                 // The row was never made (its insert at start-up failed): make it now.
                 : sqlite3_mprintf("insert into user_table values(%d, %d, %d)", kRowId, no,
                                   visitCnt);

@@ -39,8 +39,8 @@ void UserTable::save() {
     // it is stored then: another copy may have changed it since the read.
     DBWrapper::Change change;
     if (no_ != readNo_) change.no = no_;
-    change.visits = static_cast<int>(std::clamp<long long>(
-        static_cast<long long>(visitCnt_) - readVisitCnt_, INT_MIN, INT_MAX));
+    change.visits = static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(visitCnt_) - readVisitCnt_, INT_MIN, INT_MAX));
     readNo_ = no_;
     readVisitCnt_ = visitCnt_;
     if (change.no == 0 && change.visits == 0) return;

@@ -114,7 +114,8 @@ TEST(CoreInputScriptTest, AtMostSixtyFourFingersAreDownAtOnce) {
         {"64 at once", downs(0, 64, 1), ""},
         {"a 65th", downs(0, 65, 1), "line 65: more than 64 fingers down at once"},
         {"the same finger down again", downs(0, 64, 1) + downs(0, 64, 2), ""},
-        {"thousands, 64 at a time", [&] {
+        {"thousands, 64 at a time",
+         [&] {
              std::string text;
              for (int frame = 1; frame <= 200; ++frame) {
                  text += downs(frame * 64, 64, 2 * frame) + ups(frame * 64, 64, 2 * frame + 1);

@@ -288,9 +288,9 @@ TEST(QuibBinary, RoundInAWindowPrintsTheSameResultLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frames);
         TempDir data;
-        harness::RunResult run = runQuib({"--round", "2", "--frames", c.frames, "--data-dir",
-                                          data.path()},
-                                         {"SDL_VIDEODRIVER=dummy"});
+        harness::RunResult run =
+            runQuib({"--round", "2", "--frames", c.frames, "--data-dir", data.path()},
+                    {"SDL_VIDEODRIVER=dummy"});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_EQ(harness::linesStartingWith(run.out, "result:"), std::vector<std::string>{c.line});
     }
@@ -303,9 +303,9 @@ TEST(QuibBinary, GiveUpAfterTheGoalKeepsTheClearedRound) {
     std::ofstream(data.file("giveup.txt"))
         << harness::readFile(std::string(QUIB_TEST_SOURCE_DIR) + "/replays/round_01.txt")
         << "980 down 9 277 483\n981 up 9 277 483\n1000 down 9 217 247\n1001 up 9 217 247\n";
-    harness::RunResult run = runQuib({"--headless", "--round", "1", "--input",
-                                      data.file("giveup.txt"), "--frames", "1400", "--data-dir",
-                                      data.path(), "--dump-scene", data.file("scene.json")});
+    harness::RunResult run =
+        runQuib({"--headless", "--round", "1", "--input", data.file("giveup.txt"), "--frames",
+                 "1400", "--data-dir", data.path(), "--dump-scene", data.file("scene.json")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(harness::linesStartingWith(run.out, "result:"),
               std::vector<std::string>{"result: goal frame=969 round=1"});
@@ -313,9 +313,9 @@ TEST(QuibBinary, GiveUpAfterTheGoalKeepsTheClearedRound) {
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
     ASSERT_EQ(sqlite3_open(data.file("brimola.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_prepare_v2(db, "select no from user_table where id = 1", -1, &statement,
-                                 nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "select no from user_table where id = 1", -1, &statement, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(statement, 0), 2);
     sqlite3_finalize(statement);

@@ -304,15 +304,16 @@ TEST_F(ScreenTest, ClearMetByAHeldLockLandsOnceTheLockIsReleased) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(other, "select no from user_table where id = 1", -1, &statement,
                            nullptr);
-        const int no = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        const int no =
+            sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
         sqlite3_finalize(statement);
         return no;
     };
 
     layer->getHaikei()->goal();
-    EXPECT_TRUE(std::any_of(app.logLines().begin(), app.logLines().end(), [](const std::string& line) {
-        return line.rfind("保存待ち : ", 0) == 0;
-    }));
+    EXPECT_TRUE(
+        std::any_of(app.logLines().begin(), app.logLines().end(),
+                    [](const std::string& line) { return line.rfind("保存待ち : ", 0) == 0; }));
     app.seconds(2.2f);
     ASSERT_NE(app.screenAs<SelectLayer>(), nullptr);
     EXPECT_TRUE(app.logged("no:2")) << "round select shows the clear that waits";

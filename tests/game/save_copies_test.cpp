@@ -24,8 +24,8 @@ const std::string kRound1Replay = std::string(QUIB_TEST_SOURCE_DIR) + "/replays/
 
 // A quib that plays round 1's replay to its goal on `dataDir`, launch and clear.
 std::vector<std::string> clearRound1(const std::string& dataDir) {
-    return {"--headless", "--round", "1", "--input", kRound1Replay, "--frames", "1300",
-            "--data-dir", dataDir};
+    return {"--headless", "--round", "1",          "--input", kRound1Replay,
+            "--frames",   "1300",    "--data-dir", dataDir};
 }
 
 // A quib started in the background, its log (stderr) read line by line.

@@ -6,19 +6,13 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { phone, siteAndBrowser, steps, waitForScene, waitUntil } from './harness.mjs';
+import { openPage, phone, siteAndBrowser, steps, waitUntil } from './harness.mjs';
 
 const opened = siteAndBrowser();
 
 // A tab of the game in `context`; `logs` collects its console.
-async function openTab(context, query) {
-  const page = await context.newPage();
-  const logs = [];
-  page.on('console', (message) => logs.push(message.text()));
-  page.on('pageerror', (error) => logs.push('pageerror: ' + error.message));
-  await page.goto(`${opened.base}/index.html${query}`);
-  await waitForScene(page);
-  return { page, logs };
+function openTab(context, query) {
+  return openPage(context, `${opened.base}/index.html${query}`);
 }
 
 // Resolves once every change the tab has asked for is in the storage.

@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchProfile } from './browser.mjs';
 import {
-  keep, kHungMs, phone, root, site, siteAndBrowser, startServer, steps, waitForScene, waitForSteps,
+  keep, kHungMs, openPage, phone, root, site, siteAndBrowser, startServer, steps, waitForScene, waitForSteps,
   waitUntil, webBuild,
 } from './harness.mjs';
 
@@ -29,12 +29,7 @@ before(() => {
 // A fresh phone (its own storage) with the page open; `logs` collects the console.
 async function openPhone(query = '', options = {}) {
   const context = await opened.browser.newContext({ ...phone, ...options });
-  const page = await context.newPage();
-  const logs = [];
-  page.on('console', (message) => logs.push(message.text()));
-  page.on('pageerror', (error) => logs.push('pageerror: ' + error.message));
-  await page.goto(`${opened.base}/index.html${query}`);
-  await waitForScene(page);
+  const { page, logs } = await openPage(context, `${opened.base}/index.html${query}`);
   return { context, page, logs };
 }
 

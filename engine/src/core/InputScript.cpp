@@ -104,8 +104,8 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
             if (event.phase == TouchPhase::Began) {
                 down.insert(event.id);
                 if (down.size() > kMaxFingersDown) {
-                    problem = "more than " + std::to_string(kMaxFingersDown) +
-                              " fingers down at once";
+                    problem =
+                        "more than " + std::to_string(kMaxFingersDown) + " fingers down at once";
                 }
             } else if (event.phase == TouchPhase::Ended) {
                 down.erase(event.id);

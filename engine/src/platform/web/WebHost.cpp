@@ -70,4 +70,6 @@ Host& Host::getInstance() { return webHost(); }
 
 // The page's call, with the writable files freshly read under its lock:
 // what the game asked to change is changed now, and the page writes it back.
-extern "C" EMSCRIPTEN_KEEPALIVE void eng_host_run_file_changes() { eng::webHost().runFileChanges(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_host_run_file_changes() {
+    eng::webHost().runFileChanges();
+}
