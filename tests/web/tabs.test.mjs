@@ -49,10 +49,17 @@ async function storedRow(page) {
 // speed, then plays on to its own goal.
 test('a tab that loaded the save earlier keeps the clear another tab made', async () => {
   const context = await opened.browser.newContext(phone);
+  await context.addInitScript(() => {
+    window.quibKeepAsked = 0;
+    const persist = navigator.storage.persist.bind(navigator.storage);
+    navigator.storage.persist = () => { window.quibKeepAsked += 1; return persist(); };
+  });
   try {
     const first = await openTab(context, '?round=1&input=replays/round_01.txt&fast=1&frames=4000');
     await waitForLine(first.page, first.logs, 'result: goal frame=969 round=1');
     await settled(first.page);
+    // Asked once, when the first round was cleared; the launch alone was no progress.
+    assert.equal(await first.page.evaluate(() => window.quibKeepAsked), 1);
     await first.page.close();
 
     const b = await openTab(context, '?round=1&input=replays/round_01.txt&frames=4000');
