@@ -12,11 +12,12 @@ namespace eng {
 namespace {
 
 // clang-format off
-EM_JS(void, callHost, (const char* method, const char* first, const char* second), {
+EM_JS(void, callHost, (const char* method, const char* first, const char* second, const char* third), {
     const host = Module['quibHost'];
     const name = UTF8ToString(method);
     if (host && typeof host[name] === 'function') {
-        host[name](first ? UTF8ToString(first) : "", second ? UTF8ToString(second) : "");
+        host[name](first ? UTF8ToString(first) : "", second ? UTF8ToString(second) : "",
+                   third ? UTF8ToString(third) : "");
     }
 });
 // clang-format on
@@ -24,19 +25,20 @@ EM_JS(void, callHost, (const char* method, const char* first, const char* second
 class WebHost final : public Host {
   public:
     void openAddress(const std::string& url) override {
-        callHost("openInNewTab", url.c_str(), nullptr);
+        callHost("openInNewTab", url.c_str(), nullptr, nullptr);
     }
     // The page shares through the browser, or copies the text itself.
-    void sharePost(const std::string& text, const std::string& picture) override {
+    void sharePost(const std::string& text, const std::string& picture,
+                   const std::string& url) override {
         const std::string path = Files::getInstance().fullPathForFilename(picture);
-        callHost("share", text.c_str(), path.c_str());
+        callHost("share", text.c_str(), path.c_str(), url.c_str());
         log("Host: post offered to the browser, picture %s", picture.c_str());
     }
     void setViewsShown(bool shown) override {
-        callHost(shown ? "showViews" : "hideViews", nullptr, nullptr);
+        callHost(shown ? "showViews" : "hideViews", nullptr, nullptr, nullptr);
     }
     // In a browser the writable files only last once written through to its storage.
-    void writableFilesChanged() override { callHost("persist", nullptr, nullptr); }
+    void writableFilesChanged() override { callHost("persist", nullptr, nullptr, nullptr); }
     bool mayQuit() const override { return false; }
     // The browser is already there.
     void setAddressOpener(std::string) override {}
