@@ -196,6 +196,9 @@ struct Decoder {
             uint32_t id = 0;
             if (!in.gamma(id)) return fail("truncated");
             if (id - 1 > static_cast<uint32_t>(INT32_MAX)) return fail("a bad finger id");
+            if (std::find(ids.begin(), ids.end(), static_cast<int>(id - 1)) != ids.end()) {
+                return fail("malformed");
+            }
             ids.push_back(static_cast<int>(id - 1));
         }
         return true;
