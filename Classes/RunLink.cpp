@@ -1,6 +1,6 @@
 // The run link's payload is one bit stream, most significant bit first:
 //   version 8 | round 5 | course 32 | gamma(goal step)
-//   gamma(finger count) then gamma(id + 1) per finger id
+//   gamma(finger count + 1) then gamma(id + 1) per finger id
 //   gamma(touch count + 1), then per touch:
 //     gamma(steps since the last touch + 1) | phase 2 | finger index
 //     and, for a down or a move, x and y each as "1: same as the last touch"
@@ -38,7 +38,7 @@ class BitWriter {
     void put(uint32_t value, int bits) {
         for (int i = bits - 1; i >= 0; --i) putBit((value >> i) & 1u);
     }
-    // n >= 1.
+    // n >= 1: there is no code for 0.
     void gamma(uint32_t n) {
         int bits = 0;
         while (bits < 32 && (n >> bits) > 1) ++bits;
@@ -191,8 +191,8 @@ struct Decoder {
     bool fingerIds(std::vector<int>& ids) {
         uint32_t count = 0;
         if (!in.gamma(count)) return fail("truncated");
-        if (count > kMaxFingerIds) return fail("more fingers than a screen has");
-        for (uint32_t i = 0; i < count; ++i) {
+        if (count - 1 > kMaxFingerIds) return fail("more fingers than a screen has");
+        for (uint32_t i = 0; i + 1 < count; ++i) {
             uint32_t id = 0;
             if (!in.gamma(id)) return fail("truncated");
             if (id - 1 > static_cast<uint32_t>(INT32_MAX)) return fail("a bad finger id");
@@ -289,7 +289,7 @@ std::string RunLink::encode() const {
     for (const Touch& touch : touches) {
         if (std::find(ids.begin(), ids.end(), touch.id) == ids.end()) ids.push_back(touch.id);
     }
-    out.gamma(static_cast<uint32_t>(ids.size()));
+    out.gamma(static_cast<uint32_t>(ids.size()) + 1);
     for (int id : ids) out.gamma(static_cast<uint32_t>(id) + 1);
 
     out.gamma(static_cast<uint32_t>(touches.size()) + 1);

@@ -154,9 +154,9 @@ RunLink fingersDown(int count) {
 }
 
 // In the one-touch run of goal step 1: version 8 bits, round 5, course 32,
-// the goal (1 bit), one finger id (1 + 3), one touch (3), its gap (1), its
+// the goal (1 bit), one finger id (3 + 3), one touch (3), its gap (1), its
 // phase (2); then x's "same" bit and 12 bits, y's and 13.
-constexpr size_t kRoundBit = 8, kCourseBit = 13, kXBit = 57, kYBit = 70;
+constexpr size_t kRoundBit = 8, kCourseBit = 13, kXBit = 59, kYBit = 72;
 
 TEST(RunLinkDecode, RefusesEveryHostileLink) {
     const std::string good = oneTouchRun(1, 1).encode();
