@@ -37,7 +37,8 @@ eng::View* ensureView() {
     if (sceneManager.getView() == nullptr) {
         // Only where the app opens its own window; the phone's platform layer
         // has made the view before we are called.
-        sceneManager.setView(std::make_unique<eng::View>(eng::Size(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight)));
+        sceneManager.setView(std::make_unique<eng::View>(
+            eng::Size(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight)));
     }
     return sceneManager.getView();
 }

@@ -78,14 +78,14 @@ T* fromUserData(b2Body* body) {
 }  // namespace
 
 uint32_t Haikei::digestWorld(uint32_t hash) {
-    const float constants[] = {kTimeStep,       kVelocityIterations, kPositionIterations,
-                               kGravity,        kPlayerStartX,       kPlayerStartY,
-                               kPlayerHalfW,    kPlayerHalfH,        kWorldStartY,
-                               kTerminalFall,   kDragForce,          kSteerLimit,
-                               kSteerForce,     kScrollFrom,         kHoldAt,
-                               kGoalScreenY,    kSeaBelow,           kSeaAbove,
-                               kCrowReachX,     kCrowReachBelow,     kCrowReachAbove,
-                               kPtmRatio,       GameLayer::kBandTop, GameLayer::kBandSplit};
+    const float constants[] = {kTimeStep,     kVelocityIterations, kPositionIterations,
+                               kGravity,      kPlayerStartX,       kPlayerStartY,
+                               kPlayerHalfW,  kPlayerHalfH,        kWorldStartY,
+                               kTerminalFall, kDragForce,          kSteerLimit,
+                               kSteerForce,   kScrollFrom,         kHoldAt,
+                               kGoalScreenY,  kSeaBelow,           kSeaAbove,
+                               kCrowReachX,   kCrowReachBelow,     kCrowReachAbove,
+                               kPtmRatio,     GameLayer::kBandTop, GameLayer::kBandSplit};
     return fnv1a(constants, sizeof constants, hash);
 }
 

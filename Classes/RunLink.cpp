@@ -179,7 +179,8 @@ struct Decoder {
         if (!in.get(kRoundBits, round) || !in.get(32, course) || !in.gamma(goal)) {
             return fail("truncated");
         }
-        if (round < RunLink::kFirstRound || round > RunLink::kLastRound) return fail("no such round");
+        if (round < RunLink::kFirstRound || round > RunLink::kLastRound)
+            return fail("no such round");
         run.round = static_cast<int>(round);
         run.course = course;
         if (course != Haikei1::courseDigest(run.round)) return fail("played on another course");

@@ -17,7 +17,9 @@ namespace {
 // Twenty links well under the link limit each.
 constexpr size_t kMaxFileBytes = 21 * RunLink::kMaxLinkChars;
 
-std::string storePath() { return eng::Files::getInstance().getWritablePath() + RunStore::kFileName; }
+std::string storePath() {
+    return eng::Files::getInstance().getWritablePath() + RunStore::kFileName;
+}
 
 std::vector<std::string> readLines() {
     std::string text, error;

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    touch.location.y >= 0 && touch.location.y <= AppDelegate::kDesignHeight;
     }
     RunLink again;
-    if (!playable || !RunLink::decode(run.encode(), again, error) ||
-        again.touches != run.touches || again.goalStep != run.goalStep) {
+    if (!playable || !RunLink::decode(run.encode(), again, error) || again.touches != run.touches ||
+        again.goalStep != run.goalStep) {
         std::abort();
     }
     return 0;

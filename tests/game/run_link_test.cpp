@@ -30,7 +30,8 @@ std::string replayPath(const char* script) {
 RunLink runOfScript(const Replay& replay) {
     eng::InputScript script;
     std::string error;
-    EXPECT_TRUE(eng::InputScript::parse(harness::readFile(replayPath(replay.script)), script, error))
+    EXPECT_TRUE(
+        eng::InputScript::parse(harness::readFile(replayPath(replay.script)), script, error))
         << error;
     RunLink run;
     run.round = replay.round;
@@ -70,10 +71,10 @@ class ReplayLink : public testing::TestWithParam<Replay> {};
 TEST_P(ReplayLink, IsKeptAsTheScriptAndWatchedToItsGoalStep) {
     const Replay& r = GetParam();
     harness::TempDir player, viewer;
-    const harness::RunResult played = harness::runQuib(
-        {"--headless", "--size", "1x1", "--round", std::to_string(r.round), "--input",
-         replayPath(r.script), "--frames", std::to_string(r.goalFrame + 200), "--data-dir",
-         player.path()});
+    const harness::RunResult played =
+        harness::runQuib({"--headless", "--size", "1x1", "--round", std::to_string(r.round),
+                          "--input", replayPath(r.script), "--frames",
+                          std::to_string(r.goalFrame + 200), "--data-dir", player.path()});
     ASSERT_EQ(results(played), std::vector<std::string>{goalLine(r)}) << played.err.substr(0, 2000);
 
     // The recording kept every touch of the script, on its step.
@@ -82,15 +83,54 @@ TEST_P(ReplayLink, IsKeptAsTheScriptAndWatchedToItsGoalStep) {
     EXPECT_LE(link.size(), kMaxReplayLinkChars);
     RecordProperty("link_chars", static_cast<int>(link.size()));
 
-    const harness::RunResult watched = harness::runQuib(
-        {"--headless", "--size", "1x1", "--watch", std::string(BuildSettings::kWebGameUrl) +
-                                                       "#run=" + link,
-         "--frames", std::to_string(r.goalFrame + 200), "--data-dir", viewer.path()});
+    const harness::RunResult watched =
+        harness::runQuib({"--headless", "--size", "1x1", "--watch",
+                          std::string(BuildSettings::kWebGameUrl) + "#run=" + link, "--frames",
+                          std::to_string(r.goalFrame + 200), "--data-dir", viewer.path()});
     EXPECT_EQ(watched.exitCode, 0) << watched.err.substr(0, 2000);
     EXPECT_EQ(results(watched), std::vector<std::string>{goalLine(r)});
     // Somebody else's clear: the viewer's progress and kept runs stay as they were.
     EXPECT_EQ(savedOpenRound(viewer.path()), 1);
     EXPECT_EQ(harness::readFile(viewer.file(RunStore::kFileName)), "");
+}
+
+// A finger on a phone is never still: moves within the half it holds leave
+// the steering as it was, are not kept, and the link still plays to the goal.
+TEST(ReplayLinkMoves, MovesThatChangeNothingAreNotKept) {
+    const Replay& r = replays::kReplays[0];
+    const RunLink plain = runOfScript(r);
+    std::string shaky;
+    for (size_t i = 0; i < plain.touches.size(); ++i) {
+        eng::ScriptEvent event;
+        const RunLink::Touch& touch = plain.touches[i];
+        event.frame = static_cast<unsigned long>(touch.step);
+        event.phase = touch.phase;
+        event.id = touch.id;
+        event.location = touch.location;
+        shaky += eng::InputScript::formatLine(event) + "\n";
+        const bool nextLater =
+            i + 1 == plain.touches.size() || plain.touches[i + 1].step > touch.step + 2;
+        if (touch.phase != eng::TouchPhase::Ended && nextLater) {
+            event.frame += 2;
+            event.phase = eng::TouchPhase::Moved;
+            event.location =
+                touch.location + eng::Vec2(touch.location.x < 160 ? 3.3f : -3.3f, 7.1f);
+            shaky += eng::InputScript::formatLine(event) + "\n";
+        }
+    }
+    harness::TempDir player;
+    const std::string script = player.file("shaky.txt");
+    {
+        FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(shaky.c_str(), file);
+        std::fclose(file);
+    }
+    const harness::RunResult played =
+        harness::runQuib({"--headless", "--size", "1x1", "--round", "1", "--input", script,
+                          "--frames", "1200", "--data-dir", player.path()});
+    ASSERT_EQ(results(played), std::vector<std::string>{goalLine(r)});
+    EXPECT_EQ(keptLink(player), plain.encode());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRounds, ReplayLink, testing::ValuesIn(replays::kReplays),
@@ -177,7 +217,8 @@ TEST(RunLinkDecode, RefusesEveryHostileLink) {
         {"cut in its header", "#run=" + good.substr(0, 4), "truncated"},
         {"trailing bytes", "#run=" + good + "AAAA", "malformed"},
         {"over 8 kB", "#run=" + std::string(RunLink::kMaxLinkChars, 'A'), "too long"},
-        {"unknown version", Bits(good).set(0, 8, 2).payload(), "made by another version of the game"},
+        {"unknown version", Bits(good).set(0, 8, 2).payload(),
+         "made by another version of the game"},
         {"another course", Bits(good).set(kCourseBit, 32, Haikei1::courseDigest(2)).payload(),
          "played on another course"},
         {"round 0", Bits(good).set(kRoundBit, 5, 0).payload(), "no such round"},
@@ -253,10 +294,9 @@ TEST(RunLinkDecode, KeepsWhatThePlayScreenReadsOfEachPoint) {
 // A refused link says so, and the game starts as on any launch: the first
 // one's how-to-play screen, nothing kept, the save as a first launch has it.
 TEST(RunLinkWatch, ARefusedLinkStartsTheGameAsUsual) {
-    for (const std::string link : {std::string("#run=AQ9T+/=="),
-                                   "#run=" + Bits(oneTouchRun(1, 1).encode())
-                                                 .set(kCourseBit, 32, 12345)
-                                                 .payload()}) {
+    for (const std::string& link :
+         {std::string("#run=AQ9T+/=="),
+          "#run=" + Bits(oneTouchRun(1, 1).encode()).set(kCourseBit, 32, 12345).payload()}) {
         SCOPED_TRACE(link);
         harness::TempDir data;
         const harness::RunResult run =
@@ -270,6 +310,25 @@ TEST(RunLinkWatch, ARefusedLinkStartsTheGameAsUsual) {
         EXPECT_EQ(savedOpenRound(data.path()), 1);
         EXPECT_EQ(harness::readFile(data.file(RunStore::kFileName)), "");
     }
+}
+
+// A tap during a watched run skips it to the screen a normal start shows,
+// and the round never reaches its outcome.
+TEST(RunLinkWatch, ATapSkipsToANormalStart) {
+    harness::TempDir data;
+    const std::string tap = data.file("tap.txt");
+    {
+        FILE* file = std::fopen(tap.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("100 down 0 160 300\n101 up 0 160 300\n", file);
+        std::fclose(file);
+    }
+    const std::string link = "#run=" + runOfScript(replays::kReplays[0]).encode();
+    const harness::RunResult run = harness::runQuib(
+        {"--headless", "--size", "1x1", "--watch", link, "--input", tap, "--frames", "200",
+         "--data-dir", data.path(), "--dump-scene", data.file("scene.json")});
+    EXPECT_EQ(results(run), std::vector<std::string>{"result: none frames=200 round=1"});
+    EXPECT_NE(harness::readFile(data.file("scene.json")).find("\"HelpLayer\""), std::string::npos);
 }
 
 // The title's post carries the latest clear's address, which the desktop
@@ -290,16 +349,16 @@ TEST(RunLinkShare, TheTitlesPostCarriesTheLatestClear) {
         std::fputs("10 down 0 262 153\n11 up 0 262 153\n", file);
         std::fclose(file);
     }
-    const harness::RunResult shared = harness::runQuib(
-        {"--headless", "--size", "1x1", "--input", tap, "--frames", "20", "--data-dir",
-         data.path()});
+    const harness::RunResult shared =
+        harness::runQuib({"--headless", "--size", "1x1", "--input", tap, "--frames", "20",
+                          "--data-dir", data.path()});
     const std::string address = std::string(BuildSettings::kWebGameUrl) + "#run=" + link;
     EXPECT_EQ(harness::linesStartingWith(shared.out, "link:"),
               std::vector<std::string>{"link: " + address});
 
-    const harness::RunResult watched = harness::runQuib(
-        {"--headless", "--size", "1x1", "--watch", address, "--frames", "1200", "--data-dir",
-         data.path()});
+    const harness::RunResult watched =
+        harness::runQuib({"--headless", "--size", "1x1", "--watch", address, "--frames", "1200",
+                          "--data-dir", data.path()});
     EXPECT_EQ(results(watched), std::vector<std::string>{goalLine(r)});
 }
 
