@@ -13,8 +13,12 @@
   if (query.has('promo')) args.push('--promo-url', query.get('promo'));
   if (query.get('fast') === '1') args.push('--fast');
   if (query.has('input')) args.push('--input', '/input.txt');
-  // A shared run: index.html#run=...
-  if (location.hash.startsWith('#run=')) args.push('--watch', location.hash);
+  // A shared run: index.html#run=... It is watched once: a reload, or a
+  // later visit from the home screen, starts the game as usual.
+  if (location.hash.startsWith('#run=')) {
+    args.push('--watch', location.hash);
+    history.replaceState(history.state, '', location.pathname + location.search);
+  }
   Module['arguments'] = args;
 
   Module['preRun'] = Module['preRun'] || [];

@@ -4,12 +4,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { phone, root, siteAndBrowser, steps, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
+import { phone, root, siteAndBrowser, steps, waitForScene, waitForSteps, waitUntil, webBuild } from './harness.mjs';
 
 const opened = siteAndBrowser();
+mkdirSync(path.join(webBuild, 'screens'), { recursive: true });
 const desktopQuib = path.join(process.env.QUIB_BUILD || path.join(root, 'build'), 'quib');
 const design = { width: 320, height: 568 };
 
@@ -157,6 +158,9 @@ test('a round cleared by touch is shared as a link that plays the same run on an
     // A friend's fresh phone, at the display's own pace.
     await viewer.page.goto(shared.url);
     await waitForScene(viewer.page);
+    assert.equal(new URL(viewer.page.url()).hash, '', 'watched once: a reload plays no more');
+    await waitForSteps(viewer.page, 600);
+    await viewer.page.screenshot({ path: path.join(webBuild, 'screens', 'watch.png') });
     await waitUntil(viewer.page, 'the watched run\'s result',
       () => viewer.logs.find((line) => line.startsWith('result:')), kGoalFrame + 200);
     assert.deepEqual(viewer.logs.filter((line) => line.startsWith('result:')),
