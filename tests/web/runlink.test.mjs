@@ -213,3 +213,38 @@ test('a bad run link is refused on the page and the game starts as usual', async
     await phoneOpened.context.close();
   }
 });
+
+test('without a share sheet the post and the latest clear\'s link go to the clipboard, with a note', async () => {
+  const phoneOpened = await openPhone();
+  const { context, page, logs } = phoneOpened;
+  try {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: opened.base });
+    await context.addInitScript(() => { delete Navigator.prototype.share; });
+    await context.addInitScript(countTouchEvents);
+    await page.goto(`${opened.base}/index.html?round=1&input=replays/round_01.txt&fast=1`);
+    await waitForScene(page);
+    await waitUntil(page, 'round 1 cleared', () => logs.includes('result: goal frame=969 round=1'), 1200);
+    await page.evaluate(() => new Promise((resolve) => {
+      Module.onPersisted = resolve;
+      Module.quibHost.persist();
+    }));
+
+    // The next launch opens the title; its post button sits at (262, 153).
+    await page.goto(`${opened.base}/index.html`);
+    await waitForScene(page);
+    await waitUntil(page, 'the title', async () => (await sceneJson(page)).includes('"TitleLayer"'), 600);
+    const screen = new TouchScreen(page);
+    await screen.send('down', 1, 262, 153);
+    await waitForSteps(page, 2);
+    await screen.send('up', 1, 262, 153);
+    const copied = await waitUntil(page, 'the post copied',
+      () => page.evaluate(() => navigator.clipboard.readText()), 600);
+    const [text, address] = copied.split(/\n(?=[^\n]*$)/);
+    assert.match(text, /ポルミン/, 'the post text first');
+    assert.match(address, new RegExp(`^${opened.base.replace(/\./g, '\\.')}/index\\.html#run=[A-Za-z0-9_-]+$`));
+    const notice = await waitUntil(page, 'the note', () => page.evaluate(() => document.getElementById('quib-notice')?.textContent), 600);
+    assert.ok(notice.length > 0);
+  } finally {
+    await context.close();
+  }
+});
