@@ -2,6 +2,16 @@
 
 #include "Haikei1.h"
 
+namespace {
+
+// The solver's longest round takes 250 touches; a round's touches then
+// arrive without the recording growing in the middle of a frame.
+constexpr size_t kTouchesReserved = 1024;
+
+}  // namespace
+
+RoundRecorder::RoundRecorder() { touches_.reserve(kTouchesReserved); }
+
 void RoundRecorder::add(int step, eng::TouchPhase phase, int id, const eng::Vec2& location) {
     RunLink::Touch touch;
     touch.step = step;

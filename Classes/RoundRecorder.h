@@ -9,6 +9,7 @@
 
 class RoundRecorder final {
   public:
+    RoundRecorder();
     // A touch read before the world's update number `step` (from 1).
     void add(int step, eng::TouchPhase phase, int id, const eng::Vec2& location);
     // The recording as the run that cleared `round` on update `goalStep`.
