@@ -3,6 +3,7 @@
 // from anywhere else refused without touching the save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ std::string keptLink(const harness::TempDir& data) {
     std::string text = harness::readFile(data.file(RunStore::kFileName));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text.find('\n') == std::string::npos ? text : "";
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    const bool written = std::fputs(text.c_str(), file) >= 0;
+    return std::fclose(file) == 0 && written;
 }
 
 std::vector<std::string> results(const harness::RunResult& run) {
@@ -120,12 +128,7 @@ TEST(ReplayLinkMoves, MovesThatChangeNothingAreNotKept) {
     }
     harness::TempDir player;
     const std::string script = player.file("shaky.txt");
-    {
-        FILE* file = std::fopen(script.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs(shaky.c_str(), file);
-        std::fclose(file);
-    }
+    ASSERT_TRUE(writeText(script, shaky));
     const harness::RunResult played =
         harness::runQuib({"--headless", "--size", "1x1", "--round", "1", "--input", script,
                           "--frames", "1200", "--data-dir", player.path()});
@@ -317,12 +320,7 @@ TEST(RunLinkWatch, ARefusedLinkStartsTheGameAsUsual) {
 TEST(RunLinkWatch, ATapSkipsToANormalStart) {
     harness::TempDir data;
     const std::string tap = data.file("tap.txt");
-    {
-        FILE* file = std::fopen(tap.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs("100 down 0 160 300\n101 up 0 160 300\n", file);
-        std::fclose(file);
-    }
+    ASSERT_TRUE(writeText(tap, "100 down 0 160 300\n101 up 0 160 300\n"));
     const std::string link = "#run=" + runOfScript(replays::kReplays[0]).encode();
     const harness::RunResult run = harness::runQuib(
         {"--headless", "--size", "1x1", "--watch", link, "--input", tap, "--frames", "200",
@@ -343,12 +341,7 @@ TEST(RunLinkShare, TheTitlesPostCarriesTheLatestClear) {
 
     // The second launch opens the title; its post button sits at (262, 153).
     const std::string tap = data.file("tap.txt");
-    {
-        FILE* file = std::fopen(tap.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs("10 down 0 262 153\n11 up 0 262 153\n", file);
-        std::fclose(file);
-    }
+    ASSERT_TRUE(writeText(tap, "10 down 0 262 153\n11 up 0 262 153\n"));
     const harness::RunResult shared =
         harness::runQuib({"--headless", "--size", "1x1", "--input", tap, "--frames", "20",
                           "--data-dir", data.path()});
@@ -367,19 +360,13 @@ TEST(RunLinkShare, TheTitlesPostCarriesTheLatestClear) {
 TEST(RecordedSession, ReplaysToTheSameOutcomeOnTheSameStep) {
     harness::TempDir first, second;
     const std::string session = first.file("session.txt");
-    {
-        FILE* file = std::fopen(session.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        // How-to-play, title, round select, round 1; a finger held through a
-        // pause that a key opened and the dialog's left button closed.
-        std::fputs(
-            "5 down 0 160 300\n6 up 0 160 300\n60 down 0 160 232\n61 up 0 160 232\n"
-            "120 down 0 51 408\n121 up 0 51 408\n150 down 3 240 60\n200 key other\n"
-            "230 up 3 240 60\n260 down 0 102.5 247\n261 up 0 102.5 247\n"
-            "300 down 4 80 60.5\n330 up 4 80 60.5\n",
-            file);
-        std::fclose(file);
-    }
+    // How-to-play, title, round select, round 1; a finger held through a
+    // pause that a key opened and the dialog's left button closed.
+    ASSERT_TRUE(writeText(session,
+                          "5 down 0 160 300\n6 up 0 160 300\n60 down 0 160 232\n61 up 0 160 232\n"
+                          "120 down 0 51 408\n121 up 0 51 408\n150 down 3 240 60\n200 key other\n"
+                          "230 up 3 240 60\n260 down 0 102.5 247\n261 up 0 102.5 247\n"
+                          "300 down 4 80 60.5\n330 up 4 80 60.5\n"));
     const std::string recording = first.file("recording.txt");
     const harness::RunResult played =
         harness::runQuib({"--headless", "--size", "1x1", "--input", session, "--frames", "900",
