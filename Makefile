@@ -7,7 +7,7 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 JOBS ?= 2
 # The browser tests, run in headless chromium against the web build.
-WEB_TESTS = tests/web/web.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs tests/web/tabs.test.mjs
+WEB_TESTS = tests/web/web.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs tests/web/tabs.test.mjs tests/web/runlink.test.mjs
 
 .PHONY: deps configure build run test test-web test-sanitize bench bench-web contact-sheet fuzz-build fuzz web serve-web clean
 
@@ -53,13 +53,14 @@ contact-sheet: build
 # The libFuzzer targets (clang), in a build of their own.
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUIB_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_list fuzz_image fuzz_png_check
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_list fuzz_image fuzz_run_link fuzz_png_check
 
 # The libFuzzer targets, 60 s each, seeded from the test cases.
 fuzz: fuzz-build
-	mkdir -p $(FUZZ_BUILD)/corpus/list $(FUZZ_BUILD)/corpus/image
+	mkdir -p $(FUZZ_BUILD)/corpus/list $(FUZZ_BUILD)/corpus/image $(FUZZ_BUILD)/corpus/run_link
 	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_list -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/list fuzz/corpus/list
 	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_image -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/image fuzz/corpus/image
+	SDL_VIDEODRIVER=dummy $(FUZZ_BUILD)/fuzz/fuzz_run_link -max_total_time=60 -rss_limit_mb=1024 -malloc_limit_mb=1024 -close_fd_mask=2 $(FUZZ_BUILD)/corpus/run_link fuzz/corpus/run_link
 
 # The web build: the site a host serves in $(WEB_BUILD)/site. The libraries
 # are built once per machine into a cache outside the clone, which

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr float kDesignWidth = 320;
-constexpr float kDesignHeight = 568;
 constexpr float kFrameInterval = 1.0f / 60;
 constexpr float kRetinaScale = 2.0f;
 constexpr const char* kRetinaFolder = "Retina";
@@ -39,7 +37,8 @@ eng::View* ensureView() {
     if (sceneManager.getView() == nullptr) {
         // Only where the app opens its own window; the phone's platform layer
         // has made the view before we are called.
-        sceneManager.setView(std::make_unique<eng::View>(eng::Size(kDesignWidth, kDesignHeight)));
+        sceneManager.setView(std::make_unique<eng::View>(
+            eng::Size(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight)));
     }
     return sceneManager.getView();
 }
@@ -60,15 +59,14 @@ void chooseArtFolder() {
     files.setResolutionFolders({folder});
 }
 
-eng::Scene* chooseFirstScene() {
-    if (firstSceneOverride()) return firstSceneOverride()();
+}  // namespace
+
+eng::Scene* AppDelegate::normalFirstScene() {
     UserTable* record = UserTable::create();
     int visits = record != nullptr ? record->getVisitCnt() : 0;
     // The launch was counted already, so a fresh install arrives here with 1.
     return visits <= 1 ? HelpLayer::scene() : TitleLayer::scene();
 }
-
-}  // namespace
 
 void AppDelegate::setFirstSceneOverride(std::function<eng::Scene*()> factory) {
     firstSceneOverride() = std::move(factory);
@@ -99,7 +97,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     srand48(static_cast<long>(std::time(nullptr)));
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     sceneManager.setFrameInterval(kFrameInterval);
-    sceneManager.runFirstScene(chooseFirstScene());
+    sceneManager.runFirstScene(firstSceneOverride() ? firstSceneOverride()() : normalFirstScene());
     return true;
 }
 

@@ -19,6 +19,9 @@ class AppDelegate final : public eng::Application {
 
     // The window's title, which the platform is given at start-up.
     static constexpr const char* kWindowTitle = "ポルミン";
+    // The portrait design area every screen is laid out on, in points.
+    static constexpr float kDesignWidth = 320;
+    static constexpr float kDesignHeight = 568;
 
     // Runs the whole start-up sequence; always true, since every failure on
     // the way is logged and start-up carries on.
@@ -33,6 +36,9 @@ class AppDelegate final : public eng::Application {
     // factory, when set, replaces the choice between how-to-play and title.
     // Everything else in start-up runs as on every launch.
     static void setFirstSceneOverride(std::function<eng::Scene*()> factory);
+    // The screen a launch without an override opens: how-to-play on the
+    // very first launch, the title on every later one.
+    static eng::Scene* normalFirstScene();
 
     // For the programs that run the game's scenes without a platform (the
     // solver, the course maps, benchmarks, fuzz targets, tests): the build's

@@ -4,6 +4,7 @@
 
 #include "NativeBridge.h"
 #include "Player.h"
+#include "RunStore.h"
 #include "TitleLayer.h"
 #include "Util.h"
 #include "engine/Actions.h"
@@ -75,7 +76,8 @@ void ClearLayer::addButtons() {
         goTitle();
     });
     eng::ImageButton* post = Util::createMenuItem("clear_btn_twitter.png", [](eng::RefCounted*) {
-        NativeBridge::btnTweete(kTweetClearText, kClearPostPicture);
+        NativeBridge::btnTweete(kTweetClearText, kClearPostPicture,
+                                RunStore::addressOf(RunLink::kLastRound));
     });
     if (!title || !post) return;
     eng::Menu* menu = eng::Menu::createWithItems({title, post});

@@ -1,11 +1,14 @@
 #include "GameLayer.h"
 
+#include "AppDelegate.h"
 #include "BackImage.h"
 #include "ClearLayer.h"
 #include "Haikei.h"
 #include "Haikei1.h"
 #include "Manager.h"
 #include "ResultLayer.h"
+#include "RunStore.h"
+#include "RunWatch.h"
 #include "SelectLayer.h"
 #include "UserTable.h"
 #include "Util.h"
@@ -28,17 +31,18 @@ constexpr int kPanelZ = 3;
 constexpr int kHudZ = 4;
 constexpr int kPauseButtonZ = 10;
 constexpr int kPauseDialogZ = 12;
+constexpr int kWatchZ = 14;
 
-enum Destination { kToSelect = 0, kToResult = 1, kToClear = 2 };
+enum Destination { kToSelect = 0, kToResult = 1, kToClear = 2, kToFirstScreen = 3 };
 
 eng::SceneManager& sceneManager() { return eng::SceneManager::getInstance(); }
 
 }  // namespace
 
-eng::Scene* GameLayer::scene(int round) {
+eng::Scene* GameLayer::scene(int round, const RunLink* watched) {
     eng::Scene* scene = eng::Scene::create();
     if (!scene) return nullptr;
-    GameLayer* layer = create(round);
+    GameLayer* layer = create(round, watched);
     if (!layer) {
         // Null keeps the screen the player came from, which still listens.
         eng::log("GameLayer: cannot build round %d", round);
@@ -49,9 +53,10 @@ eng::Scene* GameLayer::scene(int round) {
     return scene;
 }
 
-GameLayer* GameLayer::create(int round) {
-    return eng::finishCreate(new GameLayer(),
-                             [round](GameLayer* made) { return made->initWithRound(round); });
+GameLayer* GameLayer::create(int round, const RunLink* watched) {
+    return eng::finishCreate(new GameLayer(), [round, watched](GameLayer* made) {
+        return made->initWithRound(round, watched);
+    });
 }
 
 GameLayer* GameLayer::getInstance() { return currentLayer; }
@@ -60,7 +65,7 @@ GameLayer::~GameLayer() {
     if (currentLayer == this) currentLayer = nullptr;
 }
 
-bool GameLayer::initWithRound(int round) {
+bool GameLayer::initWithRound(int round, const RunLink* watched) {
     // A round without a course has no goal: its play screen could never end.
     if (Haikei1::placementCount(round) == 0) return false;
     if (!eng::Layer::init()) return false;
@@ -73,6 +78,14 @@ bool GameLayer::initWithRound(int round) {
         addChild(back, kBackgroundZ);
     }
     if (Manager* hud = Manager::create(round)) addChild(hud, kHudZ);
+    // Made before the world, so that its update hands over each step's
+    // touches before the world's update of that step.
+    if (watched) {
+        RunWatch* watch = RunWatch::create(*watched);
+        if (!watch) return false;
+        addChild(watch, kWatchZ);
+        watching = true;
+    }
     haikei = Haikei1::create(round);
     if (!haikei) return false;
     addChild(haikei, kWorldZ);
@@ -83,7 +96,7 @@ bool GameLayer::initWithRound(int round) {
         addChild(panel, kPanelZ);
     }
     addTouchListener();
-    addPauseButton();
+    if (!watching) addPauseButton();
     addPauseDialog();
     addKeyListener();
     return true;
@@ -148,41 +161,70 @@ void GameLayer::steerAt(const eng::Vec2& location) {
     }
 }
 
+// While a run is watched the player's own touches steer nothing.
 void GameLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (sceneManager().isPaused()) return;
+    if (sceneManager().isPaused() || watching) return;
     for (eng::Touch* touch : touches) {
         // A touch above the band ends this event: the ones after it are ignored.
-        if (touch->getLocation().y > kBandTop) return;
-        steerAt(touch->getLocation());
-        touchId = touch->getId();
+        if (!touchBegan(touch->getId(), touch->getLocation())) return;
     }
 }
 
 void GameLayer::onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (sceneManager().isPaused()) return;
+    if (sceneManager().isPaused() || watching) return;
     for (eng::Touch* touch : touches) {
-        if (touch->getLocation().y > kBandTop) return;
-        steerAt(touch->getLocation());
+        if (!touchMoved(touch->getId(), touch->getLocation())) return;
     }
 }
 
 void GameLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (sceneManager().isPaused()) return;
-    for (eng::Touch* touch : touches) {
-        // The finger that began last owns the steering; lifting another keeps it.
-        if (touch->getId() == touchId) {
-            haikei->btnCancel();
-            touchId = -1;
-        } else if (touchId == -1) {
-            haikei->btnCancel();
-        }
+    if (sceneManager().isPaused() || watching) return;
+    for (eng::Touch* touch : touches) touchEnded(touch->getId(), touch->getLocation());
+}
+
+bool GameLayer::touchBegan(int id, const eng::Vec2& location) {
+    record(eng::TouchPhase::Began, id, location);
+    if (location.y > kBandTop) return false;
+    steerAt(location);
+    touchId = id;
+    return true;
+}
+
+bool GameLayer::touchMoved(int id, const eng::Vec2& location) {
+    if (location.y > kBandTop) return false;
+    // A move that leaves the steering as it was changes nothing the round
+    // reads, and a finger on a phone sends many: they are not kept.
+    const int before = haikei->getSteer();
+    steerAt(location);
+    if (haikei->getSteer() != before) record(eng::TouchPhase::Moved, id, location);
+    return true;
+}
+
+void GameLayer::touchEnded(int id, const eng::Vec2& location) {
+    record(eng::TouchPhase::Ended, id, location);
+    // The finger that began last owns the steering; lifting another keeps it.
+    if (id == touchId) {
+        haikei->btnCancel();
+        touchId = -1;
+    } else if (touchId == -1) {
+        haikei->btnCancel();
     }
+}
+
+void GameLayer::record(eng::TouchPhase phase, int id, const eng::Vec2& location) {
+    // Keyed to the world's update that comes next, the first being 1.
+    if (!watching) recorder.add(haikei->getFrameCount() + 1, phase, id, location);
 }
 
 // --- pause and give-up ---
 
 void GameLayer::onKeyReleased(eng::KeyCode, eng::Event*) {
     Util::sound(kSoundClick);
+    // A watched run has no pause: a key skips it.
+    if (watching) {
+        endWatch();
+        return;
+    }
     stop();
 }
 
@@ -221,6 +263,9 @@ void GameLayer::yes() {
 void GameLayer::gameOver() { goLayer(kToResult); }
 
 void GameLayer::saveClear() {
+    // A watched run is somebody else's: the viewer's progress stays as it is.
+    if (watching) return;
+    RunStore::keep(recorder.clearedRun(round, haikei->getFrameCount()));
     // Only clearing the newest open round opens the next one.
     UserTable* table = UserTable::create();
     if (table && table->getNo() == round) {
@@ -231,8 +276,11 @@ void GameLayer::saveClear() {
 
 void GameLayer::clear() { goLayer(round == kLastRound ? kToClear : kToSelect); }
 
+void GameLayer::endWatch() { goLayer(kToFirstScreen); }
+
 void GameLayer::goLayer(int code) {
     if (leaving) return;
+    if (watching) code = kToFirstScreen;
     eng::Scene* next = nullptr;
     switch (code) {
         case kToSelect:
@@ -243,6 +291,9 @@ void GameLayer::goLayer(int code) {
             break;
         case kToClear:
             next = ClearLayer::scene();
+            break;
+        case kToFirstScreen:
+            next = AppDelegate::normalFirstScene();
             break;
         default:
             return;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "RoundRecorder.h"
 #include "engine/Events.h"
 #include "engine/Scene.h"
 
@@ -19,15 +20,19 @@ class GameLayer final : public eng::Layer {
     static constexpr int kPauseDialogTag = 2;
 
     // A new scene holding a new play screen for `round`, which becomes the
-    // current one; null (logged) when the screen cannot be built.
-    static eng::Scene* scene(int round);
+    // current one; null (logged) when the screen cannot be built. With
+    // `watched`, the screen plays that run instead of the player's touches
+    // (RunWatch), saves nothing and leaves for the first screen of a normal
+    // start.
+    static eng::Scene* scene(int round, const RunLink* watched = nullptr);
     // A pooled play screen, or null when the layer cannot be set up.
-    static GameLayer* create(int round);
+    static GameLayer* create(int round, const RunLink* watched = nullptr);
     // The play screen made last by scene(); null once it is gone. Holds no reference.
     static GameLayer* getInstance();
     Haikei* getHaikei() const { return haikei; }
     int getRound() const { return round; }
     int getTouchId() const { return touchId; }
+    bool isWatching() const { return watching; }
 
     void btnStop();
     void stop();
@@ -40,13 +45,22 @@ class GameLayer final : public eng::Layer {
     void saveClear();
     // Leaves for round select, or the game-cleared screen after the last round.
     void clear();
-    // 0 round select, 1 round failed (this round), 2 game cleared.
+    // 0 round select, 1 round failed (this round), 2 game cleared, 3 the
+    // first screen of a normal start (where a watched run always goes).
     void goLayer(int code);
+    // Leaves a watched run for the first screen of a normal start.
+    void endWatch();
 
     void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onKeyReleased(eng::KeyCode key, eng::Event* event);
+    // One touch as the handlers above read it, one at a time; a watched run
+    // comes in here. A begin or a move above the band is read as nothing
+    // and returns false, which ends the handler's event.
+    bool touchBegan(int id, const eng::Vec2& location);
+    bool touchMoved(int id, const eng::Vec2& location);
+    void touchEnded(int id, const eng::Vec2& location);
 
     virtual bool getIsPause() const { return isPause; }
     virtual void setIsPause(bool pause) { isPause = pause; }
@@ -54,12 +68,13 @@ class GameLayer final : public eng::Layer {
   private:
     GameLayer() = default;
     ~GameLayer() override;
-    bool initWithRound(int round);
+    bool initWithRound(int round, const RunLink* watched);
     void addTouchListener();
     void addKeyListener();
     void addPauseButton();
     void addPauseDialog();
     void steerAt(const eng::Vec2& location);
+    void record(eng::TouchPhase phase, int id, const eng::Vec2& location);
 
     Haikei* haikei = nullptr;
     int touchId = 0;
@@ -68,4 +83,6 @@ class GameLayer final : public eng::Layer {
     // Set once the screen has started to leave, so that a give-up and a
     // pending end of round cannot both change the screen.
     bool leaving = false;
+    bool watching = false;
+    RoundRecorder recorder;
 };

@@ -77,6 +77,25 @@ T* fromUserData(b2Body* body) {
 
 }  // namespace
 
+uint32_t Haikei::digestWorld(uint32_t hash) {
+    const float constants[] = {kTimeStep,     kVelocityIterations, kPositionIterations,
+                               kGravity,      kPlayerStartX,       kPlayerStartY,
+                               kPlayerHalfW,  kPlayerHalfH,        kWorldStartY,
+                               kTerminalFall, kDragForce,          kSteerLimit,
+                               kSteerForce,   kScrollFrom,         kHoldAt,
+                               kGoalScreenY,  kSeaBelow,           kSeaAbove,
+                               kCrowReachX,   kCrowReachBelow,     kCrowReachAbove,
+                               kPtmRatio,     GameLayer::kBandTop, GameLayer::kBandSplit};
+    return fnv1a(constants, sizeof constants, hash);
+}
+
+uint32_t Haikei::fnv1a(const void* bytes, size_t size, uint32_t hash) {
+    constexpr uint32_t kPrime = 16777619u;
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ at[i]) * kPrime;
+    return hash;
+}
+
 void Haikei::setOutcomeObserver(OutcomeObserver observer) {
     outcomeObserver() = std::move(observer);
 }

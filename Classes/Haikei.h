@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,6 +32,10 @@ class Haikei : public eng::Sprite {
     // desktop program prints these.
     using OutcomeObserver = std::function<void(bool goal, int frame, int round)>;
     static void setOutcomeObserver(OutcomeObserver observer);
+
+    // Folds every constant of the world's physics, steering and rules into
+    // an FNV-1a hash: a recorded run replays the same only where they match.
+    static uint32_t digestWorld(uint32_t hash);
 
     // The loading sequence: physics, course, player, then per-frame updates.
     void onLoad();
@@ -89,6 +94,8 @@ class Haikei : public eng::Sprite {
     // Sets up a freshly constructed world and loads it: the tail of every
     // world's create(). Null (and the world destroyed) when the sprite fails.
     static Haikei* load(Haikei* world);
+    // FNV-1a over `size` bytes, going on from `hash`.
+    static uint32_t fnv1a(const void* bytes, size_t size, uint32_t hash);
 
     int round = 0;
 

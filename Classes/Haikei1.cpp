@@ -987,3 +987,25 @@ void Haikei1::createMap() {
 }
 
 int Haikei1::placementCount(int round) { return courseOf(round).count; }
+
+uint32_t Haikei1::courseDigest(int round) {
+    const Course course = courseOf(round);
+    if (course.count == 0) return 0;
+    constexpr uint32_t kOffsetBasis = 2166136261u;
+    uint32_t hash = kOffsetBasis;
+    // Field by field: the padding inside a Placement is not part of the course.
+    for (int i = 0; i < course.count; ++i) {
+        const Placement& p = course.placements[i];
+        const int kind = p.kind;
+        const int isRight = p.isRight ? 1 : 0;
+        hash = fnv1a(&kind, sizeof kind, hash);
+        hash = fnv1a(&p.x, sizeof p.x, hash);
+        hash = fnv1a(&p.y, sizeof p.y, hash);
+        hash = fnv1a(&p.w, sizeof p.w, hash);
+        hash = fnv1a(&p.h, sizeof p.h, hash);
+        hash = fnv1a(&p.kyori, sizeof p.kyori, hash);
+        hash = fnv1a(&p.speed, sizeof p.speed, hash);
+        hash = fnv1a(&isRight, sizeof isRight, hash);
+    }
+    return digestWorld(hash);
+}

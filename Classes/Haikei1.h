@@ -13,6 +13,9 @@ class Haikei1 final : public Haikei {
 
     // How many placements the round's course makes (0 outside 1 to 20).
     static int placementCount(int round);
+    // The round's course version: a hash of its placements and the world's
+    // constants; 0 outside 1 to 20.
+    static uint32_t courseDigest(int round);
 
   private:
     explicit Haikei1(int round);

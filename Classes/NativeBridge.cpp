@@ -102,9 +102,11 @@ void hostSetShowingAll(const char* method, bool showing) {
     eng::log("NativeBridge: host views %s", showing ? "shown" : "hidden");
 }
 
-void hostTweete(const char* text, const char* imagePath) {
-    notify(kTweete, {orEmpty(text), orEmpty(imagePath)});
-    eng::Host::getInstance().sharePost(orEmpty(text), orEmpty(imagePath));
+void hostTweete(const char* text, const char* imagePath, const std::string& url) {
+    std::vector<std::string> args{orEmpty(text), orEmpty(imagePath)};
+    if (!url.empty()) args.push_back(url);
+    notify(kTweete, args);
+    eng::Host::getInstance().sharePost(orEmpty(text), orEmpty(imagePath), url);
 }
 
 }  // namespace
@@ -133,12 +135,14 @@ void NativeBridge::hideAll() {
     hostSetShowingAll(kHideAll, false);
 }
 
-void NativeBridge::btnTweete(const char* text, const char* imagePath) {
+void NativeBridge::btnTweete(const char* text, const char* imagePath, const std::string& url) {
     if (hasJavaVM()) {
-        callHost(kTweete, "(Ljava/lang/String;Ljava/lang/String;)V", {text, imagePath});
+        const std::string post = url.empty() ? orEmpty(text) : orEmpty(text) + "\n" + url;
+        callHost(kTweete, "(Ljava/lang/String;Ljava/lang/String;)V",
+                 {text ? post.c_str() : nullptr, imagePath});
         return;
     }
-    hostTweete(text, imagePath);
+    hostTweete(text, imagePath, url);
 }
 
 void NativeBridge::setObserver(Observer observer) { hostState().observer = std::move(observer); }

@@ -23,13 +23,16 @@ class NativeBridge final {
     // Hides them again.
     static void hideAll();
     // Offers a post of `text` with the picture at `imagePath` (relative to
-    // the packaged resources). The desktop host puts the text on the
-    // clipboard and logs the path.
-    static void btnTweete(const char* text, const char* imagePath);
+    // the packaged resources) and the address `url` ("" for none). The
+    // desktop host puts the text and the address on the clipboard, prints
+    // the address and logs the path; the phone's host, whose method takes a
+    // text and a path, gets the address on the text's last line.
+    static void btnTweete(const char* text, const char* imagePath, const std::string& url = "");
 
     // Sees every desktop host call as the host method's name ("showBrowser",
     // "showAllJNI", "hideAllJNI", "btnTweete") and its string arguments in
-    // order, before the call does its work. nullptr removes it.
+    // order (a post's address last, when it has one), before the call does
+    // its work. nullptr removes it.
     using Observer =
         std::function<void(const std::string& method, const std::vector<std::string>& args)>;
     static void setObserver(Observer observer);

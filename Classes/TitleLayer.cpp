@@ -6,6 +6,7 @@
 #include "HelpLayer.h"
 #include "IconAd.h"
 #include "NativeBridge.h"
+#include "RunStore.h"
 #include "SelectLayer.h"
 #include "Util.h"
 #include "VisitUtil.h"
@@ -105,7 +106,8 @@ void TitleLayer::touchBtn(int code) {
             NativeBridge::showBrowser(BuildSettings::kMakerStoreUrl);
             break;
         case kPost:
-            NativeBridge::btnTweete(kTweetTitleText, kTitlePostPicture);
+            // The player's latest clear of any round goes with the post.
+            NativeBridge::btnTweete(kTweetTitleText, kTitlePostPicture, RunStore::addressOf(0));
             break;
         default:
             break;

@@ -24,6 +24,7 @@ set(ENGINE_COMMON_SOURCES
   src/core/Application.cpp
   src/core/Events.cpp
   src/core/Files.cpp
+  src/core/InputRecorder.cpp
   src/core/InputScript.cpp
   src/core/Jni.cpp
   src/core/Log.cpp

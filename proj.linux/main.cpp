@@ -19,8 +19,10 @@
 #include "Haikei.h"
 #include "IconAd.h"
 #include "NativeBridge.h"
+#include "RunWatch.h"
 #include "engine/Files.h"
 #include "engine/Http.h"
+#include "engine/InputRecorder.h"
 #include "engine/InputScript.h"
 #include "engine/Platform.h"
 #include "engine/Quote.h"
@@ -59,13 +61,18 @@ constexpr const char* kUsage =
     "                       out before an outcome\n"
     "  --promo-url URL      address the promotion list is fetched from\n"
     "  --ca-file FILE       extra trusted certificate (PEM) for HTTPS\n"
+    "  --watch LINK         play a shared run (an address with #run=...) and print\n"
+    "                       its result: line; a refused link is said on stderr\n"
+    "                       and the game starts as usual\n"
+    "  --record FILE        write every touch and key of the session as an input\n"
+    "                       script that --input replays on the same steps\n"
     "  --help               this text\n";
 
 struct Options {
     bool headless = false;
     std::optional<unsigned long> frames;
     int width = 0, height = 0;
-    std::string dataDir, inputFile, screenshot, dumpScene, promoUrl, caFile;
+    std::string dataDir, inputFile, screenshot, dumpScene, promoUrl, caFile, watch, record;
     int round = 0;
     bool help = false;
 };
@@ -146,9 +153,16 @@ Options parseOptions(int argc, char** argv) {
             options.promoUrl = value();
         } else if (flag == "--ca-file") {
             options.caFile = value();
+        } else if (flag == "--watch") {
+            options.watch = value();
+        } else if (flag == "--record") {
+            options.record = value();
         } else {
             throw UsageError{"unknown flag " + eng::quoteForMessage(flag)};
         }
+    }
+    if (!options.watch.empty() && options.round != 0) {
+        throw UsageError{"--watch plays the round of its run: it takes no --round"};
     }
     return options;
 }
@@ -235,6 +249,17 @@ int run(const Options& options) {
         return kExitUsage;
     }
 
+    // A watched run and --record, in one place for the program's front.
+    int round = options.round;
+    if (!options.watch.empty()) {
+        std::string refused;
+        round = RunWatch::watchFirst(options.watch, refused);
+        if (round == 0) std::fprintf(stderr, "quib: run link refused: %s\n", refused.c_str());
+    }
+    const bool watching = !options.watch.empty() && round != 0;
+    eng::InputRecorder recorder;
+    if (!options.record.empty()) recorder.start();
+
     // Every end of a round goes to stdout, headless or in a window, for replays and tools.
     bool outcome = false;
     Haikei::setOutcomeObserver([&outcome](bool goal, int frame, int r) {
@@ -244,8 +269,11 @@ int run(const Options& options) {
     });
     // A headless run has nobody to look at a browser window.
     if (options.headless) NativeBridge::setBrowserCommand("");
-    const int round = options.round;
-    if (round != 0) AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
+    if (options.round != 0) {
+        AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
+    }
+    // A watched run in a window goes on as a game; headless it ends as --round does.
+    const bool stopAfterRound = options.round != 0 || (watching && options.headless);
 
     platform->launch();
 
@@ -255,15 +283,20 @@ int run(const Options& options) {
     platform->setStepHook([&](unsigned long step) {
         if (options.frames && step > *options.frames) return false;
         frame = step;
+        recorder.beforeStep(step);
         script.queueFrame(step);
         return true;
     });
     while (platform->runFrame()) {
-        if (round != 0 && outcome && shownAfterRound()) break;
+        if (stopAfterRound && outcome && shownAfterRound()) break;
     }
 
     int status = writeOutputs(options, *platform) ? kExitOk : kExitOutputFailed;
-    if (round != 0 && !outcome && !eng::SceneManager::getInstance().isEndRequested()) {
+    if (!options.record.empty() && !recorder.save(options.record)) {
+        std::fprintf(stderr, "quib: cannot write the recording %s\n", options.record.c_str());
+        status = kExitOutputFailed;
+    }
+    if (stopAfterRound && !outcome && !eng::SceneManager::getInstance().isEndRequested()) {
         std::printf("result: none frames=%lu round=%d\n", frame, round);
         status = kExitNoResult;
     }

@@ -7,6 +7,7 @@
 //   --fast        steps back to back, unpaced by the display
 //   --frames N    stop after N frames
 //   --promo-url U address the promotion list is fetched from
+//   --watch LINK  play a shared run (the page's "#run=..." fragment) first
 // With --round, every end of a round prints a `result:` line on the console,
 // as on the desktop, and the page plays on to the screen that follows;
 // frames running out first print `result: none`.
@@ -23,6 +24,7 @@
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "IconAd.h"
+#include "RunWatch.h"
 #include "engine/Files.h"
 #include "engine/InputScript.h"
 #include "engine/Scene.h"
@@ -37,7 +39,7 @@ constexpr const char* kWritableDir = "/data";
 
 struct Options {
     int round = 0;
-    std::string inputFile, promoUrl;
+    std::string inputFile, promoUrl, watch;
     unsigned long frames = 0;  // 0: no limit
     bool fast = false;
 };
@@ -58,6 +60,8 @@ Options parseOptions(int argc, char** argv) {
             options.inputFile = argv[++i];
         } else if (flag == "--promo-url" && hasValue) {
             options.promoUrl = argv[++i];
+        } else if (flag == "--watch" && hasValue) {
+            options.watch = argv[++i];
         } else {
             std::fprintf(stderr, "quib: ignored argument %s\n", flag.c_str());
         }
@@ -168,8 +172,17 @@ int main(int argc, char** argv) {
         game().outcome = true;
         std::printf("result: %s frame=%d round=%d\n", goal ? "goal" : "miss", frame, round);
     });
+    // A shared run plays first; a refused one is said on the page, and the
+    // game starts as usual.
+    std::string refused;
+    if (!g.options.watch.empty() && RunWatch::watchFirst(g.options.watch, refused) == 0) {
+        std::fprintf(stderr, "quib: run link refused: %s\n", refused.c_str());
+        EM_ASM({ Module['quibHost']['notice']('このリンクのリプレイは再生できません'); });
+    }
     const int round = g.options.round;
-    if (round != 0) AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
+    if (round != 0 && g.options.watch.empty()) {
+        AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
+    }
 
     g.platform->launch();
     g.platform->run(beforeStep);

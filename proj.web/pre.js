@@ -13,6 +13,12 @@
   if (query.has('promo')) args.push('--promo-url', query.get('promo'));
   if (query.get('fast') === '1') args.push('--fast');
   if (query.has('input')) args.push('--input', '/input.txt');
+  // A shared run: index.html#run=... It is watched once: a reload, or a
+  // later visit from the home screen, starts the game as usual.
+  if (location.hash.startsWith('#run=')) {
+    args.push('--watch', location.hash);
+    history.replaceState(history.state, '', location.pathname + location.search);
+  }
   Module['arguments'] = args;
 
   Module['preRun'] = Module['preRun'] || [];
@@ -45,15 +51,50 @@
     }
   });
 
+  // A short line over the game that goes by itself.
+  let noticeTimer = 0;
+  function notice(text) {
+    let line = document.getElementById('quib-notice');
+    if (!line) {
+      line = document.createElement('div');
+      line.id = 'quib-notice';
+      line.setAttribute('role', 'status');
+      line.style.cssText = 'position:fixed;left:50%;top:12%;transform:translateX(-50%);' +
+        'max-width:90vw;padding:.6em 1em;border-radius:.5em;background:rgba(0,0,0,.75);' +
+        'color:#fff;font:bold 15px sans-serif;text-align:center;z-index:10;pointer-events:none';
+      document.body.appendChild(line);
+    }
+    line.textContent = text;
+    line.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { line.hidden = true; }, 4000);
+  }
+
+  // A run's address as the game makes it names the site it was built for;
+  // shared from here it opens this very page, without the tests' options.
+  function onThisPage(url) {
+    const at = url.indexOf('#');
+    if (at < 0) return url;
+    const here = new URL(location.href);
+    here.search = '';
+    here.hash = url.slice(at);
+    return here.href;
+  }
+
   Module['quibHost'] = {
     changeFiles: function () {
       quibSaveStore.change(function () { Module['_eng_host_run_file_changes'](); });
     },
     keepFiles: quibSaveStore.keep,
+    notice: notice,
     openInNewTab: function (url) { window.open(url, '_blank', 'noopener'); },
-    share: function (text, picturePath) {
+    share: function (text, picturePath, runUrl) {
+      const url = runUrl ? onThisPage(runUrl) : '';
       const copy = function () {
-        if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
+        if (!navigator.clipboard) return;
+        navigator.clipboard.writeText(url ? text + '\n' + url : text).then(function () {
+          notice(url ? 'リプレイのリンクをコピーしました' : '投稿をコピーしました');
+        }, function () {});
       };
       if (!navigator.share) { copy(); return; }
       // A post's picture is fetched when it is shared; the pack holds an
@@ -68,8 +109,9 @@
       picture.then(function (bytes) {
         return [new File([bytes], picturePath.split('/').pop(), { type: 'image/png' })];
       }, function () { return []; /* no picture: the text alone */ }).then(function (files) {
-        const data = navigator.canShare && navigator.canShare({ text: text, files: files })
-          ? { text: text, files: files } : { text: text };
+        const data = { text: text };
+        if (url) data.url = url;
+        if (navigator.canShare && navigator.canShare(Object.assign({ files: files }, data))) data.files = files;
         navigator.share(data).catch(copy);
       });
     },

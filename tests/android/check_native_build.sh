@@ -16,6 +16,6 @@ cmake -S "$src/proj.android/app/jni" -B "$work/build" -DQUIB_ANDROID_HOST_CHECK=
   -DCMAKE_CXX_FLAGS="-I$java/include -I$java/include/linux" \
   -DQUIB_PROMO_LIST_URL=https://promo.example -DQUIB_STORE_DETAILS_URL=https://store.example/ \
   -DQUIB_PACKAGE_PREFIX=com.example. -DQUIB_HOME_PAGE_URL=https://home.example/ \
-  -DQUIB_MAKER_STORE_URL=https://maker.example/ -DQUIB_HOST_CLASS_PATH=com/example/Host
+  -DQUIB_MAKER_STORE_URL=https://maker.example/ -DQUIB_WEB_GAME_URL=https://web.example/index.html -DQUIB_HOST_CLASS_PATH=com/example/Host
 if [ "${4:-}" = without ]; then exit 0; fi
 cmake --build "$work/build" --target engine -j2

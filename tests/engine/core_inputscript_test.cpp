@@ -202,4 +202,38 @@ TEST_F(CoreInputScriptQueueTest, QueuesExactlyTheEventsOfTheFrame) {
     EXPECT_EQ(perFrame, expected);
 }
 
+// A recorded session is written line by line: each line parses back to the
+// very event, points to the last bit of their floats.
+TEST(CoreInputScriptTest, FormattedLinesParseBackToTheirEvents) {
+    eng::ScriptEvent touch;
+    touch.frame = 4000000000ul;
+    touch.phase = eng::TouchPhase::Moved;
+    touch.id = 1001;
+    touch.location = eng::Vec2(0.1f, 123.456787f);
+    eng::ScriptEvent other;
+    other.frame = 7;
+    other.isKey = true;
+    other.key = eng::KeyCode::Other;
+    eng::ScriptEvent back = other;
+    back.key = eng::KeyCode::Back;
+    for (const eng::ScriptEvent& event : {touch, other, back}) {
+        const std::string line = eng::InputScript::formatLine(event);
+        SCOPED_TRACE(line);
+        eng::InputScript script;
+        std::string error;
+        ASSERT_TRUE(eng::InputScript::parse(line + "\n", script, error)) << error;
+        ASSERT_EQ(script.events.size(), 1u);
+        const eng::ScriptEvent& parsed = script.events[0];
+        EXPECT_EQ(parsed.frame, event.frame);
+        EXPECT_EQ(parsed.isKey, event.isKey);
+        if (event.isKey) {
+            EXPECT_EQ(parsed.key, event.key);
+        } else {
+            EXPECT_EQ(parsed.phase, event.phase);
+            EXPECT_EQ(parsed.id, event.id);
+            EXPECT_EQ(parsed.location, event.location);
+        }
+    }
+}
+
 }  // namespace

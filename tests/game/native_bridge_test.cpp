@@ -238,6 +238,7 @@ TEST(BrowserAddresses, TheGamesOwnStorePagesAreHttps) {
     auto isHttps = [](const std::string& url) { return url.rfind("https://", 0) == 0; };
     EXPECT_TRUE(isHttps(BuildSettings::kStoreDetailsUrl)) << BuildSettings::kStoreDetailsUrl;
     EXPECT_TRUE(isHttps(BuildSettings::kMakerStoreUrl)) << BuildSettings::kMakerStoreUrl;
+    EXPECT_TRUE(isHttps(BuildSettings::kWebGameUrl)) << BuildSettings::kWebGameUrl;
     std::ifstream properties(std::string(QUIB_TEST_SOURCE_DIR) +
                              "/../proj.android/gradle.properties");
     ASSERT_TRUE(properties);
@@ -250,5 +251,5 @@ TEST(BrowserAddresses, TheGamesOwnStorePagesAreHttps) {
         ++addresses;
         EXPECT_TRUE(isHttps(line.substr(equals + 1))) << line;
     }
-    EXPECT_EQ(addresses, 4);
+    EXPECT_EQ(addresses, 5);
 }

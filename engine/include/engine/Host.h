@@ -19,9 +19,12 @@ class Host {
     // Opens `url` outside the game without waiting for it: a browser on the
     // desktop, a new tab that cannot reach back into the page in a browser.
     virtual void openAddress(const std::string& url) = 0;
-    // Offers `text` with the picture `picture` (a resource file name): the
-    // clipboard on the desktop, the share sheet or the clipboard in a browser.
-    virtual void sharePost(const std::string& text, const std::string& picture) = 0;
+    // Offers `text` with the picture `picture` (a resource file name) and
+    // the address `url` ("" for none): the clipboard on the desktop, which
+    // also prints the address on stdout as "link: URL"; the share sheet, or
+    // the clipboard with a note on the page, in a browser.
+    virtual void sharePost(const std::string& text, const std::string& picture,
+                           const std::string& url) = 0;
     // Shows or hides the host's own views beside the game.
     virtual void setViewsShown(bool shown) = 0;
     // Runs `change`, which changes files of the writable directory, where no

@@ -1,5 +1,6 @@
 // Input scripts: one event per line, '#' starts a comment.
 //   FRAME down ID X Y | FRAME move ID X Y | FRAME up ID X Y | FRAME key back
+//   FRAME key other (any key but back)
 // X and Y are design points, origin bottom-left. Events of frame N are
 // queued before frame N runs; frame 1 is the first frame after the first
 // scene starts running.
@@ -33,6 +34,9 @@ struct InputScript {
     static bool parse(const std::string& text, InputScript& out, std::string& error);
     // Queues on the scene manager every event of `frame`.
     void queueFrame(unsigned long frame) const;
+    // The line parse() reads back as `event`, without a line feed; points
+    // are written with every digit a float needs.
+    static std::string formatLine(const ScriptEvent& event);
 };
 
 }  // namespace eng

@@ -104,6 +104,19 @@ class SceneManager final {
     // --- input, queued for the next frame; locations in design points ---
     void queueTouch(TouchPhase phase, int id, const Vec2& location);
     void queueKey(KeyCode key, bool released);
+    struct QueuedInput {
+        bool isKey;
+        TouchPhase phase;
+        int id;
+        Vec2 location;
+        KeyCode key;
+        bool released;
+    };
+    // Sees every queued touch and key as its step takes it from the queue,
+    // before it is dispatched or held back by a fade: queued again on the
+    // same steps, they replay the session. nullptr removes it.
+    using InputObserver = std::function<void(const QueuedInput&)>;
+    void setInputObserver(InputObserver observer) { inputObserver_ = std::move(observer); }
 
     // --- the frame ---
     // One step advancing `dt` seconds, undrawn.
@@ -137,21 +150,11 @@ class SceneManager final {
     void runStepTasks();
     void dispatchInput();
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
-    struct QueuedInput;
     // Keeps track of a touch that arrives while input is closed.
     void holdBack(const QueuedInput& event);
     void advanceFade(float dt);
     void setRunningScene(Scene* scene);
     void draw(Renderer& renderer);
-
-    struct QueuedInput {
-        bool isKey;
-        TouchPhase phase;
-        int id;
-        Vec2 location;
-        KeyCode key;
-        bool released;
-    };
 
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;
@@ -162,6 +165,7 @@ class SceneManager final {
     float frameInterval_ = 1.0f / 60;
     unsigned long totalFrames_ = 0;
     std::vector<QueuedInput> input_;
+    InputObserver inputObserver_;
     std::vector<Touch> touches_;
     // Touches that went down while input was closed and are still down.
     std::vector<Touch> downWhileClosed_;

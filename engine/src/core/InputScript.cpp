@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <unordered_set>
@@ -67,10 +68,15 @@ std::string parseLine(const std::string& line, bool& hasEvent, ScriptEvent& even
     if (words.size() < 2) return "missing event after the frame number";
     const std::string& verb = words[1];
     if (verb == "key") {
-        if (words.size() != 3) return "expected \"key back\"";
-        if (words[2] != "back") return "unknown key " + quoteForMessage(words[2]);
+        if (words.size() != 3) return "expected \"key back\" or \"key other\"";
+        if (words[2] == "back") {
+            event.key = KeyCode::Back;
+        } else if (words[2] == "other") {
+            event.key = KeyCode::Other;
+        } else {
+            return "unknown key " + quoteForMessage(words[2]);
+        }
         event.isKey = true;
-        event.key = KeyCode::Back;
         return "";
     }
     if (!parsePhase(verb, event.phase)) return "unknown event " + quoteForMessage(verb);
@@ -135,6 +141,21 @@ void InputScript::queueFrame(unsigned long frame) const {
             sceneManager.queueTouch(it->phase, it->id, it->location);
         }
     }
+}
+
+std::string InputScript::formatLine(const ScriptEvent& event) {
+    char line[128];
+    if (event.isKey) {
+        std::snprintf(line, sizeof line, "%lu key %s", event.frame,
+                      event.key == KeyCode::Back ? "back" : "other");
+        return line;
+    }
+    const char* verb = event.phase == TouchPhase::Began   ? "down"
+                       : event.phase == TouchPhase::Moved ? "move"
+                                                          : "up";
+    std::snprintf(line, sizeof line, "%lu %s %d %.9g %.9g", event.frame, verb, event.id,
+                  static_cast<double>(event.location.x), static_cast<double>(event.location.y));
+    return line;
 }
 
 }  // namespace eng

@@ -171,6 +171,7 @@ void SceneManager::dispatchInput() {
     // Indexed: a handler may queue more input, which then runs this frame.
     for (size_t i = 0; i < input_.size(); ++i) {
         const QueuedInput event = input_[i];
+        if (inputObserver_) inputObserver_(event);
         // A handler that starts a fade shuts out the rest of the frame's input too.
         if (isFading() || runningScene_ == nullptr) {
             if (!event.isKey) holdBack(event);

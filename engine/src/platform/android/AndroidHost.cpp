@@ -14,7 +14,7 @@ class AndroidHost final : public Host {
     void openAddress(const std::string& url) override {
         log("Host: no Java VM to open %s", url.c_str());
     }
-    void sharePost(const std::string&, const std::string&) override {}
+    void sharePost(const std::string&, const std::string&, const std::string&) override {}
     void setViewsShown(bool) override {}
     void changeWritableFiles(std::function<void()> change) override { change(); }
     void keepWritableFiles() override {}

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -48,8 +49,14 @@ class DesktopHost final : public Host {
     void openAddress(const std::string& url) override {
         if (!browserCommand_.empty()) startBrowser(browserCommand_, url);
     }
-    void sharePost(const std::string& text, const std::string& picture) override {
-        if (SDL_SetClipboardText(text.c_str()) == 0) {
+    void sharePost(const std::string& text, const std::string& picture,
+                   const std::string& url) override {
+        if (!url.empty()) {
+            std::printf("link: %s\n", url.c_str());
+            std::fflush(stdout);
+        }
+        const std::string post = url.empty() ? text : text + "\n" + url;
+        if (SDL_SetClipboardText(post.c_str()) == 0) {
             log("Host: post text on the clipboard, picture %s", picture.c_str());
         } else {
             log("Host: no clipboard (%s), picture %s", SDL_GetError(), picture.c_str());

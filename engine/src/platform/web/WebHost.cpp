@@ -14,11 +14,12 @@ namespace eng {
 namespace {
 
 // clang-format off
-EM_JS(void, callHost, (const char* method, const char* first, const char* second), {
+EM_JS(void, callHost, (const char* method, const char* first, const char* second, const char* third), {
     const host = Module['quibHost'];
     const name = UTF8ToString(method);
     if (host && typeof host[name] === 'function') {
-        host[name](first ? UTF8ToString(first) : "", second ? UTF8ToString(second) : "");
+        host[name](first ? UTF8ToString(first) : "", second ? UTF8ToString(second) : "",
+                   third ? UTF8ToString(third) : "");
     }
 });
 // clang-format on
@@ -26,24 +27,25 @@ EM_JS(void, callHost, (const char* method, const char* first, const char* second
 class WebHost final : public Host {
   public:
     void openAddress(const std::string& url) override {
-        callHost("openInNewTab", url.c_str(), nullptr);
+        callHost("openInNewTab", url.c_str(), nullptr, nullptr);
     }
     // The page shares through the browser, or copies the text itself.
-    void sharePost(const std::string& text, const std::string& picture) override {
+    void sharePost(const std::string& text, const std::string& picture,
+                   const std::string& url) override {
         const std::string path = Files::getInstance().fullPathForFilename(picture);
-        callHost("share", text.c_str(), path.c_str());
+        callHost("share", text.c_str(), path.c_str(), url.c_str());
         log("Host: post offered to the browser, picture %s", picture.c_str());
     }
     void setViewsShown(bool shown) override {
-        callHost(shown ? "showViews" : "hideViews", nullptr, nullptr);
+        callHost(shown ? "showViews" : "hideViews", nullptr, nullptr, nullptr);
     }
     // The page calls back (runFileChanges) once it may; changes asked for
     // meanwhile wait for that one call.
     void changeWritableFiles(std::function<void()> change) override {
         fileChanges_.push_back(std::move(change));
-        callHost("changeFiles", nullptr, nullptr);
+        callHost("changeFiles", nullptr, nullptr, nullptr);
     }
-    void keepWritableFiles() override { callHost("keepFiles", nullptr, nullptr); }
+    void keepWritableFiles() override { callHost("keepFiles", nullptr, nullptr, nullptr); }
     void runFileChanges() {
         std::vector<std::function<void()>> changes;
         changes.swap(fileChanges_);

@@ -1,0 +1,37 @@
+#include "engine/InputRecorder.h"
+
+#include <fstream>
+
+#include "engine/InputScript.h"
+#include "engine/SceneManager.h"
+
+namespace eng {
+
+InputRecorder::~InputRecorder() {
+    if (started_) SceneManager::getInstance().setInputObserver(nullptr);
+}
+
+void InputRecorder::start() {
+    started_ = true;
+    script_ = "# recorded input: FRAME down|move|up ID X Y, FRAME key back|other\n";
+    SceneManager::getInstance().setInputObserver([this](const SceneManager::QueuedInput& input) {
+        if (input.isKey && !input.released) return;
+        ScriptEvent event;
+        event.frame = step_;
+        event.isKey = input.isKey;
+        event.key = input.key == KeyCode::Back ? KeyCode::Back : KeyCode::Other;
+        event.phase = input.phase;
+        event.id = input.id;
+        event.location = input.location;
+        script_ += InputScript::formatLine(event) + '\n';
+    });
+}
+
+bool InputRecorder::save(const std::string& path) const {
+    std::ofstream out(path, std::ios::trunc);
+    out << script_;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace eng
