@@ -13,7 +13,6 @@
 #include "UserTable.h"
 #include "Util.h"
 #include "VisitUtil.h"
-#include "engine/ArrowKeyFingers.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -87,12 +86,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     eng::View* view = ensureView();
     DBWrapper::getInstance()->createTable();
     view->setDesignSize(kDesignWidth, kDesignHeight);
-    // The arrow keys hold a finger halfway up the steering band, in the middle
-    // of its left and right halves.
-    constexpr float kArrowY = GameLayer::kBandTop / 2;
-    eng::ArrowKeyFingers::placeFingers(
-        eng::Vec2(GameLayer::kBandSplit / 2, kArrowY),
-        eng::Vec2((GameLayer::kBandSplit + kDesignWidth) / 2, kArrowY));
     chooseArtFolder();
     VisitUtil::countUp(1);
     for (const char* effect : kSoundEffects) eng::SoundEffects::getInstance().preloadEffect(effect);
@@ -109,6 +102,14 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     eng::SceneManager::getInstance().startMainLoop();
+}
+
+std::vector<eng::KeyFinger> AppDelegate::getKeyFingers() const {
+    // The arrow keys hold a finger halfway up the steering band, in the
+    // middle of its left and right halves.
+    constexpr float kArrowY = GameLayer::kBandTop / 2;
+    return {{eng::HostKey::ArrowLeft, eng::Vec2(GameLayer::kBandSplit / 2, kArrowY)},
+            {eng::HostKey::ArrowRight, eng::Vec2((GameLayer::kBandSplit + kDesignWidth) / 2, kArrowY)}};
 }
 
 void AppDelegate::chooseSurfaceFormat() {

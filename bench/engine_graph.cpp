@@ -167,7 +167,10 @@ void buildScene() {
 
 void warmUp(eng::Renderer& renderer) {
     // Vectors reach their working capacity in the first frames.
-    for (int i = 0; i < 120; ++i) eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
+    for (int i = 0; i < 120; ++i) {
+        eng::SceneManager::getInstance().step(kFrame);
+        eng::SceneManager::getInstance().drawFrame(renderer);
+    }
 }
 
 // (a) One whole frame: update, actions, visit and draw (count-only).
@@ -176,7 +179,8 @@ void BM_FrameUpdateAndVisit(benchmark::State& state) {
     eng::Renderer renderer(nullptr);
     warmUp(renderer);
     for (auto _ : state) {
-        eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
+        eng::SceneManager::getInstance().step(kFrame);
+        eng::SceneManager::getInstance().drawFrame(renderer);
     }
     state.counters["quads"] = renderer.getQuadCount();
     eng::SceneManager::getInstance().resetForLaunch();
@@ -199,7 +203,8 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
             x = x > 150 ? 60 : x + 1;
             sceneManager.queueTouch(eng::TouchPhase::Moved, 1, {x, 80});
         }
-        sceneManager.advanceFrame(kFrame, renderer);
+        sceneManager.step(kFrame);
+        sceneManager.drawFrame(renderer);
     }
     const unsigned long made = allocations.load() - before;
     state.counters["allocs_per_frame"] =

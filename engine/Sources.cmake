@@ -37,8 +37,8 @@ set(ENGINE_COMMON_SOURCES
   src/core/Scheduler.cpp
   src/core/Sprite.cpp
   src/net/PendingHandlers.cpp
-  src/platform/common/ArrowKeyFingers.cpp
-  src/platform/common/PlatformCommon.cpp
+  src/platform/common/HostEvents.cpp
+  src/platform/common/Platform.cpp
   src/platform/common/SdlSurfaceFormat.cpp
   src/render/DimmedCopy.cpp
   src/render/PngDecoder.cpp
@@ -50,12 +50,12 @@ set(ENGINE_COMMON_SOURCES
 set(ENGINE_DESKTOP_SOURCES
   src/platform/desktop/DesktopHost.cpp
   src/platform/desktop/LogLine.cpp
-  src/platform/sdl/Platform.cpp
+  src/platform/sdl/SdlPlatform.cpp
   src/text/fontconfig/FontFinder.cpp)
 set(ENGINE_ANDROID_SOURCES
   src/platform/android/AndroidHost.cpp
   src/platform/android/LogLine.cpp
-  src/platform/sdl/Platform.cpp
+  src/platform/sdl/SdlPlatform.cpp
   src/text/android/FontFinder.cpp)
 # Of the phone's sources, those that only the NDK's headers compile.
 set(ENGINE_ANDROID_NDK_ONLY_SOURCES

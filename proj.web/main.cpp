@@ -28,7 +28,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
-#include "engine/WebPlatform.h"
+#include "engine/Platform.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ bool loadScript(const std::string& path, eng::InputScript& script) {
 struct Game {
     Options options;
     eng::InputScript script;
-    std::unique_ptr<eng::WebPlatform> platform;
+    std::unique_ptr<eng::Platform> platform;
     std::unique_ptr<AppDelegate> app;
     bool outcome = false;
     bool firstFrameMarked = false;
@@ -136,7 +136,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_scene_json() {
 // JSON; valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_loop_counts() {
     static std::string json;
-    const eng::WebPlatform* platform = game().platform.get();
+    const eng::Platform* platform = game().platform.get();
     json = "{\"displayFrames\":" + std::to_string(platform ? platform->getDisplayFrames() : 0) +
            ",\"draws\":" + std::to_string(platform ? platform->getDraws() : 0) +
            ",\"steps\":" + std::to_string(platform ? platform->getSteps() : 0) +
@@ -154,12 +154,12 @@ int main(int argc, char** argv) {
     files.setWritablePath(kWritableDir);
     if (!g.options.promoUrl.empty()) IconAd::setListUrl(g.options.promoUrl);
 
-    eng::WebPlatformOptions platformOptions;
+    eng::PlatformOptions platformOptions;
     platformOptions.title = AppDelegate::kWindowTitle;
     platformOptions.unpaced = g.options.fast;
     std::string error;
     g.app = std::make_unique<AppDelegate>();
-    g.platform = eng::WebPlatform::create(platformOptions, *g.app, error);
+    g.platform = eng::Platform::create(platformOptions, *g.app, error);
     if (!g.platform) {
         std::fprintf(stderr, "quib: %s\n", error.c_str());
         return 1;
@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
     if (round != 0) AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
 
     g.platform->launch();
-    g.platform->run(beforeStep);
+    g.platform->setStepHook(beforeStep);
+    g.platform->run([] { return true; }, [] {});
     return 0;
 }

@@ -62,8 +62,11 @@ class CoreTest : public ::testing::Test {
     void TearDown() override { eng::SceneManager::getInstance().resetForLaunch(); }
 
     void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
+        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+        for (int i = 0; i < count; ++i) {
+            sceneManager.step(kFrame);
+            sceneManager.drawFrame(renderer);
+        }
     }
     // Adds a probe to the running scene and returns it.
     Probe* addProbe(eng::Node* parent = nullptr, int z = 0) {

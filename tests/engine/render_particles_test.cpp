@@ -21,8 +21,11 @@ class EmitterTest : public ::testing::Test {
     }
     void TearDown() override { eng::SceneManager::getInstance().resetForLaunch(); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            eng::SceneManager::getInstance().advanceFrame(kFrame, countOnly_);
+        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+        for (int i = 0; i < n; ++i) {
+            sceneManager.step(kFrame);
+            sceneManager.drawFrame(countOnly_);
+        }
     }
     eng::ParticleEmitter* emitter(int total, float rate, float duration, float life) {
         eng::ParticleEmitter* system = eng::ParticleEmitter::create(total);

@@ -131,7 +131,8 @@ bool recordRound(int round, const std::string& scriptText, int maxFrames, Course
     notePlayer(*w, out);
     for (int frame = 1; frame <= maxFrames && !outcome.ended; ++frame) {
         script.queueFrame(static_cast<unsigned long>(frame));
-        sceneManager.advanceFrame(kFrameSeconds, countOnly);
+        sceneManager.step(kFrameSeconds);
+        sceneManager.drawFrame(countOnly);
         if (world() != w) break;
         notePlayer(*w, out);
     }

@@ -137,7 +137,8 @@ bool playSegment(Choice choice) {
     for (int i = 0; i < settings.segment && !outcome.ended; ++i) {
         ++frame;
         if (i == 0) press(choice);
-        eng::SceneManager::getInstance().advanceFrame(kFrameSeconds, countOnly);
+        eng::SceneManager::getInstance().step(kFrameSeconds);
+        eng::SceneManager::getInstance().drawFrame(countOnly);
     }
     return !outcome.ended;
 }

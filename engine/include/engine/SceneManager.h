@@ -1,9 +1,9 @@
-// The scene manager and the view. One step runs, in this fixed order:
-// completed HTTP requests and queued input events, then scheduled updates
-// and callbacks, then actions, then the frame release pool. Replays depend
-// on this order. A display frame runs the steps its clock calls for
-// (step) and then draws once (drawFrame); headless, every frame is one
-// step and its drawing (advanceFrame), drawn before the pool is drained.
+// The scene manager and the view. One step runs, in this fixed order: a
+// pending scene change, completed HTTP requests and queued input events,
+// then scheduled updates and callbacks, then actions, then the frame release
+// pool. Replays depend on this order. A display frame runs the steps its
+// clock calls for (step) and then draws once (drawFrame), on every platform
+// (engine/Platform.h).
 #pragma once
 
 #include <memory>
@@ -109,8 +109,6 @@ class SceneManager final {
     void step(float dt);
     // Draws the running scene as the last step left it; `renderer` may count-only.
     void drawFrame(Renderer& renderer);
-    // One step advancing `dt` seconds, and its drawing.
-    void advanceFrame(float dt, Renderer& renderer);
     // Steps run since start-up (every step while the main loop runs).
     unsigned long getTotalFrames() const { return totalFrames_; }
 
@@ -126,8 +124,6 @@ class SceneManager final {
   private:
     SceneManager() = default;
     bool isStepping() const { return mainLoopRunning_ && !endRequested_; }
-    // A step up to, not including, the frame release pool.
-    void runStep(float dt);
     void dispatchInput();
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     struct QueuedInput;
