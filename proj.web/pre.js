@@ -64,6 +64,12 @@
 
   Module['quibHost'] = {
     persist: persist,
+    // A start that cannot go on (a bad query value), where the splash says
+    // what the page is doing.
+    showProblem: function (text) {
+      const line = document.querySelector('#splash p');
+      if (line) line.textContent = text;
+    },
     openInNewTab: function (url) { window.open(url, '_blank', 'noopener'); },
     share: function (text, picturePath) {
       const copy = function () {
