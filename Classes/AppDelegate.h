@@ -20,6 +20,10 @@ class AppDelegate final : public eng::Application {
 
     // The window's title, which the platform is given at start-up.
     static constexpr const char* kWindowTitle = "ポルミン";
+    // The window's size when none is asked for: portrait, and comfortably
+    // inside a 1080p screen.
+    static constexpr int kWindowWidthPixels = 540;
+    static constexpr int kWindowHeightPixels = 960;
 
     // Runs the whole start-up sequence; always true, since every failure on
     // the way is logged and start-up carries on.

@@ -29,6 +29,7 @@ set(ENGINE_COMMON_SOURCES
   src/core/Log.cpp
   src/core/Menu.cpp
   src/core/Node.cpp
+  src/core/ProgramSettings.cpp
   src/core/ParticleEmitter.cpp
   src/core/RefCounted.cpp
   src/core/Scene.cpp

@@ -73,8 +73,11 @@ int run(const front::Options& options) {
     eng::PlatformOptions platformOptions;
     platformOptions.title = AppDelegate::kWindowTitle;
     platformOptions.headless = options.headless;
-    platformOptions.widthPixels = options.width;
-    platformOptions.heightPixels = options.height;
+    // Without --size, a window of the game's size fits the screen.
+    platformOptions.fitScreen = options.width == 0;
+    platformOptions.widthPixels = options.width > 0 ? options.width : AppDelegate::kWindowWidthPixels;
+    platformOptions.heightPixels =
+        options.height > 0 ? options.height : AppDelegate::kWindowHeightPixels;
     AppDelegate app;
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(platformOptions, app, error);
     if (!platform) {

@@ -24,6 +24,7 @@
 #include "ProgramFront.h"
 #include "engine/Files.h"
 #include "engine/Platform.h"
+#include "engine/ProgramSettings.h"
 #include "engine/Scene.h"
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
@@ -32,6 +33,9 @@ namespace {
 
 constexpr const char* kResourceRoot = "/res";
 constexpr const char* kWritableDir = "/data";
+// The page's side of the host (pre.js), and the label font the site packs.
+constexpr const char* kPageHostObject = "quibHost";
+constexpr const char* kLabelFontFile = "/fonts/labels.otf";
 
 // Everything the loop needs after main has returned.
 struct Game {
@@ -83,6 +87,10 @@ int start(const front::Options& options) {
         return front::kExitUsage;
     }
 
+    eng::ProgramSettings settings;
+    settings.pageHostObject = kPageHostObject;
+    settings.labelFontFile = kLabelFontFile;
+    eng::setProgramSettings(settings);
     eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({kResourceRoot});
     files.setWritablePath(kWritableDir);

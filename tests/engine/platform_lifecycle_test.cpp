@@ -197,6 +197,8 @@ TEST(LifecycleBeforeLaunch, IsIgnored) {
     LifecycleApp app;
     eng::PlatformOptions options;
     options.headless = true;
+    options.widthPixels = 64;
+    options.heightPixels = 64;
     std::string error;
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
     ASSERT_TRUE(platform) << error;
@@ -226,6 +228,8 @@ TEST(PlatformQuit, AQuitEventOrATerminationSignalEndsTheFrames) {
             BareApp app;
             eng::PlatformOptions options;
             options.headless = headless;
+            options.widthPixels = 64;
+            options.heightPixels = 64;
             std::string error;
             std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
             ASSERT_TRUE(platform) << what << ": " << error;

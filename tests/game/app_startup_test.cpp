@@ -55,6 +55,8 @@ TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     AppDelegate app;
     eng::PlatformOptions options;
     options.headless = true;
+    options.widthPixels = AppDelegate::kWindowWidthPixels;
+    options.heightPixels = AppDelegate::kWindowHeightPixels;
     std::string error;
 
     std::unique_ptr<eng::Platform> first = eng::Platform::create(options, app, error);

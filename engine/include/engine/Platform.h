@@ -29,8 +29,12 @@ struct PlatformOptions {
     // Steps back to back, unpaced by the display, for replays and tests
     // (the browser).
     bool unpaced = false;
-    int widthPixels = 0;  // 0: the default, fitting a 1080p screen
+    // The surface's size, which the program gives: the offscreen frame's, or
+    // the window's; `fitScreen` shrinks a window, keeping its shape, to fit
+    // the screen it opens on.
+    int widthPixels = 0;
     int heightPixels = 0;
+    bool fitScreen = false;
     std::string title;  // the window's, as the app names itself
 };
 

@@ -22,11 +22,7 @@ namespace eng {
 
 namespace {
 
-// Portrait and comfortably inside a 1080p screen.
-constexpr int kDefaultWidthPixels = 540;
-constexpr int kDefaultHeightPixels = 960;
-Size defaultWindowSize() {
-    Size size(kDefaultWidthPixels, kDefaultHeightPixels);
+Size fittedToScreen(Size size) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return size;
     // A small screen gets a smaller window of the same shape.
@@ -161,8 +157,7 @@ class SdlPlatform final : public PlatformBackend {
 };
 
 bool SdlPlatform::openOffscreen(std::string& error) {
-    const int w = options_.widthPixels > 0 ? options_.widthPixels : kDefaultWidthPixels;
-    const int h = options_.heightPixels > 0 ? options_.heightPixels : kDefaultHeightPixels;
+    const int w = options_.widthPixels, h = options_.heightPixels;
     // The layout textures are uploaded in, so opaque copies are plain copies
     // and the renderer's own copies write its pixels directly. Its 8 bits a
     // channel with alpha meet any colour request of up to 8 bits; it has no
@@ -192,12 +187,12 @@ bool SdlPlatform::openWindow(const SurfaceFormat& asked, std::string& error) {
     HeldStderr held;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetNumVideoDisplays() < 1) {
         error = std::string("no display to open a window on (") + SDL_GetError() +
-                "); run with --headless";
+                ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     if (fellBackToInvisibleVideo()) {
-        error = "no display to open a window on; run with --headless";
+        error = "no display to open a window on";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -206,17 +201,14 @@ bool SdlPlatform::openWindow(const SurfaceFormat& asked, std::string& error) {
     // SDL reads these when its renderer makes an OpenGL context for the
     // window (making the window anew for OpenGL if it must).
     requestContextFormat(asked);
-    Size size = defaultWindowSize();
-    if (options_.widthPixels > 0 && options_.heightPixels > 0) {
-        size = Size(static_cast<float>(options_.widthPixels),
-                    static_cast<float>(options_.heightPixels));
-    }
+    Size size(static_cast<float>(options_.widthPixels), static_cast<float>(options_.heightPixels));
+    if (options_.fitScreen) size = fittedToScreen(size);
     window_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          static_cast<int>(size.width), static_cast<int>(size.height),
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
-        error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
+        error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return false;
     }
     sdlRenderer_ =
@@ -226,7 +218,7 @@ bool SdlPlatform::openWindow(const SurfaceFormat& asked, std::string& error) {
     }
     if (sdlRenderer_ == nullptr) {
         error =
-            std::string("cannot draw in the window (") + SDL_GetError() + "); run with --headless";
+            std::string("cannot draw in the window (") + SDL_GetError() + ")";
         return false;
     }
     // A renderer without OpenGL draws into the window's own pixels.
@@ -329,6 +321,10 @@ bool SdlPlatform::takeLifecycleEvent(const SDL_Event& event) {
 
 std::unique_ptr<PlatformBackend> openBackend(const PlatformOptions& options,
                                              const SurfaceFormat& asked, std::string& error) {
+    if (options.widthPixels <= 0 || options.heightPixels <= 0) {
+        error = "no size given for the " + std::string(options.headless ? "offscreen frame" : "window");
+        return nullptr;
+    }
     auto platform = std::make_unique<SdlPlatform>(options);
     const bool ok =
         options.headless ? platform->openOffscreen(error) : platform->openWindow(asked, error);
