@@ -143,7 +143,7 @@ void NativeBridge::btnTweete(const char* text, const char* imagePath) {
 
 void NativeBridge::setObserver(Observer observer) { hostState().observer = std::move(observer); }
 
-void NativeBridge::setBrowserCommand(std::string command) {
+void NativeBridge::setAddressOpener(std::string command) {
     eng::Host::getInstance().setAddressOpener(std::move(command));
 }
 

@@ -37,7 +37,7 @@ class NativeBridge final {
     // The program the desktop host starts with the address as its one
     // argument, looked up on PATH ("xdg-open" unless changed). "" opens
     // nothing: headless runs and tests use it so no browser pops up.
-    static void setBrowserCommand(std::string command);
+    static void setAddressOpener(std::string command);
 
     // Whether the desktop host's views are shown; hidden at start.
     static bool isShowingAll();

@@ -37,7 +37,7 @@ class Round20 final {
         eng::Files& files = eng::Files::getInstance();
         files.setResourceRoots({BuildSettings::resourceRoot()});
         files.setWritablePath(dataDir_);
-        NativeBridge::setBrowserCommand("");
+        NativeBridge::setAddressOpener("");
         AppDelegate::setFirstSceneOverride([] { return GameLayer::scene(20); });
         eng::PlatformOptions options;
         options.headless = true;

@@ -91,7 +91,7 @@ int run(const front::Options& options) {
     // Headless runs report every end of a round on stdout, for replays and tools.
     front::Run run(options, std::move(script), options.headless);
     // A headless run has nobody to look at a browser window.
-    if (options.headless) NativeBridge::setBrowserCommand("");
+    if (options.headless) NativeBridge::setAddressOpener("");
 
     platform->launch();
     platform->setStepHook([&run](unsigned long step) { return run.beforeStep(step); });

@@ -41,7 +41,7 @@ class VisitTest : public SaveFileTest {
             files.setResolutionFolders({"normal"});
         }
         DBWrapper::getInstance()->createTable();
-        NativeBridge::setBrowserCommand("");
+        NativeBridge::setAddressOpener("");
         NativeBridge::setObserver(
             [this](const std::string& method, const std::vector<std::string>& args) {
                 if (method == "showBrowser")

@@ -177,7 +177,7 @@ TEST_F(BridgeTest, WithoutAJavaVmTheDesktopHostTakesTheCalls) {
     NativeBridge::setObserver([&seen](const std::string& name, const std::vector<std::string>&) {
         seen.push_back(name);
     });
-    NativeBridge::setBrowserCommand("");
+    NativeBridge::setAddressOpener("");
 
     NativeBridge::showAll();
     NativeBridge::showBrowser("https://example.com/");
