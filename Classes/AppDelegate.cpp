@@ -23,7 +23,6 @@ namespace {
 
 constexpr float kDesignWidth = 320;
 constexpr float kDesignHeight = 568;
-constexpr float kFrameInterval = 1.0f / 60;
 constexpr float kRetinaScale = 2.0f;
 constexpr const char* kRetinaFolder = "Retina";
 constexpr const char* kNormalFolder = "normal";
@@ -31,16 +30,6 @@ constexpr const char* kNormalFolder = "normal";
 std::function<eng::Scene*()>& firstSceneOverride() {
     static std::function<eng::Scene*()> factory;
     return factory;
-}
-
-eng::View* ensureView() {
-    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    if (sceneManager.getView() == nullptr) {
-        // Only where the app opens its own window; the phone's platform layer
-        // has made the view before we are called.
-        sceneManager.setView(std::make_unique<eng::View>(eng::Size(kDesignWidth, kDesignHeight)));
-    }
-    return sceneManager.getView();
 }
 
 // One folder for both lists: a bare image name must never fall through to
@@ -83,16 +72,15 @@ void AppDelegate::startWithoutPlatform() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    eng::View* view = ensureView();
+    // Every platform installs the view of its surface before start-up.
+    eng::View* view = eng::SceneManager::getInstance().getView();
     DBWrapper::getInstance()->createTable();
     view->setDesignSize(kDesignWidth, kDesignHeight);
     chooseArtFolder();
     VisitUtil::countUp(1);
     for (const char* effect : kSoundEffects) eng::SoundEffects::getInstance().preloadEffect(effect);
     srand48(static_cast<long>(std::time(nullptr)));
-    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.setFrameInterval(kFrameInterval);
-    sceneManager.runFirstScene(chooseFirstScene());
+    eng::SceneManager::getInstance().runFirstScene(chooseFirstScene());
     return true;
 }
 

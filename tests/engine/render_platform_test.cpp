@@ -91,12 +91,13 @@ TEST_F(PlatformTest, SurfaceFormatIsAskedAsTheSurfaceIsMadeAndStartUpRunsOnAView
     EXPECT_EQ(app_.calls, (std::vector<std::string>{"surface format", "launched", "launched"}));
 }
 
-TEST_F(PlatformTest, HeadlessDefaultsToAPortraitFrameThatFitsA1080pScreen) {
-    start(true, 0, 0);
-    const eng::Size size = eng::SceneManager::getInstance().getView()->getFrameSize();
-    EXPECT_LE(size.height, 1080);
-    EXPECT_GT(size.height, size.width);
-    EXPECT_GE(size.width, kDesignWidth);
+// The surface's size is the program's to give; the engine has none of its own.
+TEST_F(PlatformTest, ASurfaceWithoutASizeIsRefused) {
+    for (bool headless : {true, false}) {
+        std::string error;
+        EXPECT_EQ(makePlatform(app_, headless, 0, 0, error), nullptr) << headless;
+        EXPECT_FALSE(error.empty()) << headless;
+    }
 }
 
 TEST_F(PlatformTest, HeadlessFramesStepExactlyASixtiethAndStopOnceTheAppEnds) {

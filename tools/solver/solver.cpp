@@ -37,6 +37,7 @@
 #include "AppDelegate.h"
 #include "GameLayer.h"
 #include "Haikei.h"
+#include "engine/FixedStep.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -53,7 +54,7 @@ constexpr float kLeftX = 80;
 constexpr float kRightX = 240;
 constexpr float kBandY = 60;
 constexpr int kFingerId = 1;
-constexpr float kFrameSeconds = 1.0f / 60;
+constexpr float kFrameSeconds = static_cast<float>(eng::FixedStep::kStepSeconds);
 
 struct Settings {
     int round = 0;

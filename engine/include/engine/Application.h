@@ -18,8 +18,6 @@ class Application {
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
-    // Seconds per frame; forwards to the scene manager.
-    virtual void setFrameInterval(float seconds);
     // The keys a keyboard holds as touches, asked for once the app launched;
     // none unless the app lists them.
     virtual std::vector<KeyFinger> getKeyFingers() const { return {}; }

@@ -37,7 +37,6 @@ class Node : public RefCounted {
     void setPosition(const Vec2& position);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
-    void setPositionX(float x) { setPosition(x, position_.y); }
     void setPositionY(float y) { setPosition(position_.x, y); }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }

@@ -13,20 +13,12 @@
 #include "engine/Events.h"
 #include "engine/Renderer.h"
 #include "engine/Scheduler.h"
+#include "engine/SurfaceFormat.h"
 #include "engine/Types.h"
 
 namespace eng {
 
 class Scene;
-
-// What the app asks of the drawing surface, in bits, each a minimum. The
-// platform reads it before it makes the surface: a window's OpenGL context
-// is asked for all six; the offscreen frame is 8 bits a channel with alpha
-// and no depth or stencil buffer (the renderer draws back to front and
-// needs neither). What a surface lacks is logged.
-struct SurfaceFormat {
-    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
-};
 
 // The drawing surface: its frame size in pixels and the design area on it.
 class View final {
@@ -96,9 +88,6 @@ class SceneManager final {
     // Pixels per point of the art in use (2 for the high-resolution set).
     void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
     float getContentScaleFactor() const { return contentScaleFactor_; }
-    // Seconds per frame.
-    void setFrameInterval(float seconds) { frameInterval_ = seconds; }
-    float getFrameInterval() const { return frameInterval_; }
 
     // --- input, queued for the next frame; locations in design points ---
     void queueTouch(TouchPhase phase, int id, const Vec2& location);
@@ -148,7 +137,6 @@ class SceneManager final {
     bool paused_ = false, endRequested_ = false, mainLoopRunning_ = true;
     std::unique_ptr<View> view_;
     float contentScaleFactor_ = 1;
-    float frameInterval_ = 1.0f / 60;
     unsigned long totalFrames_ = 0;
     std::vector<QueuedInput> input_;
     std::vector<Touch> touches_;

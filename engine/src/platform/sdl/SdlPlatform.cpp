@@ -105,10 +105,10 @@ double secondsNow() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Vsync alone would run a 120 Hz display at 120 frames a second; the game
-// expects its frame interval, so the rest of each interval is slept away.
+// Vsync alone would run a 120 Hz display at 120 frames a second, drawing
+// frames no step changed; the rest of each step's time is slept away.
 void sleepOutFrameInterval(double lastFrame) {
-    const double interval = SceneManager::getInstance().getFrameInterval();
+    const double interval = FixedStep::kStepSeconds;
     for (double remaining = interval - (secondsNow() - lastFrame); remaining > 0;
          remaining = interval - (secondsNow() - lastFrame)) {
         // SDL_Delay may oversleep by a millisecond; the last one is spun.
