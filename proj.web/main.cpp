@@ -69,13 +69,14 @@ void reportProblem(const std::string& message) {
     // clang-format on
 }
 
-bool beforeStep(unsigned long step) {
+// The page plays on after a round's outcome, to the screen that follows.
+bool afterFrame() {
     Game& g = game();
     if (!g.firstFrameMarked && g.platform->getDraws() > 0) {
         markFirstFrame();
         g.firstFrameMarked = true;
     }
-    return g.run->beforeStep(step);
+    return true;
 }
 
 int start(const front::Options& options) {
@@ -108,9 +109,8 @@ int start(const front::Options& options) {
     g.run = std::make_unique<front::Run>(options, std::move(script), true);
 
     g.platform->launch();
-    g.platform->setStepHook(beforeStep);
-    // The page plays on after a round's outcome, to the screen that follows.
-    g.platform->run([] { return true; }, [] { game().run->finish(); });
+    g.platform->setStepHook([](unsigned long step) { return game().run->beforeStep(step); });
+    g.platform->run(afterFrame, [] { game().run->finish(); });
     return front::kExitOk;
 }
 

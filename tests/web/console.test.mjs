@@ -67,3 +67,17 @@ test('a bad query value is reported on the console and the page', async () => {
     }
   }
 });
+
+// An unpaced page may use up all its steps in its first display frame; what
+// that frame drew is still shown, the splash gone.
+test('a page whose steps run out in its first frame still lifts the splash', async () => {
+  const context = await opened.browser.newContext(phone);
+  try {
+    const page = await context.newPage();
+    await page.goto(`${opened.base}/index.html?round=2&fast=1&frames=30`);
+    await waitForScene(page);
+    await waitUntil(page, 'the splash gone', () => page.evaluate(() => document.getElementById('splash').hidden));
+  } finally {
+    await context.close();
+  }
+});

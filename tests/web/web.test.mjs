@@ -677,8 +677,8 @@ test('a downloaded name in characters the label font lacks is drawn, and cut to 
   const promo = `https://127.0.0.1:${port}`;
   const { context, page } = await openPhone(`?promo=${promo}`, { ignoreHTTPSErrors: true });
   try {
-    await page.goto(`${opened.base}/index.html?promo=${promo}`);
-    await waitForScene(page);
+    // The second launch opens the title, once the first launch's count is kept.
+    await relaunch(page, `?promo=${promo}`);
     await waitForLayer(page, 'TitleLayer');
     // The list request's end: its own timeouts bound it.
     const [label] = await waitUntil(page, 'the name label', async () => {

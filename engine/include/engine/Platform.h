@@ -60,8 +60,8 @@ class Platform final {
     // False once the app asked to end, the host quit or the step hook
     // stopped the run.
     bool runFrame();
-    // Runs display frames until one returns false or `afterFrame` does, then
-    // calls `finished`: a native loop on the desktop and the phone, which
+    // Runs display frames, calling `afterFrame` after each, until a frame or
+    // `afterFrame` returns false, then calls `finished`: a native loop on the desktop and the phone, which
     // returns when finished; the browser's main loop in a page, which
     // returns at once. The platform must stay alive until finished.
     void run(std::function<bool()> afterFrame, std::function<void()> finished);

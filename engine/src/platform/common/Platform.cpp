@@ -84,7 +84,8 @@ void Platform::draw() {
 
 void Platform::run(std::function<bool()> afterFrame, std::function<void()> finished) {
     backend_->runLoop([this, afterFrame = std::move(afterFrame), finished = std::move(finished)] {
-        if (runFrame() && afterFrame()) return true;
+        const bool more = runFrame();
+        if (afterFrame() && more) return true;
         finished();
         return false;
     });
