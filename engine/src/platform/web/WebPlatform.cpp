@@ -111,17 +111,22 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     return EM_FALSE;
 }
 
-void listenToBrowser() {
-    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-    emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, onMouse);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+// Listens, or with `listen` false stops listening, so that no event reaches
+// a translation that has gone.
+void listenToBrowser(bool listen) {
+    const em_touch_callback_func touch = listen ? onTouch : nullptr;
+    const em_mouse_callback_func mouse = listen ? onMouse : nullptr;
+    const em_key_callback_func key = listen ? onKey : nullptr;
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, touch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, touch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, touch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, touch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, mouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, mouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, mouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, key);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, listen ? onVisibility : nullptr);
 }
 
 // Unpaced: steps back to back for a slice of time, then one drawing, so the
@@ -146,7 +151,7 @@ class WebPlatform final : public PlatformBackend {
 
     void listen(HostEvents& events) override {
         hostEvents() = &events;
-        listenToBrowser();
+        listenToBrowser(true);
     }
     void pollEvents() override;
     FrameClock& getClock() override { return *clock_; }
@@ -202,6 +207,7 @@ bool WebPlatform::open(const SurfaceFormat& asked, std::string& error) {
 
 WebPlatform::~WebPlatform() {
     emscripten_cancel_main_loop();
+    if (hostEvents() != nullptr) listenToBrowser(false);
     hostEvents() = nullptr;
     if (sdlRenderer_ != nullptr) {
         Texture::forgetRenderer(sdlRenderer_);
