@@ -8,6 +8,7 @@
 #   ENGINE_CURL_SOURCES      HTTP through libcurl (desktop, phone)
 #   ENGINE_FETCH_SOURCES     HTTP through the browser's fetch
 #   ENGINE_OFFLINE_SOURCES   an HTTP client that never goes on the network (fuzz targets)
+#   ENGINE_JNI_SOURCES       the JNI bridge to a Java VM (needs a jni.h)
 #
 # A build makes its engine library with engine_add_library(NAME SETS ...),
 # which compiles against engine/include (public) and engine/src (private)
@@ -25,7 +26,6 @@ set(ENGINE_COMMON_SOURCES
   src/core/Events.cpp
   src/core/Files.cpp
   src/core/InputScript.cpp
-  src/core/Jni.cpp
   src/core/Log.cpp
   src/core/Menu.cpp
   src/core/Node.cpp
@@ -71,8 +71,9 @@ set(ENGINE_CURL_SOURCES
   src/net/curl/Http.cpp)
 set(ENGINE_FETCH_SOURCES src/net/fetch/Http.cpp)
 set(ENGINE_OFFLINE_SOURCES src/net/offline/Http.cpp)
+set(ENGINE_JNI_SOURCES src/jni/Jni.cpp)
 
-foreach(set COMMON DESKTOP ANDROID ANDROID_NDK_ONLY WEB CURL FETCH OFFLINE)
+foreach(set COMMON DESKTOP ANDROID ANDROID_NDK_ONLY WEB CURL FETCH OFFLINE JNI)
   list(TRANSFORM ENGINE_${set}_SOURCES PREPEND "${ENGINE_DIR}/")
 endforeach()
 
@@ -84,6 +85,7 @@ set(ENGINE_WEB_NEEDS)
 set(ENGINE_CURL_NEEDS CURL THREADS)
 set(ENGINE_FETCH_NEEDS)
 set(ENGINE_OFFLINE_NEEDS)
+set(ENGINE_JNI_NEEDS)
 
 # WITHOUT_NDK_ONLY leaves out the phone's NDK-only sources, for compiling
 # the phone's sources with the host's compiler.
