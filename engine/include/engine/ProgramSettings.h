@@ -7,6 +7,17 @@
 
 namespace eng {
 
+// The phone's activity, as the host calls it over JNI: its class, as a JNI
+// class path ("a/b/Name"), and the names of its static void methods that do
+// the host's work.
+struct ActivityMethods {
+    std::string classPath;
+    std::string openAddress;  // takes the address: (String)
+    std::string showViews;    // takes nothing
+    std::string hideViews;    // takes nothing
+    std::string sharePost;    // takes the text, then the picture's file name: (String, String)
+};
+
 struct ProgramSettings {
     // The tag of the phone's log lines, which logcat filters by.
     std::string logTag;
@@ -16,6 +27,8 @@ struct ProgramSettings {
     // The font file labels are drawn in where there are no system fonts to
     // look in (the browser), as packed with the program.
     std::string labelFontFile;
+    // The activity the phone's host calls.
+    ActivityMethods activity;
 };
 
 void setProgramSettings(ProgramSettings settings);

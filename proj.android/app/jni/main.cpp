@@ -1,8 +1,8 @@
 // The phone's entry points. Loading libmain runs JNI_OnLoad, which hands the
-// VM to the JNI bridge and calls the start entry; SDL then calls main() on
-// its own thread once the activity has a surface, and the game's frames run
-// there until the game asks to end or the activity goes away; then the
-// process ends.
+// VM to the JNI bridge (the engine's host calls the activity through it) and
+// calls the start entry; SDL then calls main() on its own thread once the
+// activity has a surface, and the game's frames run there until the game
+// asks to end or the activity goes away; then the process ends.
 #include <SDL.h>
 #include <android/log.h>
 #include <jni.h>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "NativeBridge.h"
 #include "engine/Application.h"
 #include "engine/Files.h"
 #include "engine/Jni.h"
@@ -45,6 +46,7 @@ int main(int /*argc*/, char* /*argv*/[]) {
     const std::string storage = internal ? internal : ".";
     eng::ProgramSettings settings;
     settings.logTag = kLogTag;
+    settings.activity = NativeBridge::hostActivity();
     eng::setProgramSettings(settings);
     eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({storage + "/Resources"});
