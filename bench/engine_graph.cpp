@@ -14,6 +14,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Events.h"
+#include "engine/FixedStep.h"
 #include "engine/Menu.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -100,7 +101,7 @@ namespace {
 
 constexpr int kSprites = 500;
 constexpr int kAnimated = 50;
-constexpr float kFrame = 1.0f / 60;
+constexpr float kFrame = static_cast<float>(eng::FixedStep::kStepSeconds);
 
 // Something that updates every frame, as the game's world node does.
 class Ticker final : public eng::Node {

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/FixedStep.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 
 namespace coretest {
 
-constexpr float kFrame = 1.0f / 60;
+constexpr float kFrame = static_cast<float>(eng::FixedStep::kStepSeconds);
 
 // Records updates, draws (with the opacity it was drawn at) and its own end.
 class Probe : public eng::Node {
