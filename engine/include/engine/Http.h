@@ -1,8 +1,9 @@
 // Asynchronous HTTP GETs, through the build's backend (libcurl on a worker
 // thread, the browser's fetch, or none offline), with completion handlers on
-// the main thread (run by the scene manager at the start of a step). HTTPS
-// only, redirects included, with certificate verification always on;
-// connect and total timeouts and a body-size cap apply to every request.
+// the main thread (run by the scene manager early in a step, before its
+// input). HTTPS only, redirects included, with certificate verification
+// always on; connect and total timeouts and a body-size cap apply to every
+// request.
 #pragma once
 
 #include <any>

@@ -93,7 +93,7 @@ class Node : public RefCounted {
     // --- schedules; both wait while the scene manager is paused ---
     void scheduleUpdate();
     void unscheduleUpdate();
-    // Called once per frame after scheduleUpdate(); dt in seconds.
+    // Called once per step after scheduleUpdate(); dt in seconds.
     virtual void update(float dt);
     // Runs `callback` once, `delaySeconds` after now; a key already in use is replaced.
     void scheduleOnce(std::function<void(float)> callback, float delaySeconds,
