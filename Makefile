@@ -38,8 +38,9 @@ test-sanitize: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 
+# Stops at the first benchmark that fails, naming it.
 bench: build
-	for b in $(BUILD)/bench/bench_*; do $$b; done
+	for b in $(BUILD)/bench/bench_*; do $$b || { echo "bench: $$b failed" >&2; exit 1; }; done
 
 # The web build's figures in headless chromium: download, load times on a slow
 # and a fast network, draws per display frame and steps/s with the CPU throttled.

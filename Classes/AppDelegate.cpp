@@ -13,7 +13,6 @@
 #include "UserTable.h"
 #include "Util.h"
 #include "VisitUtil.h"
-#include "engine/ArrowKeyFingers.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -22,7 +21,6 @@
 
 namespace {
 
-constexpr float kFrameInterval = 1.0f / 60;
 constexpr float kRetinaScale = 2.0f;
 constexpr const char* kRetinaFolder = "Retina";
 constexpr const char* kNormalFolder = "normal";
@@ -30,17 +28,6 @@ constexpr const char* kNormalFolder = "normal";
 std::function<eng::Scene*()>& firstSceneOverride() {
     static std::function<eng::Scene*()> factory;
     return factory;
-}
-
-eng::View* ensureView() {
-    eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    if (sceneManager.getView() == nullptr) {
-        // Only where the app opens its own window; the phone's platform layer
-        // has made the view before we are called.
-        sceneManager.setView(std::make_unique<eng::View>(
-            eng::Size(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight)));
-    }
-    return sceneManager.getView();
 }
 
 // One folder for both lists: a bare image name must never fall through to
@@ -82,21 +69,15 @@ void AppDelegate::startWithoutPlatform() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    eng::View* view = ensureView();
+    // Every platform installs the view of its surface before start-up.
+    eng::View* view = eng::SceneManager::getInstance().getView();
     DBWrapper::getInstance()->createTable();
     view->setDesignSize(kDesignWidth, kDesignHeight);
-    // The arrow keys hold a finger halfway up the steering band, in the middle
-    // of its left and right halves.
-    constexpr float kArrowY = GameLayer::kBandTop / 2;
-    eng::ArrowKeyFingers::placeFingers(
-        eng::Vec2(GameLayer::kBandSplit / 2, kArrowY),
-        eng::Vec2((GameLayer::kBandSplit + kDesignWidth) / 2, kArrowY));
     chooseArtFolder();
     VisitUtil::countUp(1);
     for (const char* effect : kSoundEffects) eng::SoundEffects::getInstance().preloadEffect(effect);
     srand48(static_cast<long>(std::time(nullptr)));
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-    sceneManager.setFrameInterval(kFrameInterval);
     sceneManager.runFirstScene(firstSceneOverride() ? firstSceneOverride()() : normalFirstScene());
     return true;
 }
@@ -107,6 +88,14 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     eng::SceneManager::getInstance().startMainLoop();
+}
+
+std::vector<eng::KeyFinger> AppDelegate::getKeyFingers() const {
+    // The arrow keys hold a finger halfway up the steering band, in the
+    // middle of its left and right halves.
+    constexpr float kArrowY = GameLayer::kBandTop / 2;
+    return {{eng::HostKey::ArrowLeft, eng::Vec2(GameLayer::kBandSplit / 2, kArrowY)},
+            {eng::HostKey::ArrowRight, eng::Vec2((GameLayer::kBandSplit + kDesignWidth) / 2, kArrowY)}};
 }
 
 void AppDelegate::chooseSurfaceFormat() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/Application.h"
 
@@ -22,6 +23,10 @@ class AppDelegate final : public eng::Application {
     // The portrait design area every screen is laid out on, in points.
     static constexpr float kDesignWidth = 320;
     static constexpr float kDesignHeight = 568;
+    // The window's size when none is asked for: portrait, and comfortably
+    // inside a 1080p screen.
+    static constexpr int kWindowWidthPixels = 540;
+    static constexpr int kWindowHeightPixels = 960;
 
     // Runs the whole start-up sequence; always true, since every failure on
     // the way is logged and start-up carries on.
@@ -29,6 +34,8 @@ class AppDelegate final : public eng::Application {
     // Freezes the main loop; sounds play on and nothing is saved.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // The left and right arrow keys, held as a thumb on the steering band's halves.
+    std::vector<eng::KeyFinger> getKeyFingers() const override;
     // RGBA 8888, depth 24, stencil 8.
     void chooseSurfaceFormat() override;
 

@@ -12,14 +12,16 @@
 #include "MyListener.h"
 #include "Player.h"
 #include "Util.h"
+#include "engine/FixedStep.h"
 #include "engine/Log.h"
 #include "engine/ParticleEmitter.h"
 #include "engine/TextureCache.h"
 
 namespace {
 
-// A fixed step keeps every run of the same input identical, whatever the frame rate.
-constexpr float kTimeStep = 1.0f / 60;
+// The world advances the platform's fixed step, never the time a frame took:
+// every run of the same input stays identical, whatever the frame rate.
+constexpr float kTimeStep = static_cast<float>(eng::FixedStep::kStepSeconds);
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 constexpr float kGravity = -3;  // m/s^2

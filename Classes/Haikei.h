@@ -44,7 +44,8 @@ class Haikei : public eng::Sprite {
     // The round's course; this one places nothing.
     virtual void createMap();
 
-    // The frame loop; `dt` is ignored, every frame advances 1/60 s.
+    // The world's step; `dt` is ignored, every step advances the fixed step
+    // (FixedStep::kStepSeconds).
     void update(float dt) override;
     // Contact rules, called from inside the physics step.
     void beginContact(b2Contact* contact);

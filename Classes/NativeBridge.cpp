@@ -1,19 +1,14 @@
-// The host bridge. With a Java VM attached each call looks up the host
-// class's static method afresh, makes its Java strings, calls, and releases
-// every local reference before returning, so the buttons can be pressed any
-// number of times in one native frame. Without a VM the engine's host of
-// the build (the desktop program's, the browser page's) stands in.
+// The host bridge: every call goes to the build's host (eng::Host), which on
+// the phone calls the activity's method of the same name over JNI.
 #include "NativeBridge.h"
 
 #include <strings.h>
 
-#include <array>
 #include <cstring>
 #include <initializer_list>
 
 #include "BuildSettings.h"
 #include "engine/Host.h"
-#include "engine/Jni.h"
 #include "engine/Log.h"
 
 namespace {
@@ -23,54 +18,20 @@ constexpr const char* kShowAll = "showAllJNI";
 constexpr const char* kHideAll = "hideAllJNI";
 constexpr const char* kTweete = "btnTweete";
 
-// --- The JNI route ---
-
-constexpr size_t kMaxStringArgs = 2;
-
-// Java exceptions thrown by the host are logged and cleared here: one failed
-// share sheet must not take the game down with it.
-void callHost(const char* method, const char* signature, std::initializer_list<const char*> args) {
-    eng::JniMethod info;
-    if (!eng::Jni::findStaticMethod(info, BuildSettings::kHostClassPath, method, signature)) {
-        return;
-    }
-    std::array<jstring, kMaxStringArgs> made{};
-    std::array<jvalue, kMaxStringArgs> values{};
-    size_t count = 0;
-    for (const char* arg : args) {
-        jstring string = count < made.size() ? eng::Jni::newString(info.env, arg) : nullptr;
-        if (!string) break;
-        made[count] = string;
-        values[count].l = string;
-        ++count;
-    }
-    if (count == args.size()) {
-        info.env->CallStaticVoidMethodA(info.classId, info.methodId, values.data());
-        const std::string context = std::string(method) + " threw";
-        eng::Jni::clearException(info.env, context.c_str());
-    }
-    for (size_t i = 0; i < count; ++i) info.env->DeleteLocalRef(made[i]);
-    info.env->DeleteLocalRef(info.classId);
-}
-
-bool hasJavaVM() { return eng::Jni::getJavaVM() != nullptr; }
-
-// --- The engine's host ---
-
-struct HostState final {
+struct BridgeState final {
     NativeBridge::Observer observer;
     bool showingAll = false;
 };
 
-HostState& hostState() {
-    static HostState state;
+BridgeState& bridgeState() {
+    static BridgeState state;
     return state;
 }
 
 std::string orEmpty(const char* text) { return text ? text : ""; }
 
 void notify(const char* method, std::vector<std::string> args) {
-    if (hostState().observer) hostState().observer(method, args);
+    if (bridgeState().observer) bridgeState().observer(method, args);
 }
 
 // Scheme names are case-insensitive; an address with nothing after the
@@ -84,7 +45,16 @@ bool isWebAddress(const char* url) {
     return false;
 }
 
-void hostShowBrowser(const char* url) {
+void setShowingAll(const char* method, bool showing) {
+    notify(method, {});
+    bridgeState().showingAll = showing;
+    eng::Host::getInstance().setViewsShown(showing);
+    eng::log("NativeBridge: host views %s", showing ? "shown" : "hidden");
+}
+
+}  // namespace
+
+void NativeBridge::showBrowser(const char* url) {
     notify(kShowBrowser, {orEmpty(url)});
     if (!isWebAddress(url)) {
         eng::log("NativeBridge: refused to open \"%s\" (only http and https addresses)",
@@ -95,60 +65,31 @@ void hostShowBrowser(const char* url) {
     eng::Host::getInstance().openAddress(url);
 }
 
-void hostSetShowingAll(const char* method, bool showing) {
-    notify(method, {});
-    hostState().showingAll = showing;
-    eng::Host::getInstance().setViewsShown(showing);
-    eng::log("NativeBridge: host views %s", showing ? "shown" : "hidden");
-}
+void NativeBridge::showAll() { setShowingAll(kShowAll, true); }
 
-void hostTweete(const char* text, const char* imagePath, const std::string& url) {
+void NativeBridge::hideAll() { setShowingAll(kHideAll, false); }
+
+void NativeBridge::btnTweete(const char* text, const char* imagePath, const std::string& url) {
     std::vector<std::string> args{orEmpty(text), orEmpty(imagePath)};
     if (!url.empty()) args.push_back(url);
     notify(kTweete, args);
     eng::Host::getInstance().sharePost(orEmpty(text), orEmpty(imagePath), url);
 }
 
-}  // namespace
-
-void NativeBridge::showBrowser(const char* url) {
-    if (hasJavaVM()) {
-        callHost(kShowBrowser, "(Ljava/lang/String;)V", {url});
-        return;
-    }
-    hostShowBrowser(url);
+eng::ActivityMethods NativeBridge::hostActivity() {
+    eng::ActivityMethods methods;
+    methods.classPath = BuildSettings::kHostClassPath;
+    methods.openAddress = kShowBrowser;
+    methods.showViews = kShowAll;
+    methods.hideViews = kHideAll;
+    methods.sharePost = kTweete;
+    return methods;
 }
 
-void NativeBridge::showAll() {
-    if (hasJavaVM()) {
-        callHost(kShowAll, "()V", {});
-        return;
-    }
-    hostSetShowingAll(kShowAll, true);
-}
+void NativeBridge::setObserver(Observer observer) { bridgeState().observer = std::move(observer); }
 
-void NativeBridge::hideAll() {
-    if (hasJavaVM()) {
-        callHost(kHideAll, "()V", {});
-        return;
-    }
-    hostSetShowingAll(kHideAll, false);
-}
-
-void NativeBridge::btnTweete(const char* text, const char* imagePath, const std::string& url) {
-    if (hasJavaVM()) {
-        const std::string post = url.empty() ? orEmpty(text) : orEmpty(text) + "\n" + url;
-        callHost(kTweete, "(Ljava/lang/String;Ljava/lang/String;)V",
-                 {text ? post.c_str() : nullptr, imagePath});
-        return;
-    }
-    hostTweete(text, imagePath, url);
-}
-
-void NativeBridge::setObserver(Observer observer) { hostState().observer = std::move(observer); }
-
-void NativeBridge::setBrowserCommand(std::string command) {
+void NativeBridge::setAddressOpener(std::string command) {
     eng::Host::getInstance().setAddressOpener(std::move(command));
 }
 
-bool NativeBridge::isShowingAll() { return hostState().showingAll; }
+bool NativeBridge::isShowingAll() { return bridgeState().showingAll; }

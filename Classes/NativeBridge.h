@@ -1,22 +1,21 @@
-// The one door from the game into the host activity. On the phone every call
-// goes over JNI to a static method of the host class; without a Java VM the
-// engine's host of the build stands in (eng::Host): on the desktop the
-// browser, a visible flag for the host's views, and the clipboard; in a web
-// page a new tab, the page's banner slot and the browser's share sheet (or
-// the clipboard).
+// The one door from the game into its host (eng::Host): the phone's activity,
+// whose static methods the host calls over JNI, the desktop program (a
+// browser, a flag for the host's views, the clipboard) or the browser page
+// (a new tab, the page's banner slot, the share sheet or the clipboard).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/ProgramSettings.h"
+
 class NativeBridge final {
   public:
     NativeBridge() = delete;
 
-    // Opens `url` outside the game (a web or store page). The desktop host
-    // only opens http:// and https:// addresses and never waits for the
-    // browser.
+    // Opens `url` outside the game (a web or store page); only http:// and
+    // https:// addresses are opened, and the game never waits for them.
     static void showBrowser(const char* url);
     // Shows the host's own views over the game.
     static void showAll();
@@ -29,7 +28,11 @@ class NativeBridge final {
     // text and a path, gets the address on the text's last line.
     static void btnTweete(const char* text, const char* imagePath, const std::string& url = "");
 
-    // Sees every desktop host call as the host method's name ("showBrowser",
+    // The host activity's class and its static methods for the calls above,
+    // for the phone's program to hand to the engine (ProgramSettings).
+    static eng::ActivityMethods hostActivity();
+
+    // Sees every call as the host activity's method name ("showBrowser",
     // "showAllJNI", "hideAllJNI", "btnTweete") and its string arguments in
     // order (a post's address last, when it has one), before the call does
     // its work. nullptr removes it.
@@ -40,8 +43,8 @@ class NativeBridge final {
     // The program the desktop host starts with the address as its one
     // argument, looked up on PATH ("xdg-open" unless changed). "" opens
     // nothing: headless runs and tests use it so no browser pops up.
-    static void setBrowserCommand(std::string command);
+    static void setAddressOpener(std::string command);
 
-    // Whether the desktop host's views are shown; hidden at start.
+    // Whether the host's views were last asked to show; hidden at start.
     static bool isShowingAll();
 };

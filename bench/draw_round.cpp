@@ -110,7 +110,8 @@ void BM_DrawRound20(benchmark::State& state) {
     if (state.range(2) != 0) {
         sceneManager.pause();
         sceneManager.replaceScene(eng::Scene::create(), kFadeSeconds);
-        sceneManager.advanceFrame(kFadeSeconds / 4, game.getRenderer());
+        sceneManager.step(kFadeSeconds / 4);
+        sceneManager.drawFrame(game.getRenderer());
     }
     std::vector<double> draws;
     for (auto _ : state) {

@@ -14,6 +14,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Events.h"
+#include "engine/FixedStep.h"
 #include "engine/Menu.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -100,7 +101,7 @@ namespace {
 
 constexpr int kSprites = 500;
 constexpr int kAnimated = 50;
-constexpr float kFrame = 1.0f / 60;
+constexpr float kFrame = static_cast<float>(eng::FixedStep::kStepSeconds);
 
 // Something that updates every frame, as the game's world node does.
 class Ticker final : public eng::Node {
@@ -167,7 +168,10 @@ void buildScene() {
 
 void warmUp(eng::Renderer& renderer) {
     // Vectors reach their working capacity in the first frames.
-    for (int i = 0; i < 120; ++i) eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
+    for (int i = 0; i < 120; ++i) {
+        eng::SceneManager::getInstance().step(kFrame);
+        eng::SceneManager::getInstance().drawFrame(renderer);
+    }
 }
 
 // (a) One whole frame: update, actions, visit and draw (count-only).
@@ -176,7 +180,8 @@ void BM_FrameUpdateAndVisit(benchmark::State& state) {
     eng::Renderer renderer(nullptr);
     warmUp(renderer);
     for (auto _ : state) {
-        eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
+        eng::SceneManager::getInstance().step(kFrame);
+        eng::SceneManager::getInstance().drawFrame(renderer);
     }
     state.counters["quads"] = renderer.getQuadCount();
     eng::SceneManager::getInstance().resetForLaunch();
@@ -199,7 +204,8 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
             x = x > 150 ? 60 : x + 1;
             sceneManager.queueTouch(eng::TouchPhase::Moved, 1, {x, 80});
         }
-        sceneManager.advanceFrame(kFrame, renderer);
+        sceneManager.step(kFrame);
+        sceneManager.drawFrame(renderer);
     }
     const unsigned long made = allocations.load() - before;
     state.counters["allocs_per_frame"] =

@@ -37,7 +37,7 @@ class Round20 final {
         eng::Files& files = eng::Files::getInstance();
         files.setResourceRoots({BuildSettings::resourceRoot()});
         files.setWritablePath(dataDir_);
-        NativeBridge::setBrowserCommand("");
+        NativeBridge::setAddressOpener("");
         AppDelegate::setFirstSceneOverride([] { return GameLayer::scene(20); });
         eng::PlatformOptions options;
         options.headless = true;
@@ -75,7 +75,8 @@ class Round20 final {
     // The next step of the world, drawing nothing.
     void step() {
         replay_.queueFrame(++frame_);
-        eng::SceneManager::getInstance().advanceFrame(1.0f / 60, countOnly_);
+        eng::SceneManager::getInstance().step(1.0f / 60);
+        eng::SceneManager::getInstance().drawFrame(countOnly_);
     }
     // The frame as it stands drawn and presented, the world held still;
     // returns the seconds that took.
@@ -84,7 +85,8 @@ class Round20 final {
         eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
         sceneManager.pause();
         const Clock::time_point start = Clock::now();
-        sceneManager.advanceFrame(0, getRenderer());
+        sceneManager.step(0);
+        sceneManager.drawFrame(getRenderer());
         SDL_RenderPresent(getRenderer().getSDLRenderer());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         sceneManager.resume();

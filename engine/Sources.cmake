@@ -3,11 +3,18 @@
 #
 #   ENGINE_COMMON_SOURCES    every build
 #   ENGINE_DESKTOP_SOURCES   the desktop program and headless mode (SDL runs the loop)
-#   ENGINE_ANDROID_SOURCES   the phone (SDL's Android activity runs the loop)
+#   ENGINE_ANDROID_SOURCES   the phone (SDL's Android activity runs the loop, the
+#                            activity is the host, called over JNI)
 #   ENGINE_WEB_SOURCES       the browser (the page's display frames run the loop)
+#   ENGINE_STDERR_LOG_SOURCES  log lines to stderr (the desktop, and the phone's
+#                            sources built on the desktop to be checked and tested)
+#   ENGINE_LOGCAT_SOURCES    log lines to logcat (the phone; NDK only)
 #   ENGINE_CURL_SOURCES      HTTP through libcurl (desktop, phone)
 #   ENGINE_FETCH_SOURCES     HTTP through the browser's fetch
 #   ENGINE_OFFLINE_SOURCES   an HTTP client that never goes on the network (fuzz targets)
+#   ENGINE_JNI_SOURCES       the JNI bridge to a Java VM (the phone's host); jni.h
+#                            comes from the NDK, or a JDK's include folder the
+#                            build adds
 #
 # A build makes its engine library with engine_add_library(NAME SETS ...),
 # which compiles against engine/include (public) and engine/src (private)
@@ -26,10 +33,10 @@ set(ENGINE_COMMON_SOURCES
   src/core/Files.cpp
   src/core/InputRecorder.cpp
   src/core/InputScript.cpp
-  src/core/Jni.cpp
   src/core/Log.cpp
   src/core/Menu.cpp
   src/core/Node.cpp
+  src/core/ProgramSettings.cpp
   src/core/ParticleEmitter.cpp
   src/core/RefCounted.cpp
   src/core/Scene.cpp
@@ -38,8 +45,8 @@ set(ENGINE_COMMON_SOURCES
   src/core/Scheduler.cpp
   src/core/Sprite.cpp
   src/net/PendingHandlers.cpp
-  src/platform/common/ArrowKeyFingers.cpp
-  src/platform/common/PlatformCommon.cpp
+  src/platform/common/HostEvents.cpp
+  src/platform/common/Platform.cpp
   src/platform/common/SdlSurfaceFormat.cpp
   src/render/DimmedCopy.cpp
   src/render/PngDecoder.cpp
@@ -50,17 +57,14 @@ set(ENGINE_COMMON_SOURCES
   src/text/TextLabel.cpp)
 set(ENGINE_DESKTOP_SOURCES
   src/platform/desktop/DesktopHost.cpp
-  src/platform/desktop/LogLine.cpp
-  src/platform/sdl/Platform.cpp
+  src/platform/sdl/SdlPlatform.cpp
   src/text/fontconfig/FontFinder.cpp)
 set(ENGINE_ANDROID_SOURCES
   src/platform/android/AndroidHost.cpp
-  src/platform/android/LogLine.cpp
-  src/platform/sdl/Platform.cpp
+  src/platform/sdl/SdlPlatform.cpp
   src/text/android/FontFinder.cpp)
-# Of the phone's sources, those that only the NDK's headers compile.
-set(ENGINE_ANDROID_NDK_ONLY_SOURCES
-  src/platform/android/LogLine.cpp)
+set(ENGINE_STDERR_LOG_SOURCES src/platform/desktop/LogLine.cpp)
+set(ENGINE_LOGCAT_SOURCES src/platform/android/LogLine.cpp)
 set(ENGINE_WEB_SOURCES
   src/platform/web/LogLine.cpp
   src/platform/web/WebHost.cpp
@@ -71,24 +75,26 @@ set(ENGINE_CURL_SOURCES
   src/net/curl/Http.cpp)
 set(ENGINE_FETCH_SOURCES src/net/fetch/Http.cpp)
 set(ENGINE_OFFLINE_SOURCES src/net/offline/Http.cpp)
+set(ENGINE_JNI_SOURCES src/jni/Jni.cpp)
 
-foreach(set COMMON DESKTOP ANDROID ANDROID_NDK_ONLY WEB CURL FETCH OFFLINE)
+foreach(set COMMON DESKTOP ANDROID WEB STDERR_LOG LOGCAT CURL FETCH OFFLINE JNI)
   list(TRANSFORM ENGINE_${set}_SOURCES PREPEND "${ENGINE_DIR}/")
 endforeach()
 
 # What each set's sources include and link.
 set(ENGINE_COMMON_NEEDS SDL2_TTF SDL2_MIXER SDL2 PNG)
 set(ENGINE_DESKTOP_NEEDS FONTCONFIG)
-set(ENGINE_ANDROID_NEEDS ANDROID_LOG)
+set(ENGINE_ANDROID_NEEDS)
 set(ENGINE_WEB_NEEDS)
+set(ENGINE_STDERR_LOG_NEEDS)
+set(ENGINE_LOGCAT_NEEDS ANDROID_LOG)
 set(ENGINE_CURL_NEEDS CURL THREADS)
 set(ENGINE_FETCH_NEEDS)
 set(ENGINE_OFFLINE_NEEDS)
+set(ENGINE_JNI_NEEDS)
 
-# WITHOUT_NDK_ONLY leaves out the phone's NDK-only sources, for compiling
-# the phone's sources with the host's compiler.
 function(engine_add_library name)
-  cmake_parse_arguments(ARG "WITHOUT_NDK_ONLY" "" "SETS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SETS" ${ARGN})
   set(sources)
   set(needs)
   foreach(set IN LISTS ARG_SETS)
@@ -100,9 +106,6 @@ function(engine_add_library name)
   endforeach()
   list(REMOVE_DUPLICATES sources)
   list(REMOVE_DUPLICATES needs)
-  if(ARG_WITHOUT_NDK_ONLY)
-    list(REMOVE_ITEM sources ${ENGINE_ANDROID_NDK_ONLY_SOURCES})
-  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${ENGINE_INCLUDE_DIR}" PRIVATE "${ENGINE_PRIVATE_INCLUDE_DIR}")
   foreach(need IN LISTS needs)

@@ -1,97 +1,49 @@
-// The web program: the game on the page's canvas. The page (shell.html)
-// turns its query string into the arguments below, fetches an input script
-// into the page's file system, and mounts the writable directory on the
-// browser's storage before this starts:
-//   --round R     start on the play screen of round R (1..20)
-//   --input FILE  input script: FRAME down|move|up ID X Y, FRAME key back
-//   --fast        steps back to back, unpaced by the display
-//   --frames N    stop after N frames
-//   --promo-url U address the promotion list is fetched from
-//   --watch LINK  play a shared run (the page's "#run=..." fragment) first
+// The web program: the game on the page's canvas. The page (pre.js) turns
+// its query string into the arguments below, fetches an input script into
+// the page's file system, and mounts the writable directory on the
+// browser's storage before this starts. The arguments are checked as the
+// desktop program's are (proj.common/ProgramFront.h); a bad one is
+// reported on the console and on the page, and the game does not start:
+//   round=R      --round R     start on the play screen of round R (1..20)
+//   input=URL    --input FILE  input script: FRAME down|move|up ID X Y, FRAME key back
+//   fast=1       --fast        steps back to back, unpaced by the display
+//   frames=N     --frames N    stop after N steps
+//   promo=URL    --promo-url U address the promotion list is fetched from
+//   #run=...     --watch LINK  play a shared run first
 // With --round, every end of a round prints a `result:` line on the console,
 // as on the desktop, and the page plays on to the screen that follows;
-// frames running out first print `result: none`.
+// steps running out first print `result: none`.
 #include <emscripten.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "AppDelegate.h"
-#include "GameLayer.h"
-#include "Haikei.h"
 #include "IconAd.h"
-#include "RunWatch.h"
+#include "ProgramFront.h"
 #include "engine/Files.h"
-#include "engine/InputScript.h"
+#include "engine/Platform.h"
+#include "engine/ProgramSettings.h"
 #include "engine/Scene.h"
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
-#include "engine/WebPlatform.h"
 
 namespace {
 
 constexpr const char* kResourceRoot = "/res";
 constexpr const char* kWritableDir = "/data";
-
-struct Options {
-    int round = 0;
-    std::string inputFile, promoUrl, watch;
-    unsigned long frames = 0;  // 0: no limit
-    bool fast = false;
-};
-
-Options parseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (flag == "--fast") {
-            options.fast = true;
-        } else if (flag == "--round" && hasValue) {
-            const int round = std::atoi(argv[++i]);
-            if (round >= 1 && round <= 20) options.round = round;
-        } else if (flag == "--frames" && hasValue) {
-            options.frames = std::strtoul(argv[++i], nullptr, 10);
-        } else if (flag == "--input" && hasValue) {
-            options.inputFile = argv[++i];
-        } else if (flag == "--promo-url" && hasValue) {
-            options.promoUrl = argv[++i];
-        } else if (flag == "--watch" && hasValue) {
-            options.watch = argv[++i];
-        } else {
-            std::fprintf(stderr, "quib: ignored argument %s\n", flag.c_str());
-        }
-    }
-    return options;
-}
-
-bool loadScript(const std::string& path, eng::InputScript& script) {
-    if (path.empty()) return true;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!in || !eng::InputScript::parse(text.str(), script, error)) {
-        std::fprintf(stderr, "quib: input script %s: %s\n", path.c_str(),
-                     in ? error.c_str() : "cannot read it");
-        return false;
-    }
-    return true;
-}
+// The page's side of the host (pre.js), and the label font the site packs.
+constexpr const char* kPageHostObject = "quibHost";
+constexpr const char* kLabelFontFile = "/fonts/labels.otf";
 
 // Everything the loop needs after main has returned.
 struct Game {
-    Options options;
-    eng::InputScript script;
-    std::unique_ptr<eng::WebPlatform> platform;
     std::unique_ptr<AppDelegate> app;
-    bool outcome = false;
+    std::unique_ptr<eng::Platform> platform;
+    std::unique_ptr<front::Run> run;
     bool firstFrameMarked = false;
-    bool framesUsedUp = false;  // frames=N ran out: the page steps no more
 };
 
 Game& game() {
@@ -107,21 +59,67 @@ void markFirstFrame() {
     });
 }
 
-bool beforeStep(unsigned long step) {
+// A line for the player, shown by the page's `method` (where it has one).
+void tellPage(const char* method, const std::string& text) {
+    // clang-format off
+    EM_ASM({
+        const host = Module[UTF8ToString($0)];
+        const method = UTF8ToString($1);
+        if (host && typeof host[method] === 'function') host[method](UTF8ToString($2));
+    }, kPageHostObject, method, text.c_str());
+    // clang-format on
+}
+
+// A start that cannot go on, on the console and on the page.
+void reportProblem(const std::string& message) {
+    std::fprintf(stderr, "quib: %s\n", message.c_str());
+    tellPage("showProblem", message);
+}
+
+// The page plays on after a round's outcome, to the screen that follows.
+bool afterFrame() {
     Game& g = game();
     if (!g.firstFrameMarked && g.platform->getDraws() > 0) {
         markFirstFrame();
         g.firstFrameMarked = true;
     }
-    if (g.options.frames != 0 && step > g.options.frames) {
-        if (g.options.round != 0 && !g.outcome) {
-            std::printf("result: none frames=%lu round=%d\n", step - 1, g.options.round);
-        }
-        g.framesUsedUp = true;
-        return false;
-    }
-    g.script.queueFrame(step);
     return true;
+}
+
+int start(const front::Options& options) {
+    Game& g = game();
+    eng::InputScript script;
+    std::string error;
+    if (!front::loadScript(options.inputFile, script, error)) {
+        reportProblem(error);
+        return front::kExitUsage;
+    }
+
+    eng::ProgramSettings settings;
+    settings.pageHostObject = kPageHostObject;
+    settings.labelFontFile = kLabelFontFile;
+    eng::setProgramSettings(settings);
+    eng::Files& files = eng::Files::getInstance();
+    files.setResourceRoots({kResourceRoot});
+    files.setWritablePath(kWritableDir);
+    if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
+
+    eng::PlatformOptions platformOptions;
+    platformOptions.title = AppDelegate::kWindowTitle;
+    platformOptions.unpaced = options.fast;
+    g.app = std::make_unique<AppDelegate>();
+    g.platform = eng::Platform::create(platformOptions, *g.app, error);
+    if (!g.platform) {
+        reportProblem(error);
+        return front::kExitUsage;
+    }
+    g.run = std::make_unique<front::Run>(options, std::move(script));
+    if (g.run->isLinkRefused()) tellPage("notice", "このリンクのリプレイは再生できません");
+
+    g.platform->launch();
+    g.platform->setStepHook([](unsigned long step) { return game().run->beforeStep(step); });
+    g.platform->run(afterFrame, [] { game().run->finish(); });
+    return front::kExitOk;
 }
 
 }  // namespace
@@ -136,55 +134,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_scene_json() {
 
 // How the main loop has run so far, for tests and figures
 // (Module.ccall('quib_loop_counts', 'string')): display frames, drawings and
-// steps, and whether the frames a frames=N page may step are used up, as
+// steps, and whether the steps a frames=N page may run are used up, as
 // JSON; valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_loop_counts() {
     static std::string json;
-    const eng::WebPlatform* platform = game().platform.get();
+    const eng::Platform* platform = game().platform.get();
+    const bool usedUp = game().run && game().run->areFramesUsedUp();
     json = "{\"displayFrames\":" + std::to_string(platform ? platform->getDisplayFrames() : 0) +
            ",\"draws\":" + std::to_string(platform ? platform->getDraws() : 0) +
            ",\"steps\":" + std::to_string(platform ? platform->getSteps() : 0) +
-           ",\"framesUsedUp\":" + (game().framesUsedUp ? "true" : "false") + "}";
+           ",\"framesUsedUp\":" + (usedUp ? "true" : "false") + "}";
     return json.c_str();
 }
 
 int main(int argc, char** argv) {
-    Game& g = game();
-    g.options = parseOptions(argc, argv);
-    if (!loadScript(g.options.inputFile, g.script)) return 2;
-
-    eng::Files& files = eng::Files::getInstance();
-    files.setResourceRoots({kResourceRoot});
-    files.setWritablePath(kWritableDir);
-    if (!g.options.promoUrl.empty()) IconAd::setListUrl(g.options.promoUrl);
-
-    eng::WebPlatformOptions platformOptions;
-    platformOptions.title = AppDelegate::kWindowTitle;
-    platformOptions.unpaced = g.options.fast;
+    front::Options options;
     std::string error;
-    g.app = std::make_unique<AppDelegate>();
-    g.platform = eng::WebPlatform::create(platformOptions, *g.app, error);
-    if (!g.platform) {
-        std::fprintf(stderr, "quib: %s\n", error.c_str());
-        return 1;
+    if (!front::parseOptions(front::kWeb, std::vector<std::string>(argv + 1, argv + argc), options,
+                             error)) {
+        reportProblem(error);
+        return front::kExitUsage;
     }
-    Haikei::setOutcomeObserver([](bool goal, int frame, int round) {
-        game().outcome = true;
-        std::printf("result: %s frame=%d round=%d\n", goal ? "goal" : "miss", frame, round);
-    });
-    // A shared run plays first; a refused one is said on the page, and the
-    // game starts as usual.
-    std::string refused;
-    if (!g.options.watch.empty() && RunWatch::watchFirst(g.options.watch, refused) == 0) {
-        std::fprintf(stderr, "quib: run link refused: %s\n", refused.c_str());
-        EM_ASM({ Module['quibHost']['notice']('このリンクのリプレイは再生できません'); });
-    }
-    const int round = g.options.round;
-    if (round != 0 && g.options.watch.empty()) {
-        AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
-    }
-
-    g.platform->launch();
-    g.platform->run(beforeStep);
-    return 0;
+    return start(options);
 }

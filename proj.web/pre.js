@@ -87,6 +87,12 @@
     },
     keepFiles: quibSaveStore.keep,
     notice: notice,
+    // A start that cannot go on (a bad query value), where the splash says
+    // what the page is doing.
+    showProblem: function (text) {
+      const line = document.querySelector('#splash p');
+      if (line) line.textContent = text;
+    },
     openInNewTab: function (url) { window.open(url, '_blank', 'noopener'); },
     share: function (text, picturePath, runUrl) {
       const url = runUrl ? onThisPage(runUrl) : '';

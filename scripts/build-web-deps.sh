@@ -45,13 +45,20 @@ dsc_of() {
 }
 
 # Unpacks a source package with Debian's patches applied; prints its tree.
+# Run as "$(unpack ...)", where set -e does not reach: a failure is
+# returned, and a half-unpacked tree is never moved into place.
 unpack() {
   local dsc name tree
   dsc="$(dsc_of "$1")"
   name="$(basename "$dsc" .dsc)"
   tree="$entry/src/$name"
   if [ ! -d "$tree" ]; then
-    dpkg-source --no-check -x "$dsc" "$tree.tmp" >/dev/null
+    rm -rf "$tree.tmp"
+    if ! dpkg-source --no-check -x "$dsc" "$tree.tmp" >/dev/null; then
+      rm -rf "$tree.tmp"
+      echo "build-web-deps: cannot unpack $name" >&2
+      return 1
+    fi
     mv "$tree.tmp" "$tree"
   fi
   echo "$tree"

@@ -115,7 +115,8 @@ TEST_F(CoreActionsTest, ALongFrameSkipsNoStepOfASequence) {
                                            eng::Call::create([&] { ++called; }),
                                            eng::MoveBy::create(0.1f, {0, 5})}));
     frames(1);
-    eng::SceneManager::getInstance().advanceFrame(1.0f, renderer);
+    eng::SceneManager::getInstance().step(1.0f);
+    eng::SceneManager::getInstance().drawFrame(renderer);
     EXPECT_EQ(called, 1);
     EXPECT_EQ(node->getPosition(), eng::Vec2(5, 5));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0);

@@ -69,13 +69,14 @@ class MakesGarbageOnDestruction final : public eng::Node {
     bool* laterGone_;
 };
 
-TEST_F(CoreRefTest, GarbageMadeDuringTheDrainWaitsForTheNextFrame) {
+TEST_F(CoreRefTest, GarbageMadeDuringTheDrainWaitsForTheNextDrain) {
+    eng::FrameReleasePool& pool = eng::FrameReleasePool::getInstance();
     bool laterGone = false;
     MakesGarbageOnDestruction::create(&laterGone);
-    frames(1);
+    pool.drain();
     EXPECT_FALSE(laterGone);
-    EXPECT_EQ(eng::FrameReleasePool::getInstance().size(), 1u);
-    frames(1);
+    EXPECT_EQ(pool.size(), 1u);
+    pool.drain();
     EXPECT_TRUE(laterGone);
 }
 

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/FixedStep.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 
 namespace coretest {
 
-constexpr float kFrame = 1.0f / 60;
+constexpr float kFrame = static_cast<float>(eng::FixedStep::kStepSeconds);
 
 // Records updates, draws (with the opacity it was drawn at) and its own end.
 class Probe : public eng::Node {
@@ -62,8 +63,11 @@ class CoreTest : public ::testing::Test {
     void TearDown() override { eng::SceneManager::getInstance().resetForLaunch(); }
 
     void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            eng::SceneManager::getInstance().advanceFrame(kFrame, renderer);
+        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+        for (int i = 0; i < count; ++i) {
+            sceneManager.step(kFrame);
+            sceneManager.drawFrame(renderer);
+        }
     }
     // Adds a probe to the running scene and returns it.
     Probe* addProbe(eng::Node* parent = nullptr, int z = 0) {

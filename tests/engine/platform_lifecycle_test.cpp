@@ -64,8 +64,9 @@ void pushWindow(SDL_Window* window, SDL_WindowEventID what) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
-// A headless run and a window on the dummy driver: the phone's build takes
-// the windowed path, the tests and tools the headless one.
+// A headless run and a window on the dummy driver: the same loop, stepped
+// one step a frame headless (the tests and tools) and by the time since the
+// last frame in a window (the desktop and the phone).
 class LifecycleTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
@@ -196,6 +197,8 @@ TEST(LifecycleBeforeLaunch, IsIgnored) {
     LifecycleApp app;
     eng::PlatformOptions options;
     options.headless = true;
+    options.widthPixels = 64;
+    options.heightPixels = 64;
     std::string error;
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
     ASSERT_TRUE(platform) << error;
@@ -225,6 +228,8 @@ TEST(PlatformQuit, AQuitEventOrATerminationSignalEndsTheFrames) {
             BareApp app;
             eng::PlatformOptions options;
             options.headless = headless;
+            options.widthPixels = 64;
+            options.heightPixels = 64;
             std::string error;
             std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
             ASSERT_TRUE(platform) << what << ": " << error;

@@ -3,6 +3,7 @@
 // that stay in the parent's frame while they fade and grow.
 #include <cstdlib>
 
+#include "engine/FixedStep.h"
 #include "engine/ParticleEmitter.h"
 #include "render_test_util.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 using namespace render_test;
 
-constexpr float kFrame = 1.0f / 60;
+constexpr float kFrame = static_cast<float>(eng::FixedStep::kStepSeconds);
 
 // A running scene driven by the scene manager alone, drawing nowhere.
 class EmitterTest : public ::testing::Test {
@@ -21,8 +22,11 @@ class EmitterTest : public ::testing::Test {
     }
     void TearDown() override { eng::SceneManager::getInstance().resetForLaunch(); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            eng::SceneManager::getInstance().advanceFrame(kFrame, countOnly_);
+        eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+        for (int i = 0; i < n; ++i) {
+            sceneManager.step(kFrame);
+            sceneManager.drawFrame(countOnly_);
+        }
     }
     eng::ParticleEmitter* emitter(int total, float rate, float duration, float life) {
         eng::ParticleEmitter* system = eng::ParticleEmitter::create(total);

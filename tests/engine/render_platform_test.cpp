@@ -27,7 +27,9 @@ class RecordingApp final : public eng::Application {
     }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
+    std::vector<eng::KeyFinger> getKeyFingers() const override { return keyFingers; }
     std::vector<std::string> calls;
+    std::vector<eng::KeyFinger> keyFingers;
     eng::Size frameSize;
     eng::SurfaceFormat format;
 };
@@ -89,12 +91,13 @@ TEST_F(PlatformTest, SurfaceFormatIsAskedAsTheSurfaceIsMadeAndStartUpRunsOnAView
     EXPECT_EQ(app_.calls, (std::vector<std::string>{"surface format", "launched", "launched"}));
 }
 
-TEST_F(PlatformTest, HeadlessDefaultsToAPortraitFrameThatFitsA1080pScreen) {
-    start(true, 0, 0);
-    const eng::Size size = eng::SceneManager::getInstance().getView()->getFrameSize();
-    EXPECT_LE(size.height, 1080);
-    EXPECT_GT(size.height, size.width);
-    EXPECT_GE(size.width, kDesignWidth);
+// The surface's size is the program's to give; the engine has none of its own.
+TEST_F(PlatformTest, ASurfaceWithoutASizeIsRefused) {
+    for (bool headless : {true, false}) {
+        std::string error;
+        EXPECT_EQ(makePlatform(app_, headless, 0, 0, error), nullptr) << headless;
+        EXPECT_FALSE(error.empty()) << headless;
+    }
 }
 
 TEST_F(PlatformTest, HeadlessFramesStepExactlyASixtiethAndStopOnceTheAppEnds) {
@@ -156,9 +159,9 @@ TEST(PlatformWithoutDisplay, WindowedStartFailsNamingTheHeadlessFlag) {
                        {"XDG_RUNTIME_DIR", emptyRuntime.path().c_str()}});
         RecordingApp app;
         std::string error;
-        std::unique_ptr<eng::Platform> platform = makePlatform(app, false, 0, 0, error);
+        std::unique_ptr<eng::Platform> platform = makePlatform(app, false, 64, 64, error);
         EXPECT_EQ(platform, nullptr) << c.name;
-        EXPECT_NE(error.find("--headless"), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find("display"), std::string::npos) << c.name << ": " << error;
     }
 }
 
@@ -273,10 +276,10 @@ struct Seen {
 class WindowInputTest : public PlatformTest {
   protected:
     void SetUp() override {
+        // The halves of a steering band along the bottom.
+        app_.keyFingers = {{eng::HostKey::ArrowLeft, {80, 60}}, {eng::HostKey::ArrowRight, {240, 60}}};
         // Two pixels per point, no margins: window pixel (x, y) is design (x/2, 568 - y/2).
         start(false, 640, 1136);
-        // The halves of a steering band along the bottom.
-        eng::ArrowKeyFingers::placeFingers({80, 60}, {240, 60});
         eng::Node* target = eng::Node::create();
         scene_->addChild(target);
         auto* touches = eng::EachTouchListener::create();
@@ -298,12 +301,13 @@ class WindowInputTest : public PlatformTest {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
-    static void key(Uint32 type, SDL_Keycode code) {
+    static void key(Uint32 type, SDL_Keycode code, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = type;
         e.key.type = type;
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = code;
+        e.key.keysym.mod = mod;
         SDL_PushEvent(&e);
     }
     static void mouse(Uint32 type, int x, int y) {
@@ -384,23 +388,32 @@ TEST_F(WindowInputTest, LiftingOneArrowWhileTheOtherIsHeldPutsTheOthersFingerDow
     }
 }
 
-TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKeyAndOtherKeysAreOther) {
+// A key pressed with Ctrl, Alt or Meta is the desktop's shortcut, as in the
+// browser, except for the keys held as fingers.
+TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKeyOtherKeysAreOtherAndShortcutsAreNone) {
     const struct {
         SDL_Keycode code;
-        eng::KeyCode expected;
+        Uint16 mod;
+        const char* expected;  // what the listeners see
     } cases[] = {
-        {SDLK_ESCAPE, eng::KeyCode::Back},
-        {SDLK_BACKSPACE, eng::KeyCode::Back},
-        {SDLK_a, eng::KeyCode::Other},
+        {SDLK_ESCAPE, KMOD_NONE, "back"},    {SDLK_BACKSPACE, KMOD_NONE, "back"},
+        {SDLK_a, KMOD_NONE, "other"},        {SDLK_a, KMOD_LSHIFT, "other"},
+        {SDLK_a, KMOD_LCTRL, ""},            {SDLK_ESCAPE, KMOD_RALT, ""},
+        {SDLK_q, KMOD_LGUI, ""},             {SDLK_LEFT, KMOD_LCTRL, "finger"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " mod " + std::to_string(c.mod));
         seen_.clear();
-        key(SDL_KEYDOWN, c.code);
-        key(SDL_KEYUP, c.code);
+        key(SDL_KEYDOWN, c.code, c.mod);
+        key(SDL_KEYUP, c.code, c.mod);
         frame();
-        ASSERT_EQ(seen_.size(), 1u) << c.code;
-        EXPECT_EQ(seen_[0].what, "key");
-        EXPECT_EQ(seen_[0].key, c.expected) << c.code;
+        std::string seen;
+        for (const Seen& s : seen_) {
+            seen += s.what == "key" ? (s.key == eng::KeyCode::Back ? "back" : "other")
+                    : s.what == "began" ? "finger"
+                                        : "";
+        }
+        EXPECT_EQ(seen, c.expected);
     }
 }
 

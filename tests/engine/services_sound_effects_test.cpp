@@ -142,6 +142,8 @@ TEST_F(AudioTest, HeadlessPlatformOpensNoDevice) {
     UnlaunchedApp app;
     eng::PlatformOptions options;
     options.headless = true;
+    options.widthPixels = 64;
+    options.heightPixels = 64;
     std::string error;
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
     ASSERT_TRUE(platform) << error;

@@ -55,6 +55,8 @@ TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     AppDelegate app;
     eng::PlatformOptions options;
     options.headless = true;
+    options.widthPixels = AppDelegate::kWindowWidthPixels;
+    options.heightPixels = AppDelegate::kWindowHeightPixels;
     std::string error;
 
     std::unique_ptr<eng::Platform> first = eng::Platform::create(options, app, error);
@@ -122,13 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The surface format is asked for before the surface is made, so the
 // headless frame reports against the game's request.
-TEST(AppStartup, SetsSurfaceFormatAndFrameInterval) {
+TEST(AppStartup, SetsSurfaceFormatAndDesignSize) {
     // Start from values start-up must overwrite.
     eng::SurfaceFormat zero;
     zero.redBits = zero.greenBits = zero.blueBits = zero.alphaBits = 0;
     zero.depthBits = zero.stencilBits = 0;
     eng::View::setSurfaceFormat(zero);
-    eng::SceneManager::getInstance().setFrameInterval(0.5f);
 
     harness::Harness h;
     ASSERT_TRUE(h.launch());
@@ -139,7 +140,6 @@ TEST(AppStartup, SetsSurfaceFormatAndFrameInterval) {
     EXPECT_TRUE(
         h.logged("Platform: the offscreen frame has r8 g8 b8 a8 depth 0 stencil 0 of the "
                  "r8 g8 b8 a8 depth 24 stencil 8 asked for"));
-    EXPECT_FLOAT_EQ(eng::SceneManager::getInstance().getFrameInterval(), 0.016666668f);
     const eng::Size design = eng::SceneManager::getInstance().getView()->getDesignSize();
     EXPECT_EQ(design, eng::Size(320, 568));
 }

@@ -62,7 +62,7 @@ class DesktopHostTest : public ::testing::Test {
         const fs::path script = dir_ / "browser";
         std::ofstream(script) << "#!/bin/sh\n" << body;
         fs::permissions(script, fs::perms::owner_all);
-        NativeBridge::setBrowserCommand(script.string());
+        NativeBridge::setAddressOpener(script.string());
         return script.string();
     }
 
@@ -170,11 +170,11 @@ TEST_F(DesktopHostTest, TheGameNeverWaitsForTheBrowserAndItIsReapedAfter) {
 }
 
 TEST_F(DesktopHostTest, AMissingBrowserIsLoggedAndTheGameGoesOn) {
-    NativeBridge::setBrowserCommand("quib-no-such-browser");
+    NativeBridge::setAddressOpener("quib-no-such-browser");
     NativeBridge::showBrowser("https://quib-studio.example/");
     EXPECT_TRUE(logged("Host: could not start quib-no-such-browser"));
 
-    NativeBridge::setBrowserCommand("");
+    NativeBridge::setAddressOpener("");
     log_.clear();
     NativeBridge::showBrowser("https://quib-studio.example/");
     EXPECT_EQ(log_, std::vector<std::string>{"NativeBridge: opening https://quib-studio.example/"});

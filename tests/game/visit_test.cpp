@@ -41,7 +41,7 @@ class VisitTest : public SaveFileTest {
             files.setResolutionFolders({"normal"});
         }
         DBWrapper::getInstance()->createTable();
-        NativeBridge::setBrowserCommand("");
+        NativeBridge::setAddressOpener("");
         NativeBridge::setObserver(
             [this](const std::string& method, const std::vector<std::string>& args) {
                 if (method == "showBrowser")
@@ -77,7 +77,10 @@ class VisitTest : public SaveFileTest {
         frame();
     }
 
-    void frame() { eng::SceneManager::getInstance().advanceFrame(1.0f / 60, renderer_); }
+    void frame() {
+        eng::SceneManager::getInstance().step(1.0f / 60);
+        eng::SceneManager::getInstance().drawFrame(renderer_);
+    }
 
     void tapAt(const eng::Vec2& point) {
         eng::SceneManager& sceneManager = eng::SceneManager::getInstance();

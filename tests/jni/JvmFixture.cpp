@@ -7,8 +7,10 @@
 #include <mutex>
 
 #include "BuildSettings.h"
+#include "NativeBridge.h"
 #include "engine/Jni.h"
 #include "engine/Log.h"
+#include "engine/ProgramSettings.h"
 
 namespace {
 
@@ -106,6 +108,10 @@ void JvmTest::SetUp() {
     JavaVM* vm = startJvm();
     ASSERT_NE(vm, nullptr) << "JNI_CreateJavaVM failed";
     eng::Jni::setJavaVM(vm);
+    // As the phone's program tells the engine's host which activity to call.
+    eng::ProgramSettings settings;
+    settings.activity = NativeBridge::hostActivity();
+    eng::setProgramSettings(settings);
     gJvmti = startHeapWalks(vm);
     ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env_), JNI_VERSION_1_6), JNI_OK);
     eng::setLogSink([this](const std::string& line) { log_.push_back(line); });

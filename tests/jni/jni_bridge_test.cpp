@@ -1,4 +1,5 @@
-// NativeBridge's JNI route against the stand-in host on a real JVM.
+// NativeBridge through the phone's host against the stand-in activity on a
+// real JVM.
 #include <fstream>
 #include <functional>
 #include <map>
@@ -179,20 +180,26 @@ TEST_F(BridgeTest, ACallFromAnUnattachedThreadAttachesItAndDetachesItAfter) {
     EXPECT_EQ(javaThreadCount(), javaThreads);
 }
 
-TEST_F(BridgeTest, WithoutAJavaVmTheDesktopHostTakesTheCalls) {
+// The phone's program hands the VM over before the game runs; a call made
+// without one reaches nothing, says why, and the game goes on.
+TEST_F(BridgeTest, WithoutAJavaVmACallIsLoggedAndDoesNothing) {
     eng::Jni::setJavaVM(nullptr);
-    std::vector<std::string> seen;
-    NativeBridge::setObserver([&seen](const std::string& name, const std::vector<std::string>&) {
-        seen.push_back(name);
-    });
-    NativeBridge::setBrowserCommand("");
-
     NativeBridge::showAll();
-    NativeBridge::showBrowser("https://example.com/");
+    NativeBridge::btnTweete(kTweetTitleText, "Retina/twitter_title.png");
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"showAllJNI", "showBrowser"}));
+    EXPECT_TRUE(logged("Jni: no Java VM"));
     EXPECT_EQ(callCount(), 0);
-    NativeBridge::setObserver(nullptr);
+}
+
+TEST_F(BridgeTest, AnAddressThatIsNotAWebPageNeverReachesTheActivity) {
+    const char* const urls[] = {"file:///data/data/x", "intent:#Intent;end", "https://", nullptr};
+    for (const char* url : urls) {
+        const std::string shown = url ? url : "";
+        SCOPED_TRACE(shown);
+        NativeBridge::showBrowser(url);
+        EXPECT_TRUE(logged("NativeBridge: refused to open \"" + shown + "\""));
+    }
+    EXPECT_EQ(callCount(), 0);
 }
 
 namespace {

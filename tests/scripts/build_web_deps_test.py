@@ -17,13 +17,15 @@ LIBRARIES = ["zlib", "libsdl2", "freetype", "box2d", "sqlite3", "libpng1.6",
 # A generous bound for a loaded machine; the stand-ins do no real work.
 RUN_TIMEOUT_S = 300
 
-# Each stand-in fails when one of its arguments lies in the tree of the
+# Each build stand-in fails when one of its arguments lies in the tree of the
 # package named by $FAIL_PACKAGE, and notes every library it finishes.
 FAILS = 'case " $* " in *"/${FAIL_PACKAGE:-none}_"*) exit 1;; esac\n'
 TOOLS = {
     "dpkg-source": r"""
 tree="$4"
 mkdir -p "$tree"
+# Half-way through the package named by $FAIL_UNPACK.
+case "$3" in *"/${FAIL_UNPACK:-none}_"*) exit 1;; esac
 cat > "$tree/configure" <<'END'
 #!/bin/sh
 printf 'sqlite3.c:\n\ttouch sqlite3.c sqlite3.h\n' > Makefile
@@ -96,6 +98,17 @@ class BuildWebDepsTest(unittest.TestCase):
                 last_line = stderr.strip().rpartition("\n")[2]
                 self.assertIn(library, last_line.split())
                 self.assertFalse((self.root / "clone/deps/prefix").exists())
+
+    def test_a_failed_unpack_fails_the_script_by_name_and_keeps_no_half_tree(self):
+        code, stderr = self.run_script(FAIL_UNPACK="freetype")
+        self.assertNotEqual(code, 0)
+        self.assertIn("cannot unpack freetype_1.0-1", stderr)
+        self.assertIn("freetype", stderr.strip().rpartition("\n")[2].split())
+        self.assertEqual(list(self.cache.glob("quib/web-deps/*/src/freetype*")), [])
+        self.built()
+        self.assertEqual(self.run_script()[0], 0)
+        # freetype itself and the libraries that come after it.
+        self.assertGreater(self.built(), 0)
 
     def test_a_second_clone_takes_the_cached_libraries(self):
         self.assertEqual(self.run_script("first/deps")[0], 0)

@@ -65,7 +65,7 @@ void Harness::attachObservers() {
             bridge_.push_back({method, args});
         });
     // Tests must never start a real browser.
-    NativeBridge::setBrowserCommand("");
+    NativeBridge::setAddressOpener("");
 }
 
 void Harness::detachObservers() {

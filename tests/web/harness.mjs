@@ -73,18 +73,20 @@ export const kHungMs = 120_000;
 const kOverallMs = 600_000;
 const kPollMs = 50;
 
-// The steps the game has begun; 0 while the page is still loading.
+// The steps the game has begun; 0 while the page is still loading. Any other
+// failure (a crashed page, a probe gone) is thrown, so that it shows as what
+// it is rather than as a hang.
 export async function steps(page) {
   try {
     return await page.evaluate(() => {
-      try {
-        return JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps;
-      } catch {
-        return 0;  // the runtime is not ready yet
-      }
+      // The runtime is not ready yet.
+      if (typeof Module === 'undefined' || !Module.calledRun) return 0;
+      return JSON.parse(Module.ccall('quib_loop_counts', 'string', [], [])).steps;
     });
-  } catch {
-    return 0;  // a navigation replaced the page meanwhile
+  } catch (error) {
+    // A navigation replaced the page meanwhile.
+    if (/Execution context was destroyed|navigation/i.test(error.message)) return 0;
+    throw error;
   }
 }
 

@@ -680,7 +680,8 @@ test('a downloaded name in characters the label font lacks is drawn, and cut to 
   const promo = `https://127.0.0.1:${port}`;
   const { context, page } = await openPhone(`?promo=${promo}`, { ignoreHTTPSErrors: true });
   try {
-    await relaunch(page, `?promo=${promo}`);  // the second launch opens on the title
+    // The second launch opens the title, once the first launch's count is kept.
+    await relaunch(page, `?promo=${promo}`);
     await waitForLayer(page, 'TitleLayer');
     // The list request's end: its own timeouts bound it.
     const [label] = await waitUntil(page, 'the name label', async () => {

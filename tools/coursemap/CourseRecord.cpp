@@ -15,6 +15,7 @@
 #include "HideBlock.h"
 #include "Karasu.h"
 #include "Move.h"
+#include "engine/FixedStep.h"
 #include "engine/InputScript.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
@@ -23,7 +24,7 @@
 namespace coursemap {
 namespace {
 
-constexpr float kFrameSeconds = 1.0f / 60;
+constexpr float kFrameSeconds = static_cast<float>(eng::FixedStep::kStepSeconds);
 
 struct Outcome {
     bool ended = false;
@@ -131,7 +132,8 @@ bool recordRound(int round, const std::string& scriptText, int maxFrames, Course
     notePlayer(*w, out);
     for (int frame = 1; frame <= maxFrames && !outcome.ended; ++frame) {
         script.queueFrame(static_cast<unsigned long>(frame));
-        sceneManager.advanceFrame(kFrameSeconds, countOnly);
+        sceneManager.step(kFrameSeconds);
+        sceneManager.drawFrame(countOnly);
         if (world() != w) break;
         notePlayer(*w, out);
     }

@@ -37,6 +37,7 @@
 #include "AppDelegate.h"
 #include "GameLayer.h"
 #include "Haikei.h"
+#include "engine/FixedStep.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -53,7 +54,7 @@ constexpr float kLeftX = 80;
 constexpr float kRightX = 240;
 constexpr float kBandY = 60;
 constexpr int kFingerId = 1;
-constexpr float kFrameSeconds = 1.0f / 60;
+constexpr float kFrameSeconds = static_cast<float>(eng::FixedStep::kStepSeconds);
 
 struct Settings {
     int round = 0;
@@ -137,7 +138,8 @@ bool playSegment(Choice choice) {
     for (int i = 0; i < settings.segment && !outcome.ended; ++i) {
         ++frame;
         if (i == 0) press(choice);
-        eng::SceneManager::getInstance().advanceFrame(kFrameSeconds, countOnly);
+        eng::SceneManager::getInstance().step(kFrameSeconds);
+        eng::SceneManager::getInstance().drawFrame(countOnly);
     }
     return !outcome.ended;
 }

@@ -2,6 +2,10 @@
 // registers it as the process's application.
 #pragma once
 
+#include <vector>
+
+#include "engine/KeyFingers.h"
+
 namespace eng {
 
 class Application {
@@ -14,8 +18,9 @@ class Application {
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
-    // Seconds per frame; forwards to the scene manager.
-    virtual void setFrameInterval(float seconds);
+    // The keys a keyboard holds as touches, asked for once the app launched;
+    // none unless the app lists them.
+    virtual std::vector<KeyFinger> getKeyFingers() const { return {}; }
     // Called before the surface is made; sets the view's surface format
     // (the base asks for the default one).
     virtual void chooseSurfaceFormat();

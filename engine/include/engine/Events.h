@@ -15,27 +15,20 @@ class Node;
 
 class Touch final {
   public:
-    Touch(int id, const Vec2& location)
-        : id_(id), location_(location), start_(location), previous_(location) {}
+    Touch(int id, const Vec2& location) : id_(id), location_(location) {}
     int getId() const { return id_; }
     Vec2 getLocation() const { return location_; }
-    Vec2 getStartLocation() const { return start_; }
-    Vec2 getPreviousLocation() const { return previous_; }
-    void moveTo(const Vec2& location) {
-        previous_ = location_;
-        location_ = location;
-    }
+    void moveTo(const Vec2& location) { location_ = location; }
 
   private:
     int id_;
-    Vec2 location_, start_, previous_;
+    Vec2 location_;
 };
 
-enum class KeyCode { Back, Left, Right, Other };
+enum class KeyCode { Back, Other };
 
 class Event final {
   public:
-    void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
   private:

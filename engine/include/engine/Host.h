@@ -1,8 +1,8 @@
 // What the program around the game does for it: open an address outside the
 // game, offer a post, show or hide its own views, keep the writable
 // directory, and say whether the app may end itself. Each platform's source
-// set provides its host (the desktop program's, the browser page's); the
-// phone's activity is reached over JNI by the game itself.
+// set provides its host: the desktop program's, the browser page's, the
+// phone's activity (over JNI, its methods named by ProgramSettings::activity).
 #pragma once
 
 #include <functional>
@@ -17,12 +17,14 @@ class Host {
     static Host& getInstance();
 
     // Opens `url` outside the game without waiting for it: a browser on the
-    // desktop, a new tab that cannot reach back into the page in a browser.
+    // desktop, a new tab that cannot reach back into the page in a browser,
+    // whatever the activity picks on the phone.
     virtual void openAddress(const std::string& url) = 0;
     // Offers `text` with the picture `picture` (a resource file name) and
     // the address `url` ("" for none): the clipboard on the desktop, which
     // also prints the address on stdout as "link: URL"; the share sheet, or
-    // the clipboard with a note on the page, in a browser.
+    // the clipboard with a note on the page, in a browser; the activity's
+    // share sheet on the phone, the address as the text's last line.
     virtual void sharePost(const std::string& text, const std::string& picture,
                            const std::string& url) = 0;
     // Shows or hides the host's own views beside the game.

@@ -1,19 +1,16 @@
-// Asynchronous HTTP GETs: libcurl on one worker thread, completion handlers
-// on the main thread (run by the scene manager at the start of a frame).
-// HTTPS only, redirects included, with certificate verification always on;
-// connect and total timeouts and a body-size cap apply to every request.
+// Asynchronous HTTP GETs, through the build's backend (libcurl on a worker
+// thread, the browser's fetch, or none offline), with completion handlers on
+// the main thread (run by the scene manager early in a step, before its
+// input). HTTPS only, redirects included, with certificate verification
+// always on; connect and total timeouts and a body-size cap apply to every
+// request.
 #pragma once
 
 #include <any>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
-#include <vector>
 
 namespace eng {
 
@@ -79,20 +76,9 @@ class HttpClient final {
     unsigned long long keepHandler(HttpRequest& request);
     // Runs the handler of job `id` and releases its owner, unless it was abandoned.
     void handOver(unsigned long long id, const HttpResponse& response);
-    void workerLoop();
-    void startTransfers(void* multi);
-    void finishTransfer(void* multi, void* easy, int result);
-    mutable std::mutex mutex_;
-    std::condition_variable idle_;
-    std::deque<std::unique_ptr<Job>> queued_, done_;
-    std::vector<std::unique_ptr<Job>> running_;  // worker thread only
-    size_t inFlight_ = 0;
-    std::thread worker_;
-    void* multi_ = nullptr;  // CURLM*, woken by send and the destructor
-    bool stopping_ = false;
-    // The system's trusted certificates followed by the extra file's; empty
-    // when there is no extra file and libcurl's defaults apply as they are.
-    std::shared_ptr<const std::string> caBundle_;
+    // The backend's own state, in its source (net/curl, net/fetch, net/offline).
+    struct Backend;
+    std::unique_ptr<Backend> backend_;
 };
 
 }  // namespace eng

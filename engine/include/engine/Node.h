@@ -37,7 +37,6 @@ class Node : public RefCounted {
     void setPosition(const Vec2& position);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
-    void setPositionX(float x) { setPosition(x, position_.y); }
     void setPositionY(float y) { setPosition(position_.x, y); }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
@@ -94,7 +93,7 @@ class Node : public RefCounted {
     // --- schedules; both wait while the scene manager is paused ---
     void scheduleUpdate();
     void unscheduleUpdate();
-    // Called once per frame after scheduleUpdate(); dt in seconds.
+    // Called once per step after scheduleUpdate(); dt in seconds.
     virtual void update(float dt);
     // Runs `callback` once, `delaySeconds` after now; a key already in use is replaced.
     void scheduleOnce(std::function<void(float)> callback, float delaySeconds,

@@ -40,7 +40,6 @@ class ParticleEmitter final : public Node {
     void setStartSize(float v) { startSize_ = v; }
     void setStartSizeVar(float v) { startSizeVar_ = v; }
     void setEndSize(float v) { endSize_ = v; }
-    void setEndSizeVar(float v) { endSizeVar_ = v; }
     void setEmissionRate(float perSecond) { emissionRate_ = perSecond; }
     void setTotalParticles(int n);
     void setStartColor(const RgbaF& c) { startColor_ = c; }

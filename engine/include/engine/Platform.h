@@ -1,41 +1,51 @@
-// The platform layer: SDL video (a window, or an offscreen software surface
-// when headless), the frame pacing, the host's input translated into touches
-// and keys for the scene manager, and the phone's background and foreground
-// passed on to the application.
+// The platform: the one loop every build runs (a desktop window, headless,
+// the browser page, the phone), over the part each platform provides
+// (platform/common/PlatformBackend.h). A display frame is the same
+// everywhere: the host's events, the fixed 1/60 s steps the platform's clock
+// calls for with the step hook before each, then one drawing, presented.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "engine/ArrowKeyFingers.h"
 #include "engine/FixedStep.h"
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/Types.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Surface;
-union SDL_Event;
 
 namespace eng {
 
 class Application;
+class PlatformBackend;
+class HostEvents;
 
 struct PlatformOptions {
+    // An offscreen surface that no host input reaches, stepped exactly one
+    // step a frame, so replays are exact (desktop builds).
     bool headless = false;
-    int widthPixels = 0;  // 0: the default, fitting a 1080p screen
+    // Steps back to back, unpaced by the display, for replays and tests
+    // (the browser).
+    bool unpaced = false;
+    // The surface's size, which the program gives: the offscreen frame's, or
+    // the window's; `fitScreen` shrinks a window, keeping its shape, to fit
+    // the screen it opens on.
+    int widthPixels = 0;
     int heightPixels = 0;
+    bool fitScreen = false;
     std::string title;  // the window's, as the app names itself
 };
 
 class Platform final {
   public:
-    // Asks the app for its surface format, then initialises SDL and opens
-    // the window or the offscreen surface to it; a surface with fewer bits
-    // than asked is logged. Null with `error` set when there is no display
-    // (windowed) or SDL fails. The app is kept (not owned) for its start-up,
-    // background and foreground calls, so it must outlive the platform.
+    // Asks the app for its surface format, then has this build's platform
+    // make its surface to it; a surface with fewer bits than asked is
+    // logged. Null with `error` set when the platform cannot start (no
+    // display for a window, SDL failing). The app is kept (not owned) for
+    // its start-up, background and foreground calls, so it must outlive the
+    // platform.
     static std::unique_ptr<Platform> create(const PlatformOptions& options, Application& app,
                                             std::string& error);
     ~Platform();
@@ -43,53 +53,43 @@ class Platform final {
     // Puts the engine back as a new process has it, installs the view and
     // runs the app's start-up.
     bool launch();
-    // One frame: host events (headless: only quitting and the background
-    // and foreground), then the scene manager's steps, then drawing once and
-    // presenting. Headless frames are exactly one 1/60 s step; windowed ones
-    // are paced to the frame interval and run the fixed 1/60 s steps the
-    // time since the last one holds (a few at most, so a stalled window
-    // does not race). False once the app asked to end, the window closed or
-    // the step hook stopped the run.
+    // One display frame: the host's events, then the steps the clock calls
+    // for (headless exactly one; a window or page as many whole 1/60 s
+    // steps as the time since the last frame holds, a few at most, so a
+    // stall does not race), then, if any step ran, one drawing, presented.
+    // False once the app asked to end, the host quit or the step hook
+    // stopped the run.
     bool runFrame();
-    // Called before every step from now on, headless or windowed, so that
-    // input keyed to steps lands on its step however many a frame runs.
+    // Runs display frames, calling `afterFrame` after each, until a frame or
+    // `afterFrame` returns false, then calls `finished`: a native loop on the desktop and the phone, which
+    // returns when finished; the browser's main loop in a page, which
+    // returns at once. The platform must stay alive until finished.
+    void run(std::function<bool()> afterFrame, std::function<void()> finished);
+    // Called before every step from now on, so that input keyed to steps
+    // lands on its step however many a frame runs.
     void setStepHook(StepHook beforeStep) { beforeStep_ = std::move(beforeStep); }
-    bool saveScreenshot(const std::string& path) const { return renderer_->saveScreenshot(path); }
-    Renderer& getRenderer() { return *renderer_; }
+
+    bool saveScreenshot(const std::string& path) const;
+    Renderer& getRenderer();
     // The window; null when headless.
-    SDL_Window* getWindow() const { return window_; }
+    SDL_Window* getWindow() const;
     // The bits the surface has, which may be more than the app asked for.
-    const SurfaceFormat& getSurfaceFormat() const { return surfaceFormat_; }
+    const SurfaceFormat& getSurfaceFormat() const;
+    // Display frames, drawings and steps since launch.
+    unsigned long getDisplayFrames() const { return displayFrames_; }
+    unsigned long getDraws() const { return draws_; }
+    unsigned long getSteps() const { return steps_; }
 
   private:
     Platform() = default;
-    bool openOffscreen(std::string& error);
-    bool openWindow(const SurfaceFormat& asked, std::string& error);
-    bool startEventQueue(std::string& error);
-    // Sleeps out the rest of the frame interval; the seconds since the last frame.
-    double waitForFrame();
-    void pollHostEvents();
-    // True when the event was quitting or a trip to the background or back.
-    bool takeLifecycleEvent(const SDL_Event& event);
-    // False when the hook stopped the run before the next step.
-    bool beginStep();
-    PlatformOptions options_;
-    SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<Renderer> renderer_;
-    SurfaceFormat surfaceFormat_;
+    void draw();
     Application* app_ = nullptr;
-    unsigned long long lastFrameTicks_ = 0;
-    FixedStep clock_;
-    ArrowKeyFingers arrows_;
+    std::unique_ptr<HostEvents> events_;
+    std::unique_ptr<PlatformBackend> backend_;
     StepHook beforeStep_;
+    unsigned long displayFrames_ = 0;
+    unsigned long draws_ = 0;
     unsigned long steps_ = 0;
-    bool quit_ = false;
-    // Trips to the background and back reach the app only once it was launched.
-    bool launched_ = false;
-    bool videoStarted_ = false;
-    bool eventsStarted_ = false;
 };
 
 }  // namespace eng

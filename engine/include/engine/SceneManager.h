@@ -1,9 +1,9 @@
-// The scene manager and the view. One step runs, in this fixed order:
-// completed HTTP requests and queued input events, then scheduled updates
-// and callbacks, then actions, then the frame release pool. Replays depend
-// on this order. A display frame runs the steps its clock calls for
-// (step) and then draws once (drawFrame); headless, every frame is one
-// step and its drawing (advanceFrame), drawn before the pool is drained.
+// The scene manager and the view. One step runs, in this fixed order: a
+// pending scene change, completed HTTP requests and queued input events,
+// then scheduled updates and callbacks, then actions, then the frame release
+// pool. Replays depend on this order. A display frame runs the steps its
+// clock calls for (step) and then draws once (drawFrame), on every platform
+// (engine/Platform.h).
 #pragma once
 
 #include <functional>
@@ -14,20 +14,12 @@
 #include "engine/Events.h"
 #include "engine/Renderer.h"
 #include "engine/Scheduler.h"
+#include "engine/SurfaceFormat.h"
 #include "engine/Types.h"
 
 namespace eng {
 
 class Scene;
-
-// What the app asks of the drawing surface, in bits, each a minimum. The
-// platform reads it before it makes the surface: a window's OpenGL context
-// is asked for all six; the offscreen frame is 8 bits a channel with alpha
-// and no depth or stencil buffer (the renderer draws back to front and
-// needs neither). What a surface lacks is logged.
-struct SurfaceFormat {
-    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
-};
 
 // The drawing surface: its frame size in pixels and the design area on it.
 class View final {
@@ -97,9 +89,6 @@ class SceneManager final {
     // Pixels per point of the art in use (2 for the high-resolution set).
     void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
     float getContentScaleFactor() const { return contentScaleFactor_; }
-    // Seconds per frame.
-    void setFrameInterval(float seconds) { frameInterval_ = seconds; }
-    float getFrameInterval() const { return frameInterval_; }
 
     // --- input, queued for the next frame; locations in design points ---
     void queueTouch(TouchPhase phase, int id, const Vec2& location);
@@ -123,8 +112,6 @@ class SceneManager final {
     void step(float dt);
     // Draws the running scene as the last step left it; `renderer` may count-only.
     void drawFrame(Renderer& renderer);
-    // One step advancing `dt` seconds, and its drawing.
-    void advanceFrame(float dt, Renderer& renderer);
     // Steps run since start-up (every step while the main loop runs).
     unsigned long getTotalFrames() const { return totalFrames_; }
 
@@ -145,8 +132,6 @@ class SceneManager final {
   private:
     SceneManager() = default;
     bool isStepping() const { return mainLoopRunning_ && !endRequested_; }
-    // A step up to, not including, the frame release pool.
-    void runStep(float dt);
     void runStepTasks();
     void dispatchInput();
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
@@ -162,7 +147,6 @@ class SceneManager final {
     bool paused_ = false, endRequested_ = false, mainLoopRunning_ = true;
     std::unique_ptr<View> view_;
     float contentScaleFactor_ = 1;
-    float frameInterval_ = 1.0f / 60;
     unsigned long totalFrames_ = 0;
     std::vector<QueuedInput> input_;
     InputObserver inputObserver_;

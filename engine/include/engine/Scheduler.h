@@ -22,8 +22,8 @@ class Scheduler final {
     void unscheduleAllCallbacks(Node* target);
     // Drops updates and callbacks alike.
     void unscheduleAllForTarget(Node* target);
-    // Marks the start of a frame: callbacks scheduled from here until the
-    // next mark count their delay from the end of this frame.
+    // Marks the start of a step: callbacks scheduled from here until the
+    // next mark count their delay from the end of this step.
     void beginFrame() { ++frame_; }
     // Updates in the order they were scheduled, then the callbacks now due.
     void update(float dt);

@@ -56,7 +56,6 @@ class Sprite : public Node {
     void setFlippedX(bool flipped) { flippedX_ = flipped; }
     void setFlippedY(bool flipped) { flippedY_ = flipped; }
     bool isFlippedX() const { return flippedX_; }
-    bool isFlippedY() const { return flippedY_; }
     // The picture's file name for the scene dump ("" when made from a texture).
     const std::string& getImageName() const { return imageName_; }
 

@@ -15,7 +15,8 @@ class TextureCache final {
     static TextureCache& getInstance();
     // The cache keeps one reference; the caller retains to keep it longer.
     Texture* addImage(const std::string& fileName);
-    // Whether `fileName` resolved to a real picture the last time it was added.
+    // Whether `texture` is the placeholder, which a file name that resolved
+    // to no picture is given.
     bool isPlaceholder(const Texture* texture) const { return texture == placeholder_; }
     Texture* getPlaceholder();
     // The file name `texture` was added under; "" for the placeholder and

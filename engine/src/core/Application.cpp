@@ -19,10 +19,6 @@ Application::~Application() {
 
 Application* Application::getInstance() { return instance_; }
 
-void Application::setFrameInterval(float seconds) {
-    SceneManager::getInstance().setFrameInterval(seconds);
-}
-
 void Application::chooseSurfaceFormat() { View::setSurfaceFormat(SurfaceFormat()); }
 
 }  // namespace eng

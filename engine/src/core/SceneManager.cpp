@@ -1,18 +1,18 @@
 // The scene manager and the view.
 //
-// One frame (advanceFrame) always runs in this order, and replays depend on it:
+// One step (step) always runs in this order, and replays depend on it:
 //   0. a pending scene change: a plain replace swaps now; a fade advances,
 //      swapping the scenes when it reaches its darkest point;
-//   1. the tasks repeated at each step, completed HTTP requests, then the input queued for this
-//   frame (all of
+//   1. the tasks repeated at each step, completed HTTP requests, then the
+//      input queued for this step (all of
 //      it held back while a fade runs; a touch that went down meanwhile and
 //      is still down when the fade is over begins then, where it is now);
 //   2. scheduled updates, then one-shot callbacks that fall due;
 //   3. actions;
-//   4. drawing (darkened while a fade runs);
-//   5. the frame release pool drain.
-// Steps 2 and 3 are skipped while paused. A stopped scene manager does nothing,
-// not even count the frame.
+//   4. the frame release pool drain.
+// Steps 2 and 3 are skipped while paused. A display frame draws once after
+// its steps (drawFrame, darkened while a fade runs) and drains the pool
+// again. A stopped scene manager does nothing, not even count the step.
 #include "engine/SceneManager.h"
 
 #include <algorithm>
@@ -228,24 +228,6 @@ void SceneManager::dispatchTouch(TouchPhase phase, int id, const Vec2& location)
 
 void SceneManager::step(float dt) {
     if (!isStepping()) return;
-    runStep(dt);
-    FrameReleasePool::getInstance().drain();
-}
-
-void SceneManager::drawFrame(Renderer& renderer) {
-    if (!isStepping()) return;
-    draw(renderer);
-    FrameReleasePool::getInstance().drain();
-}
-
-void SceneManager::advanceFrame(float dt, Renderer& renderer) {
-    if (!isStepping()) return;
-    runStep(dt);
-    draw(renderer);
-    FrameReleasePool::getInstance().drain();
-}
-
-void SceneManager::runStep(float dt) {
     ++totalFrames_;
     scheduler_.beginFrame();
     advanceFade(dt);
@@ -256,6 +238,13 @@ void SceneManager::runStep(float dt) {
         scheduler_.update(dt);
         actionManager_.update(dt);
     }
+    FrameReleasePool::getInstance().drain();
+}
+
+void SceneManager::drawFrame(Renderer& renderer) {
+    if (!isStepping()) return;
+    draw(renderer);
+    FrameReleasePool::getInstance().drain();
 }
 
 void SceneManager::repeatEachStepUntilDone(std::function<bool()> task) {

@@ -8,9 +8,14 @@
 
 #include <curl/curl.h>
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -158,6 +163,23 @@ struct HttpClient::Job {
     }
 };
 
+struct HttpClient::Backend {
+    void workerLoop();
+    void startTransfers(CURLM* multi);
+    void finishTransfer(CURLM* multi, CURL* easy, CURLcode result);
+    mutable std::mutex mutex_;
+    std::condition_variable idle_;
+    std::deque<std::unique_ptr<Job>> queued_, done_;
+    std::vector<std::unique_ptr<Job>> running_;  // worker thread only
+    size_t inFlight_ = 0;
+    std::thread worker_;
+    CURLM* multi_ = nullptr;  // woken by send and the destructor
+    bool stopping_ = false;
+    // The system's trusted certificates followed by the extra file's; empty
+    // when there is no extra file and libcurl's defaults apply as they are.
+    std::shared_ptr<const std::string> caBundle_;
+};
+
 HttpClient& HttpClient::getInstance() {
     static HttpClient instance;
     return instance;
@@ -166,17 +188,17 @@ HttpClient& HttpClient::getInstance() {
 // libcurl (and OpenSSL under it) registers its own exit-time clean-up when
 // first set up. Doing that here, before this object is complete, makes our
 // destructor run first, so the worker stops while TLS still works.
-HttpClient::HttpClient() { initCurlOnce(); }
+HttpClient::HttpClient() : backend_(std::make_unique<Backend>()) { initCurlOnce(); }
 
 HttpClient::~HttpClient() {
-    if (!worker_.joinable()) return;
+    if (!backend_->worker_.joinable()) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(backend_->mutex_);
+        backend_->stopping_ = true;
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
-    worker_.join();
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    curl_multi_wakeup(backend_->multi_);
+    backend_->worker_.join();
+    curl_multi_cleanup(backend_->multi_);
     // Owners of unfinished requests keep their reference: at exit, releasing
     // them would run node destructors after the renderer and caches are gone.
 }
@@ -186,14 +208,14 @@ void HttpClient::send(HttpRequest request) {
     auto job = std::make_unique<Job>();
     job->id = keepHandler(request);
     job->request = std::move(request);
-    std::lock_guard<std::mutex> lock(mutex_);
-    job->caBundle = caBundle_;
-    queued_.push_back(std::move(job));
-    if (!worker_.joinable()) {
-        multi_ = curl_multi_init();
-        worker_ = std::thread(&HttpClient::workerLoop, this);
+    std::lock_guard<std::mutex> lock(backend_->mutex_);
+    job->caBundle = backend_->caBundle_;
+    backend_->queued_.push_back(std::move(job));
+    if (!backend_->worker_.joinable()) {
+        backend_->multi_ = curl_multi_init();
+        backend_->worker_ = std::thread(&Backend::workerLoop, backend_.get());
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    curl_multi_wakeup(backend_->multi_);
 }
 
 bool HttpClient::setExtraCaFile(const std::string& path) {
@@ -213,22 +235,22 @@ bool HttpClient::setExtraCaFile(const std::string& path) {
             bundle = std::make_shared<const std::string>(system + "\n" + extra);
         }
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    caBundle_ = std::move(bundle);
-    return path.empty() || caBundle_ != nullptr;
+    std::lock_guard<std::mutex> lock(backend_->mutex_);
+    backend_->caBundle_ = std::move(bundle);
+    return path.empty() || backend_->caBundle_ != nullptr;
 }
 
 void HttpClient::dispatchCompleted() {
     // Most frames have nothing to hand over, and even an empty deque
     // allocates: look before making one, since steady frames must not allocate.
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (done_.empty()) return;
+        std::lock_guard<std::mutex> lock(backend_->mutex_);
+        if (backend_->done_.empty()) return;
     }
     std::deque<std::unique_ptr<Job>> finished;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished.swap(done_);
+        std::lock_guard<std::mutex> lock(backend_->mutex_);
+        finished.swap(backend_->done_);
     }
     // Outside the lock: a handler may well send the next request.
     for (auto& job : finished) {
@@ -237,17 +259,18 @@ void HttpClient::dispatchCompleted() {
 }
 
 size_t HttpClient::getPendingCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return queued_.size() + inFlight_;
+    std::lock_guard<std::mutex> lock(backend_->mutex_);
+    return backend_->queued_.size() + backend_->inFlight_;
 }
 
 void HttpClient::waitIdle() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return queued_.empty() && inFlight_ == 0; });
+    Backend& b = *backend_;
+    std::unique_lock<std::mutex> lock(b.mutex_);
+    b.idle_.wait(lock, [&b] { return b.queued_.empty() && b.inFlight_ == 0; });
 }
 
-void HttpClient::workerLoop() {
-    auto* multi = static_cast<CURLM*>(multi_);
+void HttpClient::Backend::workerLoop() {
+    CURLM* multi = multi_;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -271,7 +294,7 @@ void HttpClient::workerLoop() {
     running_.clear();
 }
 
-void HttpClient::startTransfers(void* multi) {
+void HttpClient::Backend::startTransfers(CURLM* multi) {
     std::deque<std::unique_ptr<Job>> starting;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -287,18 +310,18 @@ void HttpClient::startTransfers(void* multi) {
             idle_.notify_all();
             continue;
         }
-        curl_multi_add_handle(static_cast<CURLM*>(multi), job->easy);
+        curl_multi_add_handle(multi, job->easy);
         running_.push_back(std::move(job));
     }
 }
 
-void HttpClient::finishTransfer(void* multi, void* easy, int result) {
+void HttpClient::Backend::finishTransfer(CURLM* multi, CURL* easy, CURLcode result) {
     for (auto it = running_.begin(); it != running_.end(); ++it) {
         if ((*it)->easy != easy) continue;
         std::unique_ptr<Job> job = std::move(*it);
         running_.erase(it);
-        curl_multi_remove_handle(static_cast<CURLM*>(multi), job->easy);
-        job->complete(static_cast<CURLcode>(result));
+        curl_multi_remove_handle(multi, job->easy);
+        job->complete(result);
         std::lock_guard<std::mutex> lock(mutex_);
         done_.push_back(std::move(job));
         --inFlight_;

@@ -1,7 +1,7 @@
 // Asynchronous HTTP GETs in a web browser, through the browser's own fetch
 // (emscripten_fetch), which does TLS and certificate checks itself. The
 // browser calls back on the main thread between frames; finished requests
-// wait in `done_` so handlers still run at the start of the scene manager's
+// wait in the backend's `done_` so handlers still run at the start of a
 // frame, as on the other platforms.
 //
 // The body cap is checked as the bytes arrive and again on completion. This
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <exception>
 
 #include "engine/Log.h"
@@ -29,12 +30,17 @@ struct HttpClient::Job {
     bool overCap = false;
 };
 
+struct HttpClient::Backend {
+    std::deque<std::unique_ptr<Job>> done_;
+    size_t inFlight_ = 0;
+};
+
 HttpClient& HttpClient::getInstance() {
     static HttpClient instance;
     return instance;
 }
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient() : backend_(std::make_unique<Backend>()) {}
 
 // Nothing runs after the page goes away; owners of unfinished requests keep
 // their reference until the scene graph abandons them, as on the desktop.
@@ -104,19 +110,19 @@ void HttpClient::send(HttpRequest request) {
         }
         emscripten_fetch_close(fetch);
         HttpClient& client = HttpClient::getInstance();
-        --client.inFlight_;
-        client.done_.push_back(std::move(job));
+        --client.backend_->inFlight_;
+        client.backend_->done_.push_back(std::move(job));
     };
     attr.onsuccess = finish;
     attr.onerror = finish;
-    ++inFlight_;
+    ++backend_->inFlight_;
     const std::string url = job->request.url;
     // From here the browser owns the job until `finish` takes it back.
     Job* released = job.release();
     if (emscripten_fetch(&attr, url.c_str()) == nullptr) {
-        --inFlight_;
+        --backend_->inFlight_;
         released->response.error = "cannot start a fetch";
-        done_.emplace_back(released);
+        backend_->done_.emplace_back(released);
     }
 }
 
@@ -127,16 +133,16 @@ bool HttpClient::setExtraCaFile(const std::string& path) {
 }
 
 void HttpClient::dispatchCompleted() {
-    if (done_.empty()) return;
+    if (backend_->done_.empty()) return;
     std::deque<std::unique_ptr<Job>> finished;
-    finished.swap(done_);
+    finished.swap(backend_->done_);
     // A handler may well send the next request.
     for (auto& job : finished) {
         handOver(job->id, job->response);
     }
 }
 
-size_t HttpClient::getPendingCount() const { return inFlight_; }
+size_t HttpClient::getPendingCount() const { return backend_->inFlight_; }
 
 // The browser finishes requests only between turns of its event loop, so
 // there is no waiting here; what is done is done.

@@ -3,6 +3,8 @@
 // thread and no network.
 #include "engine/Http.h"
 
+#include <deque>
+
 namespace eng {
 
 struct HttpClient::Job {
@@ -10,7 +12,11 @@ struct HttpClient::Job {
     HttpResponse response;
 };
 
-HttpClient::HttpClient() = default;
+struct HttpClient::Backend {
+    std::deque<std::unique_ptr<Job>> done_;
+};
+
+HttpClient::HttpClient() : backend_(std::make_unique<Backend>()) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -23,14 +29,14 @@ void HttpClient::send(HttpRequest request) {
     auto job = std::make_unique<Job>();
     job->id = keepHandler(request);
     job->response.error = "offline";
-    done_.push_back(std::move(job));
+    backend_->done_.push_back(std::move(job));
 }
 
 bool HttpClient::setExtraCaFile(const std::string&) { return true; }
 
 void HttpClient::dispatchCompleted() {
     std::deque<std::unique_ptr<Job>> finished;
-    finished.swap(done_);
+    finished.swap(backend_->done_);
     for (auto& job : finished) handOver(job->id, job->response);
 }
 

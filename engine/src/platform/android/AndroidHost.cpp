@@ -1,24 +1,72 @@
-// The phone's host in the engine. The game reaches the activity itself, over
-// JNI, whenever the process has its Java VM (always, on the phone); this host
-// answers only what needs no activity.
+// The phone's host: the activity's static methods (ProgramSettings::activity),
+// called over JNI on the calling thread. Each call looks its method up
+// afresh, makes its Java strings, calls, and releases every local reference
+// before returning, so a call can be made any number of times in one native
+// frame. A method the activity lacks is logged by the lookup and skipped.
+#include <array>
+#include <initializer_list>
+#include <string>
+
 #include "engine/Host.h"
+#include "engine/Jni.h"
 #include "engine/Log.h"
+#include "engine/ProgramSettings.h"
 
 namespace eng {
 
 namespace {
 
+constexpr size_t kMostStringArgs = 2;
+
+// Java exceptions thrown by the activity are logged and cleared here: one
+// failed share sheet must not take the app down with it.
+void callActivity(const std::string& method, const char* signature,
+                  std::initializer_list<const char*> args) {
+    JniMethod info;
+    if (!Jni::findStaticMethod(info, getProgramSettings().activity.classPath.c_str(),
+                               method.c_str(), signature)) {
+        return;
+    }
+    std::array<jstring, kMostStringArgs> made{};
+    std::array<jvalue, kMostStringArgs> values{};
+    size_t count = 0;
+    for (const char* arg : args) {
+        jstring string = count < made.size() ? Jni::newString(info.env, arg) : nullptr;
+        if (!string) break;
+        made[count] = string;
+        values[count].l = string;
+        ++count;
+    }
+    if (count == args.size()) {
+        info.env->CallStaticVoidMethodA(info.classId, info.methodId, values.data());
+        Jni::clearException(info.env, (method + " threw").c_str());
+    }
+    for (size_t i = 0; i < count; ++i) info.env->DeleteLocalRef(made[i]);
+    info.env->DeleteLocalRef(info.classId);
+}
+
+const ActivityMethods& activity() { return getProgramSettings().activity; }
+
 class AndroidHost final : public Host {
   public:
-    // Without the VM there is no browser to start.
     void openAddress(const std::string& url) override {
-        log("Host: no Java VM to open %s", url.c_str());
+        callActivity(activity().openAddress, "(Ljava/lang/String;)V", {url.c_str()});
     }
-    void sharePost(const std::string&, const std::string&, const std::string&) override {}
-    void setViewsShown(bool) override {}
+    // The activity's post takes a text and a picture: the address goes last in the text.
+    void sharePost(const std::string& text, const std::string& picture,
+                   const std::string& url) override {
+        const std::string post = url.empty() ? text : text + "\n" + url;
+        callActivity(activity().sharePost, "(Ljava/lang/String;Ljava/lang/String;)V",
+                     {post.c_str(), picture.c_str()});
+    }
+    void setViewsShown(bool shown) override {
+        callActivity(shown ? activity().showViews : activity().hideViews, "()V", {});
+    }
+    // The writable directory is the app's own storage, guarded by the files' own locks.
     void changeWritableFiles(std::function<void()> change) override { change(); }
     void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
+    // The activity opens addresses itself.
     void setAddressOpener(std::string) override {}
 };
 

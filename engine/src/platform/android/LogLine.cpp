@@ -3,16 +3,14 @@
 
 #include <android/log.h>
 
+#include "engine/ProgramSettings.h"
+
 namespace eng {
 
-namespace {
-// Logcat filters by this tag.
-constexpr const char* kLogTag = "quib";
-}  // namespace
-
+// Logcat filters by the program's tag.
 void writeLogLine(const char* line, LogKind kind) {
-    __android_log_print(kind == LogKind::Error ? ANDROID_LOG_ERROR : ANDROID_LOG_DEBUG, kLogTag,
-                        "%s", line);
+    __android_log_print(kind == LogKind::Error ? ANDROID_LOG_ERROR : ANDROID_LOG_DEBUG,
+                        getProgramSettings().logTag.c_str(), "%s", line);
 }
 
 }  // namespace eng

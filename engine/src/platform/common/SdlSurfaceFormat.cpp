@@ -70,4 +70,10 @@ void reportMissingFormat(const char* surface, const SurfaceFormat& asked,
     }
 }
 
+SurfaceFormat surfaceBitsOf(SDL_Window* window) {
+    SurfaceFormat bits;
+    if (!readContextFormat(bits)) bits = formatOfPixels(SDL_GetWindowPixelFormat(window));
+    return bits;
+}
+
 }  // namespace eng

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct SDL_Window;
+
 #include "engine/SceneManager.h"
 
 namespace eng {
@@ -16,6 +18,9 @@ void requestContextFormat(const SurfaceFormat& format);
 bool readContextFormat(SurfaceFormat& bits);
 // The colour and alpha bits of an SDL pixel format; no depth or stencil.
 SurfaceFormat formatOfPixels(uint32_t pixelFormat);
+// The bits the window's surface has: its OpenGL context's, or without one
+// (a software renderer) the window's own pixel format.
+SurfaceFormat surfaceBitsOf(SDL_Window* window);
 // Logs one line naming the surface when it has fewer bits than asked of any
 // of the six sizes.
 void reportMissingFormat(const char* surface, const SurfaceFormat& asked, const SurfaceFormat& has);

@@ -1,6 +1,7 @@
-// The browser page's host. The page's half of it lives on `Module.quibHost`,
-// set up by the page's script (proj.web/pre.js) before the game starts; each
-// call is a no-op where it is missing.
+// The browser page's host. The page's half of it lives on the object of
+// `Module` the program names (ProgramSettings::pageHostObject), set up by
+// the page's script before the game starts; each call is a no-op where it
+// is missing.
 #include <emscripten.h>
 
 #include <vector>
@@ -8,14 +9,15 @@
 #include "engine/Files.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/ProgramSettings.h"
 
 namespace eng {
 
 namespace {
 
 // clang-format off
-EM_JS(void, callHost, (const char* method, const char* first, const char* second, const char* third), {
-    const host = Module['quibHost'];
+EM_JS(void, callPage, (const char* object, const char* method, const char* first, const char* second, const char* third), {
+    const host = Module[UTF8ToString(object)];
     const name = UTF8ToString(method);
     if (host && typeof host[name] === 'function') {
         host[name](first ? UTF8ToString(first) : "", second ? UTF8ToString(second) : "",
@@ -23,6 +25,10 @@ EM_JS(void, callHost, (const char* method, const char* first, const char* second
     }
 });
 // clang-format on
+
+void callHost(const char* method, const char* first, const char* second, const char* third) {
+    callPage(getProgramSettings().pageHostObject.c_str(), method, first, second, third);
+}
 
 class WebHost final : public Host {
   public:

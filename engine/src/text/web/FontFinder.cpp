@@ -1,14 +1,14 @@
 // Label fonts in a browser: the page has no font files of its own.
 #include "text/FontFinder.h"
 
+#include "engine/ProgramSettings.h"
 #include "text/web/BrowserText.h"
 
 namespace eng {
 
-// A browser has no font files to look in: the web build packs one subset of
-// a Japanese face at this path, covering the game's own texts.
+// A browser has no font files to look in: the program packs one, which it names.
 bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile& out) {
-    out.path = "/fonts/labels.otf";
+    out.path = getProgramSettings().labelFontFile;
     out.index = 0;
     return true;
 }

@@ -1,0 +1,131 @@
+// The one translation of every host's input into touches and keys.
+#include "platform/common/HostEvents.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/SceneManager.h"
+
+namespace eng {
+
+Size outputSize(SDL_Renderer* renderer) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+namespace {
+
+bool isBackKey(HostKey key) {
+    return key == HostKey::Escape || key == HostKey::Backspace || key == HostKey::SystemBack;
+}
+
+}  // namespace
+
+Vec2 HostEvents::toDesign(const HostPoint& at) const {
+    // The host's units are not pixels on high-density screens.
+    const Size pixels = outputSize(renderer_);
+    const Vec2 pixel(at.x * pixels.width / std::max(at.width, 1e-6f),
+                     at.y * pixels.height / std::max(at.height, 1e-6f));
+    const View* view = SceneManager::getInstance().getView();
+    return view != nullptr ? view->pixelToDesign(pixel) : pixel;
+}
+
+bool HostEvents::mouse(TouchPhase phase, bool primaryButton, const HostPoint& at) {
+    const bool taken = phase == TouchPhase::Moved ? mouseDown_
+                       : phase == TouchPhase::Began ? primaryButton
+                                                    : primaryButton && mouseDown_;
+    if (!taken) return false;
+    if (phase != TouchPhase::Moved) mouseDown_ = phase == TouchPhase::Began;
+    SceneManager::getInstance().queueTouch(phase, kMouseTouchId, toDesign(at));
+    return true;
+}
+
+int HostEvents::acquireFinger(long long hostFinger) {
+    auto known = fingerIds_.find(hostFinger);
+    if (known != fingerIds_.end()) return known->second;
+    int id = kFirstFingerTouchId;
+    while (std::any_of(fingerIds_.begin(), fingerIds_.end(),
+                       [id](const auto& e) { return e.second == id; })) {
+        ++id;
+    }
+    fingerIds_.emplace(hostFinger, id);
+    return id;
+}
+
+void HostEvents::finger(TouchPhase phase, long long hostFinger, const HostPoint& at) {
+    SceneManager& sceneManager = SceneManager::getInstance();
+    if (phase == TouchPhase::Began) {
+        sceneManager.queueTouch(TouchPhase::Began, acquireFinger(hostFinger), toDesign(at));
+        return;
+    }
+    auto known = fingerIds_.find(hostFinger);
+    if (known == fingerIds_.end()) return;
+    if (phase == TouchPhase::Moved) {
+        sceneManager.queueTouch(TouchPhase::Moved, known->second, toDesign(at));
+        return;
+    }
+    sceneManager.queueTouch(TouchPhase::Ended, known->second, toDesign(at));
+    fingerIds_.erase(known);
+}
+
+void HostEvents::queueKeyFinger(size_t index, TouchPhase phase) const {
+    SceneManager::getInstance().queueTouch(phase, kFirstKeyFingerTouchId + static_cast<int>(index),
+                                           keyFingers_[index].at);
+}
+
+bool HostEvents::key(HostKey key, bool released, bool repeat, bool shortcutModifier) {
+    auto finger = std::find_if(keyFingers_.begin(), keyFingers_.end(),
+                               [key](const KeyFinger& f) { return f.key == key; });
+    if (finger != keyFingers_.end()) {
+        const size_t index = static_cast<size_t>(finger - keyFingers_.begin());
+        if (repeat) return true;
+        heldSince_[index] = released ? 0 : ++presses_;
+        queueKeyFinger(index, released ? TouchPhase::Ended : TouchPhase::Began);
+        if (toPressAgain_ == static_cast<int>(index)) toPressAgain_ = -1;
+        if (released) {
+            auto latest = std::max_element(heldSince_.begin(), heldSince_.end());
+            if (*latest != 0) toPressAgain_ = static_cast<int>(latest - heldSince_.begin());
+        }
+        return true;
+    }
+    // The host's own shortcuts (reload, devtools, switching windows) keep working.
+    if (shortcutModifier) return false;
+    if (!repeat) {
+        SceneManager::getInstance().queueKey(isBackKey(key) ? KeyCode::Back : KeyCode::Other,
+                                             released);
+    }
+    return isBackKey(key);
+}
+
+void HostEvents::afterEvents() {
+    if (toPressAgain_ >= 0 && heldSince_[static_cast<size_t>(toPressAgain_)] != 0) {
+        queueKeyFinger(static_cast<size_t>(toPressAgain_), TouchPhase::Began);
+    }
+    toPressAgain_ = -1;
+}
+
+void HostEvents::resized() {
+    if (View* view = SceneManager::getInstance().getView()) view->setFrameSize(outputSize(renderer_));
+}
+
+void HostEvents::enteredBackground() {
+    if (launched_) app_.applicationDidEnterBackground();
+}
+
+void HostEvents::enteringForeground() {
+    if (launched_) app_.applicationWillEnterForeground();
+}
+
+void HostEvents::launched(std::vector<KeyFinger> keyFingers) {
+    launched_ = true;
+    mouseDown_ = false;
+    fingerIds_.clear();
+    keyFingers_ = std::move(keyFingers);
+    heldSince_.assign(keyFingers_.size(), 0);
+    toPressAgain_ = -1;
+}
+
+}  // namespace eng
