@@ -40,7 +40,7 @@ set(ENGINE_COMMON_SOURCES
   src/platform/common/ArrowKeyFingers.cpp
   src/platform/common/PlatformCommon.cpp
   src/platform/common/SdlSurfaceFormat.cpp
-  src/render/DimmedCopy.cpp
+  src/render/FrameCopies.cpp
   src/render/PngDecoder.cpp
   src/render/Renderer.cpp
   src/render/Resample.cpp

@@ -1,5 +1,5 @@
 // Our own copies on a software frame against SDL's, which the renderer still
-// uses where it has no frame pixels: turned pictures, and see-through ones
+// uses where it has no frame pixels: turned and scaled pictures, and see-through ones
 // (which SDL blends a pixel at a time, with a fresh allocation whenever an
 // upload's opacity changes); and the memory a frame of them takes.
 #include <cmath>
@@ -152,6 +152,8 @@ TEST_F(TurnedCopy, StaysWithinAPixelOfSdlsRotatedCopy) {
         {90, false, 1, 255, 255},  {135, false, 1, 255, 255}, {180, false, 1, 255, 255},
         {-20, false, 1, 255, 255}, {30, true, 1, 255, 255},   {200, true, 1, 255, 255},
         {30, false, 1, 128, 255},  {30, false, 1, 255, 180},  {30, false, 1.6f, 255, 255},
+        // Scaled upright, as a caption's zoom is.
+        {0, false, 1.6f, 255, 255}, {0, true, 1.6f, 255, 255},  {0, false, 2.3f, 128, 180},
     };
     for (const TurnCase& c : cases) {
         SCOPED_TRACE(testing::Message()
