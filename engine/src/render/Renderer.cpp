@@ -117,7 +117,9 @@ void Renderer::clear() {
 SDL_Rect Renderer::areaRect() const { return SDL_Rect{area_.x, area_.y, area_.w, area_.h}; }
 
 void Renderer::finishFrame() {
-    if (sdl_ != nullptr) settleArea();
+    if (sdl_ == nullptr) return;
+    settleArea();
+    Texture::uploadNew(sdl_, scale_);
 }
 
 void Renderer::fillBlack(const SDL_Rect& rect) {

@@ -82,6 +82,12 @@ std::unordered_set<Texture*>& liveTextures() {
     return *textures;
 }
 
+// Textures made since the last frame ended, for uploadNew.
+std::vector<Texture*>& newTextures() {
+    static auto* textures = new std::vector<Texture*>();
+    return *textures;
+}
+
 }  // namespace
 
 // --- Image ---
@@ -156,6 +162,7 @@ Texture* Texture::createWithSurface(SDL_Surface* surface) {
     const float scale = SceneManager::getInstance().getContentScaleFactor();
     texture->contentScale_ = scale > 0 ? scale : 1;
     liveTextures().insert(texture);
+    newTextures().push_back(texture);
     texture->releaseAtFrameEnd();
     return texture;
 }
@@ -174,6 +181,8 @@ Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba) {
 
 Texture::~Texture() {
     liveTextures().erase(this);
+    std::vector<Texture*>& fresh = newTextures();
+    fresh.erase(std::remove(fresh.begin(), fresh.end(), this), fresh.end());
     if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
     SDL_FreeSurface(surface_);
 }
@@ -264,6 +273,17 @@ void Texture::releasePixels() {
     if (sourceFile_.empty()) return;
     SDL_FreeSurface(surface_);
     surface_ = nullptr;
+}
+
+void Texture::uploadNew(SDL_Renderer* renderer, float viewScale) {
+    std::vector<Texture*>& fresh = newTextures();
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        Texture* texture = fresh[i];
+        if (texture->uploadedFor_ != renderer) {
+            texture->getUploadFor(renderer, viewScale / texture->contentScale_);
+        }
+    }
+    fresh.clear();
 }
 
 void Texture::forgetRenderer(SDL_Renderer* renderer) {
