@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PngDecoder.h"
 #include "engine/RefCounted.h"
 #include "engine/Types.h"
 
@@ -56,7 +57,11 @@ class Texture final : public RefCounted {
     static Texture* createWithImage(Image* image);
     // A copy of `rgba` (width x height pixels, rows top to bottom, no
     // padding), such as a picture decoded on another thread; null when empty.
-    static Texture* createWithPixels(int width, int height, const uint8_t* rgba);
+    // `pixelsPerPoint` is its content scale, 0 for the content scale factor;
+    // a picture made for its size on the frame (resizedPicture) at the view's
+    // scale over that size in points is uploaded as it is.
+    static Texture* createWithPixels(int width, int height, const uint8_t* rgba,
+                                     float pixelsPerPoint = 0);
     // Decodes a file; null when it cannot be read or decoded. Once uploaded
     // the texture lets its pixels go and reads the file again if it ever
     // needs them (a new view scale).
@@ -102,5 +107,10 @@ class Texture final : public RefCounted {
     float contentScale_ = 1;
     bool opaque_ = false;
 };
+
+// `picture` resized to wide x high pixels as uploads are (Resample.h).
+// Touches nothing else, so it may run on any thread: a downloaded picture can
+// be made the size it is drawn at before the main thread sees it.
+PixelBuffer resizedPicture(const PixelBuffer& picture, int wide, int high);
 
 }  // namespace eng

@@ -1,7 +1,7 @@
 // Decoded images and textures. Provides Image (PNG files and bytes from
-// outside, both through the PNG decoder) and Texture (pixels uploaded to an
-// SDL renderer on first use, resampled to the scale they are drawn at). Needs
-// the scene manager's content scale factor.
+// outside, both through the PNG decoder), Texture (pixels uploaded to an
+// SDL renderer, resampled to the scale they are drawn at) and resizedPicture.
+// Needs the scene manager's content scale factor.
 #include "engine/Texture.h"
 
 #include <SDL.h>
@@ -167,7 +167,8 @@ Texture* Texture::createWithSurface(SDL_Surface* surface) {
     return texture;
 }
 
-Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba) {
+Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba,
+                                   float pixelsPerPoint) {
     if (rgba == nullptr || width <= 0 || height <= 0) return nullptr;
     SDL_Surface* copy =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -176,7 +177,32 @@ Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba) {
         return nullptr;
     }
     copyRows(rgba, width, height, copy);
-    return createWithSurface(copy);
+    Texture* texture = createWithSurface(copy);
+    if (texture != nullptr && pixelsPerPoint > 0) texture->contentScale_ = pixelsPerPoint;
+    return texture;
+}
+
+PixelBuffer resizedPicture(const PixelBuffer& picture, int wide, int high) {
+    PixelBuffer resized;
+    if (picture.width <= 0 || picture.height <= 0 || wide <= 0 || high <= 0) return resized;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(picture.rgba.data()), picture.width, picture.height, 32,
+        picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (source == nullptr) return resized;
+    std::vector<uint32_t> argb(static_cast<size_t>(wide) * high);
+    resampleToArgb(source, everyPixelOpaque(source), wide, high, argb.data(), wide);
+    SDL_FreeSurface(source);
+    resized.width = wide;
+    resized.height = high;
+    resized.rgba.resize(argb.size() * 4);
+    uint8_t* to = resized.rgba.data();
+    for (const uint32_t pixel : argb) {
+        *to++ = static_cast<uint8_t>(pixel >> 16);
+        *to++ = static_cast<uint8_t>(pixel >> 8);
+        *to++ = static_cast<uint8_t>(pixel);
+        *to++ = static_cast<uint8_t>(pixel >> 24);
+    }
+    return resized;
 }
 
 Texture::~Texture() {
