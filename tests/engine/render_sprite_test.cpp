@@ -404,8 +404,8 @@ TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
 }
 
 // A picture first shown in the middle of play, fading in from clear or the
-// next frame of an animation, was uploaded as the frame after it was made
-// ended: showing it takes no memory.
+// next frame of an animation, was uploaded as the first frame after it was
+// made began: showing it takes no memory.
 TEST_F(SpriteDrawing, PictureShownLaterIsUploadedAlready) {
     eng::Sprite* fading = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kWhite)));
     fading->setPosition(60, 60);

@@ -28,10 +28,10 @@ class Renderer final {
     void setViewport(float scale, const Vec2& offsetPixels, const Size& designSize,
                      int frameHeightPixels);
     // Black frame; what is drawn after it stays inside the design area.
+    // Uploads the textures made since the last frame began first.
     void clear();
     // Ends the frame begun by clear(): call it before the frame is shown
     // or read, as on a software frame the design area is cleared lazily.
-    // Uploads the textures made since the last frame that it did not draw.
     void finishFrame();
     // Every colour drawn is multiplied by brightness / 255 (a fade to black).
     void setBrightness(uint8_t brightness) { brightness_ = brightness; }

@@ -1,9 +1,9 @@
 // Decoded images and textures. An Image holds RGBA pixels; a Texture takes
 // an Image's pixels and uploads them to the renderer, resampled to the size
-// they are drawn at, at the end of the first frame drawn after it was made
-// (or when first drawn, if sooner), so textures can be made before (or
-// without) a renderer, and a picture first shown in the middle of play (one
-// fading in from clear, an animation's later frames) costs that frame nothing.
+// they are drawn at, as the first frame drawn after it was made begins, so
+// textures can be made before (or without) a renderer, and a picture first
+// shown in the middle of play (one fading in from clear, an animation's later
+// frames) costs that frame nothing.
 #pragma once
 
 #include <cstddef>
@@ -81,7 +81,7 @@ class Texture final : public RefCounted {
     // reads the file again then); for programs that never draw. Others keep them.
     void releasePixels();
     // Uploads every texture made since the last call and not drawn yet, at
-    // `viewScale` frame pixels per point; the renderer calls it as a frame ends.
+    // `viewScale` frame pixels per point; the renderer calls it as a frame begins.
     static void uploadNew(SDL_Renderer* renderer, float viewScale);
     // Drops every texture's upload to `renderer`; call before destroying it.
     static void forgetRenderer(SDL_Renderer* renderer);

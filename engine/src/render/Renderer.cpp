@@ -76,6 +76,7 @@ Rgba Renderer::faded(const Rgba& colour) const {
 void Renderer::clear() {
     quads_ = 0;
     if (sdl_ == nullptr) return;
+    Texture::uploadNew(sdl_, scale_);
     int wide = 0, high = 0;
     SDL_GetRendererOutputSize(sdl_, &wide, &high);
     area_ = PixelArea{0, 0, wide, high};
@@ -117,9 +118,7 @@ void Renderer::clear() {
 SDL_Rect Renderer::areaRect() const { return SDL_Rect{area_.x, area_.y, area_.w, area_.h}; }
 
 void Renderer::finishFrame() {
-    if (sdl_ == nullptr) return;
-    settleArea();
-    Texture::uploadNew(sdl_, scale_);
+    if (sdl_ != nullptr) settleArea();
 }
 
 void Renderer::fillBlack(const SDL_Rect& rect) {
