@@ -123,8 +123,8 @@ void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& r
     // Each icon is drawn by this tile alone, so it stays out of the shared
     // cache. Fitted on the worker, its longer side spans the tile's points.
     const float pixelsPerPoint = iconPixels_ > 0 ? iconPixels_ / kIconSize : 0;
-    eng::Texture* texture = eng::Texture::createWithPixels(
-        (*pixels)->width, (*pixels)->height, (*pixels)->rgba.data(), pixelsPerPoint);
+    eng::Texture* texture = eng::Texture::createWithPixels((*pixels)->width, (*pixels)->height,
+                                                           (*pixels)->rgba.data(), pixelsPerPoint);
     if (texture == nullptr) return;
     eng::Sprite* normal = eng::Sprite::createWithTexture(texture);
     eng::Sprite* pressed = eng::Sprite::createWithTexture(texture);

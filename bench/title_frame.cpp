@@ -54,8 +54,9 @@ void padList(const std::string& path) {
 bool enlargeIcons(const std::string& serverDir) {
     const std::string icons = serverDir + "/www/icon/img";
     const std::string big = serverDir + "/big.png";
-    const std::string script = "import sys; sys.path.insert(0, sys.argv[1]); import promo_server; "
-                               "open(sys.argv[2], 'wb').write(promo_server.icon(1024, (232, 93, 74)))";
+    const std::string script =
+        "import sys; sys.path.insert(0, sys.argv[1]); import promo_server; "
+        "open(sys.argv[2], 'wb').write(promo_server.icon(1024, (232, 93, 74)))";
     const std::string command = "python3 -c \"" + script + "\" '" + bench::sourceDir() +
                                 "/tools/promo-server' '" + big + "'";
     if (std::system(command.c_str()) != 0) return false;
@@ -81,10 +82,15 @@ void BM_LongestTitleFrame(benchmark::State& state) {
         return;
     }
     const std::string log = data + "/run.log";
-    const std::vector<std::string> args{
-        "--headless", "--frames", std::to_string(kFrames), "--data-dir", data,
-        "--promo-url", "https://127.0.0.1:" + std::to_string(server.port()),
-        "--ca-file", serverDir + "/cert.pem"};
+    const std::vector<std::string> args{"--headless",
+                                        "--frames",
+                                        std::to_string(kFrames),
+                                        "--data-dir",
+                                        data,
+                                        "--promo-url",
+                                        "https://127.0.0.1:" + std::to_string(server.port()),
+                                        "--ca-file",
+                                        serverDir + "/cert.pem"};
     bench::runQuiet(args);  // the first launch, which opens how-to-play
     std::vector<double> longest;
     for (auto _ : state) {

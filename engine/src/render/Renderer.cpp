@@ -272,7 +272,7 @@ bool Renderer::copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, cons
     SDL_RenderFlush(sdl_);
     auto* frame = static_cast<uint32_t*>(frame_->pixels) + to.y * (frame_->pitch / 4) + to.x;
     uprightCopy(static_cast<const uint32_t*>(pixels), pitch / 4, frame, frame_->pitch / 4, to.w,
-               to.h, brightness_, tint.a, blend, mirrored);
+                to.h, brightness_, tint.a, blend, mirrored);
     SDL_UnlockTexture(uploaded);
     return true;
 }

@@ -82,7 +82,7 @@ std::unordered_set<Texture*>& liveTextures() {
     return *textures;
 }
 
-// Textures made since the last frame ended, for uploadNew.
+// Textures made since the last frame began, for uploadNew.
 std::vector<Texture*>& newTextures() {
     static auto* textures = new std::vector<Texture*>();
     return *textures;
