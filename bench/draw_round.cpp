@@ -1,8 +1,8 @@
 // Every round's recorded winning replay drawn headless through the software
 // renderer, at three frame sizes. How busy a frame is depends on the round
 // and on where the character is (hidden blocks appear as it nears them), so
-// a scan first draws every step of every round's way down, the world paused
-// after each step, and keeps the fastest of a few draws of each. The slowest
+// a scan first draws every step of every round's way down to the goal, the
+// world paused after each step, and keeps the fastest of a few draws of each. The slowest
 // steps of the scan are then drawn again many times each, and the slowest of
 // those is the worst frame. Budget: 1 ns per pixel of the frame for the
 // worst frame at every size.
@@ -37,6 +37,8 @@
 namespace {
 
 constexpr int kRounds = 20;
+// A replay that has not reached the goal this long after its last input never will.
+constexpr unsigned long kStepsPastTheReplay = 600;
 constexpr float kFadeSeconds = 1;
 // Draws of each frame in the scan; the fastest counts, which keeps a frame
 // that met a busy moment of the machine from passing for the worst.
@@ -95,8 +97,9 @@ Scan scanReplays(int wide, int high) {
             scan.error = game.getError();
             return scan;
         }
-        const unsigned long last = game.getLastFrame();
-        while (game.getFrame() < last) {
+        // To the step that reaches the goal, a few after the replay's last input.
+        const unsigned long bound = game.getLastFrame() + kStepsPastTheReplay;
+        while (game.isPlaying() && game.getFrame() < bound) {
             game.step();
             costs.emplace_back(fastestDraw(game, kScanDraws), Frame{round, game.getFrame()});
         }

@@ -17,6 +17,7 @@
 #include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "GameLayer.h"
+#include "Haikei.h"
 #include "NativeBridge.h"
 #include "engine/Files.h"
 #include "engine/InputScript.h"
@@ -67,6 +68,12 @@ class ReplayedRound final {
         return replay_.events.empty() ? 0 : replay_.events.back().frame;
     }
     eng::Renderer& getRenderer() { return platform_->getRenderer(); }
+    // Whether the round is still being played: neither reached nor missed.
+    bool isPlaying() const {
+        const GameLayer* layer = GameLayer::getInstance();
+        return layer != nullptr && layer->getHaikei() != nullptr &&
+               layer->getHaikei()->getState() == Haikei::kPlaying;
+    }
 
     // The next frame as the game runs it: input, world, drawing, presenting.
     void playFrame() {
