@@ -28,7 +28,7 @@ class Renderer final {
     void setViewport(float scale, const Vec2& offsetPixels, const Size& designSize,
                      int frameHeightPixels);
     // Black frame; what is drawn after it stays inside the design area.
-    // Uploads the textures made since the last frame began first.
+    // First uploads the textures made since the last frame began.
     void clear();
     // Ends the frame begun by clear(): call it before the frame is shown
     // or read, as on a software frame the design area is cleared lazily.
@@ -61,8 +61,8 @@ class Renderer final {
     // False when the quad is skewed, which only triangles can draw.
     bool drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                   const SDL_FPoint at[4], const Rgba& tint);
-    // A 1:1 copy, darkened by the fade, blended or mirrored or not, straight
-    // into frame_; false without frame_ or with a coloured tint (SDL's then).
+    // A 1:1 copy (plain, or darkened by the fade, blended or mirrored)
+    // straight into frame_; false without frame_ or with a coloured tint.
     bool copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
                        const Rgba& tint, bool blend, bool mirrored);
     // The upright copy at `target` turned and scaled to lie along the quad
