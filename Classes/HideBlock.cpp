@@ -20,7 +20,16 @@ HideBlock* HideBlock::create(int w, int h, int kyori) {
     return block;
 }
 
+HideBlock::~HideBlock() {
+    if (fadeIn) fadeIn->release();
+}
+
+void HideBlock::onLoad() {
+    fadeIn = eng::FadeIn::create(kFadeInSeconds);
+    if (fadeIn) fadeIn->retain();
+}
+
 void HideBlock::dispBlock() {
     setIsDisp(true);
-    runAction(eng::FadeIn::create(kFadeInSeconds));
+    if (fadeIn) runAction(fadeIn);
 }

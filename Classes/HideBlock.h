@@ -8,7 +8,7 @@ class HideBlock final : public eng::Sprite {
   public:
     // A pooled w x h block; a missing picture shows the placeholder.
     static HideBlock* create(int w, int h, int kyori);
-    void onLoad() {}
+    void onLoad();
 
     // Marks the block revealed and fades it in over 0.5 s.
     void dispBlock();
@@ -21,8 +21,10 @@ class HideBlock final : public eng::Sprite {
 
   private:
     explicit HideBlock(int kyori) : Kyori(static_cast<float>(kyori)) {}
-    ~HideBlock() override = default;
+    ~HideBlock() override;
 
     float Kyori;
     bool IsDisp = false;
+    // Made with the round, so that revealing the block in play allocates nothing.
+    eng::Action* fadeIn = nullptr;
 };

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <any>
+#include <cmath>
 #include <memory>
 
 #include "NativeBridge.h"
 #include "Util.h"
 #include "engine/Menu.h"
 #include "engine/PngDecoder.h"
+#include "engine/SceneManager.h"
 #include "engine/TextLabel.h"
 #include "engine/Texture.h"
 
@@ -39,15 +41,37 @@ size_t characterCount(const std::string& text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
 }
 
-// The icon, decoded on the HTTP worker: a picture that is not a PNG within
-// the cap gives nothing, and the slot stays empty.
-std::any decodeIcon(const std::string& body) {
-    auto pixels = std::make_shared<eng::PixelBuffer>();
+// The icon, decoded on the HTTP worker and fitted there to `side` pixels
+// square (0 leaves it as it is): a picture that is not a PNG within the cap
+// gives nothing, and the slot stays empty.
+std::any decodeIcon(const std::string& body, int side) {
+    eng::PixelBuffer decoded;
     if (!eng::decodePng(reinterpret_cast<const uint8_t*>(body.data()), body.size(),
-                        eng::Image::kMaxDecodedDimension, *pixels)) {
+                        eng::Image::kMaxDecodedDimension, decoded)) {
         return {};
     }
+    if (side <= 0) return Pixels(std::make_shared<eng::PixelBuffer>(std::move(decoded)));
+    const double fit = static_cast<double>(side) / std::max(decoded.width, decoded.height);
+    const int wide = std::max(1, static_cast<int>(std::lround(decoded.width * fit)));
+    const int high = std::max(1, static_cast<int>(std::lround(decoded.height * fit)));
+    auto pixels = std::make_shared<eng::PixelBuffer>(eng::resizedPicture(decoded, wide, high));
+    if (pixels->rgba.empty()) return {};
     return Pixels(std::move(pixels));
+}
+
+// The tile's side in frame pixels, whole pixels as uploads are; 0 without a view.
+int tilePixels() {
+    const eng::View* view = eng::SceneManager::getInstance().getView();
+    if (view == nullptr || view->getScale() <= 0) return 0;
+    return static_cast<int>(std::ceil(IconAdOne::kIconSize * view->getScale() - 1e-3f));
+}
+
+// The step a name was last rendered on. One name a step: the first of a run
+// opens the font (5 ms), and a strip's names all in the frame their icons
+// arrived in would hold it up.
+unsigned long& nameStep() {
+    static unsigned long step = ~0ul;
+    return step;
 }
 
 // The list names the high-resolution icon; a normal screen fetches the one
@@ -79,7 +103,11 @@ void IconAdOne::download(const std::string& imageUrl) {
     eng::HttpRequest request;
     request.url = iconAddress(imageUrl, Util::isRetina());
     request.maxBodyBytes = kMaxImageBytes;
-    request.processOnWorker = &decodeIcon;
+    // The main thread then only uploads a picture of the tile's size: a
+    // 1024-pixel icon made small there held up a frame for tens of ms.
+    iconPixels_ = tilePixels();
+    const int side = iconPixels_;
+    request.processOnWorker = [side](const std::string& body) { return decodeIcon(body, side); };
     request.owner = this;
     request.onComplete = [this](const eng::HttpResponse& response) {
         onGetPng(&eng::HttpClient::getInstance(), response);
@@ -92,9 +120,11 @@ void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& r
     // pixels: one path covers them, and logs nothing.
     const Pixels* pixels = std::any_cast<Pixels>(&response.processed);
     if (pixels == nullptr || *pixels == nullptr) return;
-    // Each icon is drawn by this tile alone, so it stays out of the shared cache.
-    eng::Texture* texture =
-        eng::Texture::createWithPixels((*pixels)->width, (*pixels)->height, (*pixels)->rgba.data());
+    // Each icon is drawn by this tile alone, so it stays out of the shared
+    // cache. Fitted on the worker, its longer side spans the tile's points.
+    const float pixelsPerPoint = iconPixels_ > 0 ? iconPixels_ / kIconSize : 0;
+    eng::Texture* texture = eng::Texture::createWithPixels((*pixels)->width, (*pixels)->height,
+                                                           (*pixels)->rgba.data(), pixelsPerPoint);
     if (texture == nullptr) return;
     eng::Sprite* normal = eng::Sprite::createWithTexture(texture);
     eng::Sprite* pressed = eng::Sprite::createWithTexture(texture);
@@ -115,16 +145,30 @@ void IconAdOne::onGetPng(eng::HttpClient* /*client*/, const eng::HttpResponse& r
     menu->setPosition(slotX(), kIconY);
     addChild(menu);
 
-    if (eng::TextLabel* label = nameLabel()) {
-        label->setPosition(slotX(), kNameY);
-        addChild(label);
-    }
+    addName();
     if (newMark_ == "1") {
         eng::Sprite* badge = eng::Sprite::create("icon_new.png");
         if (badge == nullptr) return;
         badge->setPosition(slotX() + kBadgeOffsetX, kBadgeY);
         addChild(badge);
     }
+}
+
+void IconAdOne::addName() {
+    scheduleOnce(
+        [this](float) {
+            eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
+            if (nameStep() == sceneManager.getTotalFrames()) {
+                addName();
+                return;
+            }
+            nameStep() = sceneManager.getTotalFrames();
+            if (eng::TextLabel* label = nameLabel()) {
+                label->setPosition(slotX(), kNameY);
+                addChild(label);
+            }
+        },
+        0, "name");
 }
 
 eng::TextLabel* IconAdOne::nameLabel() const {

@@ -1,7 +1,8 @@
 // One promoted app in the strip: its downloaded icon as a button that opens
 // the app's store page, its name underneath and a "new" badge when the list
 // marks it. It stays empty until its icon has arrived and decoded (as a PNG,
-// on the HTTP worker, within the decoder's size cap).
+// on the HTTP worker, within the decoder's size cap, and fitted there to the
+// tile's size in frame pixels).
 #pragma once
 
 #include <string>
@@ -37,10 +38,15 @@ class IconAdOne final : public eng::Sprite {
     IconAdOne(std::string imageUrl, std::string link, std::string name, std::string newMark,
               int slot);
     void download(const std::string& imageUrl);
+    // Adds the name under the icon in the first later step in which no
+    // other tile adds its own.
+    void addName();
     // The name, cut to what fits the tile's width.
     eng::TextLabel* nameLabel() const;
     float slotX() const { return kFirstSlotX + kSlotSpacing * slot_; }
 
     std::string link_, name_, newMark_;
     int slot_;
+    // The tile's side in frame pixels the icon is fitted to; 0 for none.
+    int iconPixels_ = 0;
 };

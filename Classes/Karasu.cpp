@@ -15,7 +15,8 @@ Karasu* Karasu::create(float speed, int kyori, bool isRight) {
 }
 
 Karasu::~Karasu() {
-    if (flap) flap->release();
+    if (flapping) flapping->release();
+    if (flight) flight->release();
 }
 
 void Karasu::onLoad() {
@@ -25,18 +26,22 @@ void Karasu::onLoad() {
             animation->addFrameFromFile(frame);
         }
         animation->setSecondsPerFrame(kFlapSeconds);
-        flap = eng::FrameAnimation::create(animation);
-        if (flap) flap->retain();
+        if (eng::FrameAnimation* flap = eng::FrameAnimation::create(animation)) {
+            flapping = eng::RepeatForever::create(flap);
+            if (flapping) flapping->retain();
+        }
     }
+    const float dx = getIsRight() ? -kFlight : kFlight;
+    flight = eng::MoveBy::create(getSpeed(), {dx, 0});
+    if (flight) flight->retain();
     // The art faces left, the way a crow from the right flies.
     setFlippedX(!IsRight);
 }
 
 void Karasu::move() {
     setIsMove(true);
-    if (flap) runAction(eng::RepeatForever::create(flap));
-    const float dx = getIsRight() ? -kFlight : kFlight;
-    runAction(eng::MoveBy::create(getSpeed(), {dx, 0}));
+    if (flapping) runAction(flapping);
+    if (flight) runAction(flight);
 }
 
 void Karasu::moveStop() { stopAllActions(); }

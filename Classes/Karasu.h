@@ -15,7 +15,9 @@ class Karasu final : public eng::Sprite {
 
     // A pooled crow; `speed` is the flight's duration in seconds.
     static Karasu* create(float speed, int kyori, bool isRight);
-    // Builds the flap animation and faces the crow the way it will fly.
+    // Builds the flap animation and the flight (of the speed and from the
+    // side the crow is made with) and faces the crow the way it will fly.
+    // Made with the round, they cost the frame the crow sets off nothing.
     void onLoad();
 
     // Flaps forever and flies across the course.
@@ -44,5 +46,6 @@ class Karasu final : public eng::Sprite {
     float Kyori;
     bool IsRight;
     bool IsMove = false;
-    eng::FrameAnimation* flap = nullptr;
+    eng::Action* flapping = nullptr;
+    eng::Action* flight = nullptr;
 };

@@ -1,33 +1,44 @@
-// Round 20's recorded winning replay drawn headless through the software
-// renderer, at three frame sizes. How busy a frame is depends on where the
-// character is (hidden blocks appear as it nears them), so a scan first draws
-// every frame of the way down, the world paused after each step, and keeps
-// the fastest of a few draws of each. The benchmark then times the worst
-// frame of the scan on its own. Budget: 1 ns per pixel of the frame for the
+// Every round's recorded winning replay drawn headless through the software
+// renderer, at three frame sizes. How busy a frame is depends on the round
+// and on where the character is (hidden blocks appear as it nears them), so
+// a scan first draws every step of every round's way down to the goal, the
+// world paused after each step, and keeps the fastest of a few draws of each. The slowest
+// steps of the scan are then drawn again many times each, and the slowest of
+// those is the worst frame. Budget: 1 ns per pixel of the frame for the
 // worst frame at every size.
 //
-// BM_DrawRound20/W/H/fade: fade 0 without a fade, 1 halfway into a fade to
-// black (the fade is held there by frames of zero length). A fade frame may
-// cost at most 1.1x the same frame without one.
+// BM_DrawRounds/W/H/fade: fade 0 without a fade, 1 halfway into a fade to
+// black (the fade is held there by frames of zero length), timed on the
+// worst frame of the scan. A fade frame may cost at most 1.1x the same frame
+// without one.
 // A frame's cost is its fastest draw: a busy machine only ever adds time.
-// Counters, in ns per pixel but for `frame`: ns_per_pixel, the worst frame's
-// cost over the timed draws, and median_draw their median; frame, which frame
-// that is; scan_median and scan_worst, the costs of the median and the worst
-// frame of the scan.
+// Counters, in ns per pixel but for `round` and `step`: scan_median and
+// scan_worst, the costs of the median and the worst frame of the scan, and
+// round and step, which frame that is; ns_per_pixel, the worst frame's cost
+// over the timed draws (with or without the fade), and median_draw their
+// median.
+//
+// QUIB_DRAW_ROUNDS (say "7,17") scans only those rounds, for profiling.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
-#include "round20.h"
+#include "replayed_round.h"
 
 namespace {
 
+constexpr int kRounds = 20;
+// A replay that has not reached the goal this long after its last input never will.
+constexpr unsigned long kStepsPastTheReplay = 600;
 constexpr float kFadeSeconds = 1;
 // Draws of each frame in the scan; the fastest counts, which keeps a frame
 // that met a busy moment of the machine from passing for the worst.
@@ -36,76 +47,112 @@ constexpr int kScanDraws = 3;
 constexpr size_t kCandidates = 8;
 constexpr int kCandidateDraws = 20;
 
-struct Scan {
-    unsigned long worstFrame = 0;
-    double medianSeconds = 0;
-    double worstSeconds = 0;
+struct Frame {
+    int round = 0;
+    unsigned long step = 0;
+    bool operator<(const Frame& other) const {
+        return round != other.round ? round < other.round : step < other.step;
+    }
 };
 
+struct Scan {
+    Frame worst;
+    double medianSeconds = 0;
+    double worstSeconds = 0;
+    std::string error;
+};
+
+std::vector<int> scannedRounds() {
+    std::vector<int> rounds;
+    if (const char* chosen = std::getenv("QUIB_DRAW_ROUNDS")) {
+        std::stringstream list(chosen);
+        std::string round;
+        while (std::getline(list, round, ',')) {
+            const int r = std::atoi(round.c_str());
+            if (r >= 1 && r <= kRounds) rounds.push_back(r);
+        }
+    }
+    if (rounds.empty()) {
+        for (int r = 1; r <= kRounds; ++r) rounds.push_back(r);
+    }
+    return rounds;
+}
+
 // The fastest of `draws` draws of the frame as it stands.
-double fastestDraw(Round20& game, int draws) {
+double fastestDraw(ReplayedRound& game, int draws) {
     double fastest = game.drawSeconds();
     for (int i = 1; i < draws; ++i) fastest = std::min(fastest, game.drawSeconds());
     return fastest;
 }
 
-// Every frame drawn a few times; then the slowest few drawn again, many
-// times each in a second replay, so that the worst is a frame's own cost and
-// not a moment the machine was busy elsewhere.
-Scan scanReplay(int wide, int high, std::string& error) {
+// Every step of every round drawn a few times; then the slowest few drawn
+// again, many times each in a second replay, so that the worst is a frame's
+// own cost and not a moment the machine was busy elsewhere.
+Scan scanReplays(int wide, int high) {
     Scan scan;
-    std::vector<std::pair<double, unsigned long>> costs;
-    {
-        Round20 game(wide, high);
-        error = game.getError();
-        if (!game.isRunning()) return scan;
-        const unsigned long last = game.getLastFrame();
-        while (game.getFrame() < last) {
+    std::vector<std::pair<double, Frame>> costs;
+    for (int round : scannedRounds()) {
+        ReplayedRound game(round, wide, high);
+        if (!game.isRunning()) {
+            scan.error = game.getError();
+            return scan;
+        }
+        // To the step that reaches the goal, a few after the replay's last input.
+        const unsigned long bound = game.getLastFrame() + kStepsPastTheReplay;
+        while (game.isPlaying() && game.getFrame() < bound) {
             game.step();
-            costs.emplace_back(fastestDraw(game, kScanDraws), game.getFrame());
+            costs.emplace_back(fastestDraw(game, kScanDraws), Frame{round, game.getFrame()});
         }
     }
-    if (costs.empty()) return scan;
+    if (costs.empty()) {
+        scan.error = "the replays have no frames";
+        return scan;
+    }
     std::sort(costs.begin(), costs.end());
     scan.medianSeconds = costs[costs.size() / 2].first;
-    std::vector<unsigned long> candidates;
+    std::vector<Frame> candidates;
     for (auto it = costs.rbegin(); it != costs.rend() && candidates.size() < kCandidates; ++it) {
         candidates.push_back(it->second);
     }
     std::sort(candidates.begin(), candidates.end());
-    Round20 game(wide, high);
-    for (unsigned long frame : candidates) {
-        while (game.getFrame() < frame) game.step();
-        const double seconds = fastestDraw(game, kCandidateDraws);
+    std::unique_ptr<ReplayedRound> game;
+    int replaying = 0;
+    for (const Frame& frame : candidates) {
+        if (frame.round != replaying) {
+            game.reset();  // one game at a time: the engine is a single one
+            game = std::make_unique<ReplayedRound>(frame.round, wide, high);
+            replaying = frame.round;
+        }
+        while (game->getFrame() < frame.step) game->step();
+        const double seconds = fastestDraw(*game, kCandidateDraws);
         if (seconds < scan.worstSeconds) continue;
         scan.worstSeconds = seconds;
-        scan.worstFrame = frame;
+        scan.worst = frame;
     }
     return scan;
 }
 
 // One scan per frame size, shared by the runs with and without a fade.
-const Scan& scanFor(int wide, int high, std::string& error) {
+const Scan& scanFor(int wide, int high) {
     static std::map<std::pair<int, int>, Scan> scans;
     const auto found = scans.find({wide, high});
     if (found != scans.end()) return found->second;
-    return scans[{wide, high}] = scanReplay(wide, high, error);
+    return scans[{wide, high}] = scanReplays(wide, high);
 }
 
-void BM_DrawRound20(benchmark::State& state) {
+void BM_DrawRounds(benchmark::State& state) {
     const int wide = static_cast<int>(state.range(0)), high = static_cast<int>(state.range(1));
-    std::string error;
-    const Scan& scan = scanFor(wide, high, error);
-    if (scan.worstFrame == 0) {
-        state.SkipWithError(error.empty() ? "the replay has no frames" : error.c_str());
+    const Scan& scan = scanFor(wide, high);
+    if (!scan.error.empty()) {
+        state.SkipWithError(scan.error.c_str());
         return;
     }
-    Round20 game(wide, high);
+    ReplayedRound game(scan.worst.round, wide, high);
     if (!game.isRunning()) {
         state.SkipWithError(game.getError().c_str());
         return;
     }
-    while (game.getFrame() < scan.worstFrame) game.step();
+    while (game.getFrame() < scan.worst.step) game.step();
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     if (state.range(2) != 0) {
         sceneManager.pause();
@@ -124,12 +171,13 @@ void BM_DrawRound20(benchmark::State& state) {
     const auto perPixel = [pixels](double s) { return s * 1e9 / pixels; };
     state.counters["ns_per_pixel"] = perPixel(draws.front());
     state.counters["median_draw"] = perPixel(draws[draws.size() / 2]);
-    state.counters["frame"] = static_cast<double>(scan.worstFrame);
+    state.counters["round"] = scan.worst.round;
+    state.counters["step"] = static_cast<double>(scan.worst.step);
     state.counters["scan_median"] = perPixel(scan.medianSeconds);
     state.counters["scan_worst"] = perPixel(scan.worstSeconds);
     state.counters["quads"] = game.getRenderer().getQuadCount();
 }
-BENCHMARK(BM_DrawRound20)
+BENCHMARK(BM_DrawRounds)
     ->ArgNames({"w", "h", "fade"})
     ->Args({540, 960, 0})
     ->Args({540, 960, 1})

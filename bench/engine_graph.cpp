@@ -21,7 +21,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
-#include "round20.h"
+#include "replayed_round.h"
 
 namespace {
 
@@ -231,7 +231,7 @@ void BM_GameFrameAllocations(benchmark::State& state) {
     }
     unsigned long made = 0, frames = 0, allocating = 0;
     for (auto _ : state) {
-        Round20 game(540, 960);
+        ReplayedRound game(20, 540, 960);
         if (!game.isRunning()) {
             state.SkipWithError(game.getError().c_str());
             return;

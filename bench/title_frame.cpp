@@ -3,12 +3,15 @@
 // how-to-play), its strip fed by the local promotion server. LongestTitleFrame/0
 // serves the server's short sample list; /1 the same list padded to just
 // under the size the game accepts, the heaviest list a server can make the
-// title read. The frames are the gaps between the presents the
+// title read; /2 the short list with every icon 1024 x 1024 pixels, the
+// largest the game takes, so that the strip's four arrive together at their
+// heaviest. The frames are the gaps between the presents the
 // preloaded probe notes, the first (start-up) left out; each iteration is one
 // run, and a run whose list did not arrive within its frames is an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +50,22 @@ void padList(const std::string& path) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << list;
 }
 
+// Every icon the server holds replaced by a 1024 x 1024 one.
+bool enlargeIcons(const std::string& serverDir) {
+    const std::string icons = serverDir + "/www/icon/img";
+    const std::string big = serverDir + "/big.png";
+    const std::string script =
+        "import sys; sys.path.insert(0, sys.argv[1]); import promo_server; "
+        "open(sys.argv[2], 'wb').write(promo_server.icon(1024, (232, 93, 74)))";
+    const std::string command = "python3 -c \"" + script + "\" '" + bench::sourceDir() +
+                                "/tools/promo-server' '" + big + "'";
+    if (std::system(command.c_str()) != 0) return false;
+    for (const fs::directory_entry& icon : fs::directory_iterator(icons)) {
+        fs::copy_file(big, icon.path(), fs::copy_options::overwrite_existing);
+    }
+    return true;
+}
+
 void BM_LongestTitleFrame(benchmark::State& state) {
     bench::prepareEnvironment();
     const std::string serverDir = bench::freshDir(), data = bench::freshDir();
@@ -57,12 +76,21 @@ void BM_LongestTitleFrame(benchmark::State& state) {
         return;
     }
     const std::string listPath = serverDir + "/www" + IconAd::kListPath;
-    if (state.range(0) != 0) padList(listPath);
+    if (state.range(0) == 1) padList(listPath);
+    if (state.range(0) == 2 && !enlargeIcons(serverDir)) {
+        state.SkipWithError("the big icons could not be made");
+        return;
+    }
     const std::string log = data + "/run.log";
-    const std::vector<std::string> args{
-        "--headless", "--frames", std::to_string(kFrames), "--data-dir", data,
-        "--promo-url", "https://127.0.0.1:" + std::to_string(server.port()),
-        "--ca-file", serverDir + "/cert.pem"};
+    const std::vector<std::string> args{"--headless",
+                                        "--frames",
+                                        std::to_string(kFrames),
+                                        "--data-dir",
+                                        data,
+                                        "--promo-url",
+                                        "https://127.0.0.1:" + std::to_string(server.port()),
+                                        "--ca-file",
+                                        serverDir + "/cert.pem"};
     bench::runQuiet(args);  // the first launch, which opens how-to-play
     std::vector<double> longest;
     for (auto _ : state) {
@@ -89,9 +117,10 @@ void BM_LongestTitleFrame(benchmark::State& state) {
     fs::remove_all(serverDir);
 }
 BENCHMARK(BM_LongestTitleFrame)
-    ->ArgName("at_cap")
+    ->ArgName("case")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);

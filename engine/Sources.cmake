@@ -48,7 +48,7 @@ set(ENGINE_COMMON_SOURCES
   src/platform/common/HostEvents.cpp
   src/platform/common/Platform.cpp
   src/platform/common/SdlSurfaceFormat.cpp
-  src/render/DimmedCopy.cpp
+  src/render/FrameCopies.cpp
   src/render/PngDecoder.cpp
   src/render/Renderer.cpp
   src/render/Resample.cpp

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "alloc_probe.h"
 #include "engine/Sprite.h"
 #include "render_test_util.h"
 
@@ -400,6 +401,31 @@ TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
     EXPECT_TRUE(near(pixelAt(275, 60), {0, dim(255), 0, 255}));
     EXPECT_TRUE(near(pixelAt(245, 60), kBlack));
     EXPECT_TRUE(near(pixelAt(10, 10), kBlack));
+}
+
+// A picture first shown in the middle of play, fading in from clear or the
+// next frame of an animation, was uploaded as the first frame after it was
+// made began: showing it takes no memory.
+TEST_F(SpriteDrawing, PictureShownLaterIsUploadedAlready) {
+    eng::Sprite* fading = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kWhite)));
+    fading->setPosition(60, 60);
+    fading->setOpacity(0);
+    scene_->addChild(fading);
+    eng::Sprite* animated = eng::Sprite::createWithTexture(textureOf(solidSurface(30, 30, kWhite)));
+    animated->setPosition(160, 60);
+    scene_->addChild(animated);
+    eng::Texture* nextFrame = textureOf(solidSurface(30, 30, {255, 0, 0, 255}));
+    nextFrame->retain();
+    frame();
+    const size_t taken = alloc_probe::sdlAllocations([&] {
+        fading->setOpacity(255);
+        animated->setTexture(nextFrame);
+        frame();
+    });
+    nextFrame->release();
+    EXPECT_EQ(taken, 0u);
+    EXPECT_TRUE(near(pixelAt(60, 60), kWhite));
+    EXPECT_TRUE(near(pixelAt(160, 60), {255, 0, 0, 255}));
 }
 
 // Pictures are resampled once to the view's scale. Shrinking weighs colours

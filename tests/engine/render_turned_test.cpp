@@ -1,5 +1,5 @@
 // Our own copies on a software frame against SDL's, which the renderer still
-// uses where it has no frame pixels: turned pictures, and see-through ones
+// uses where it has no frame pixels: turned and scaled pictures, and see-through ones
 // (which SDL blends a pixel at a time, with a fresh allocation whenever an
 // upload's opacity changes); and the memory a frame of them takes.
 #include <cmath>
@@ -145,13 +145,15 @@ class TurnedCopy : public PoolDrainingTest {};
 // Ours takes the picture's pixel under each frame pixel's centre, SDL's
 // rounds its own way, so the two may place a pixel one apart: every pixel
 // of either, outline and blended ring included, has one of the same colour
-// (to within 2 a channel) in the other within one pixel of it.
+// (to within 2 a channel) in the other within one pixel of it. So do
+// upright ones scaled on their own, as a caption's zoom is.
 TEST_F(TurnedCopy, StaysWithinAPixelOfSdlsRotatedCopy) {
     const TurnCase cases[] = {
-        {7, false, 1, 255, 255},   {30, false, 1, 255, 255},  {45, false, 1, 255, 255},
-        {90, false, 1, 255, 255},  {135, false, 1, 255, 255}, {180, false, 1, 255, 255},
-        {-20, false, 1, 255, 255}, {30, true, 1, 255, 255},   {200, true, 1, 255, 255},
-        {30, false, 1, 128, 255},  {30, false, 1, 255, 180},  {30, false, 1.6f, 255, 255},
+        {7, false, 1, 255, 255},    {30, false, 1, 255, 255},  {45, false, 1, 255, 255},
+        {90, false, 1, 255, 255},   {135, false, 1, 255, 255}, {180, false, 1, 255, 255},
+        {-20, false, 1, 255, 255},  {30, true, 1, 255, 255},   {200, true, 1, 255, 255},
+        {30, false, 1, 128, 255},   {30, false, 1, 255, 180},  {30, false, 1.6f, 255, 255},
+        {0, false, 1.6f, 255, 255}, {0, true, 1.6f, 255, 255}, {0, false, 2.3f, 128, 180},
     };
     for (const TurnCase& c : cases) {
         SCOPED_TRACE(testing::Message()

@@ -19,6 +19,7 @@
 #include "Wait.h"
 #include "engine/Files.h"
 #include "engine/SceneManager.h"
+#include "engine/Texture.h"
 #include "engine/TextureCache.h"
 #include "promo_test_util.h"
 
@@ -349,6 +350,11 @@ TEST_F(PromoStripTest, AnIconOfAnySizeIsFittedToItsTile) {
         const eng::Rect box = icon->getBoundingBox();
         EXPECT_NEAR(std::max(box.size.width, box.size.height), IconAdOne::kIconSize, 1e-3);
         EXPECT_EQ(harness::screenCentre(icon), eng::Vec2(45, 43));
+        // Fitted on the HTTP worker: the main thread gets the tile's own pixels.
+        const eng::Texture* picture = icon->getNormalImage()->getTexture();
+        const float scale = eng::SceneManager::getInstance().getView()->getScale();
+        EXPECT_EQ(std::max(picture->getPixelsWide(), picture->getPixelsHigh()),
+                  static_cast<int>(std::ceil(IconAdOne::kIconSize * scale - 1e-3f)));
 
         game_->clearObserved();
         game_->tap(160, 232);  // the start button

@@ -116,12 +116,14 @@ inline std::vector<IconAdOne*> tilesOf(IconAd* strip) {
     return tiles;
 }
 
-// Lets the list answer and then the icon answers arrive and be handled.
+// Lets the list answer and then the icon answers arrive and be handled, and
+// the names follow, one a step from the step after their icons.
 inline void settle(harness::Harness& game) {
     for (int round = 0; round < 4; ++round) {
         eng::HttpClient::getInstance().waitIdle();
         game.frames(1);
     }
+    game.frames(5);
 }
 
 }  // namespace promo_test

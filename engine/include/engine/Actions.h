@@ -206,6 +206,7 @@ class EaseOutBack final : public EasedAction {
 // Steps every running action once per frame; owned by the scene manager.
 class ActionManager final {
   public:
+    ActionManager();
     // Retains the action until it is done or removed.
     void addAction(Action* action, Node* target);
     void removeAction(Action* action);

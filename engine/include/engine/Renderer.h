@@ -28,6 +28,7 @@ class Renderer final {
     void setViewport(float scale, const Vec2& offsetPixels, const Size& designSize,
                      int frameHeightPixels);
     // Black frame; what is drawn after it stays inside the design area.
+    // First uploads the textures made since the last frame began.
     void clear();
     // Ends the frame begun by clear(): call it before the frame is shown
     // or read, as on a software frame the design area is cleared lazily.
@@ -43,9 +44,9 @@ class Renderer final {
     void drawSolidQuad(const Vec2 corners[4], const Rgba& color);
     int getQuadCount() const { return quads_; }
     // The pixels a software renderer draws into, when the caller owns them:
-    // copies that are darkened by a fade, mirrored, blended or turned are
-    // then made here rather than by SDL, whose blitters are slow at the first
-    // three and take memory for see-through and turned ones.
+    // copies but coloured ones are then made here rather than by SDL, whose
+    // blitters are slow at darkened, mirrored and blended copies, take memory
+    // for see-through and turned ones, and write plain copies past the cache.
     void setFrameSurface(SDL_Surface* frame) { frame_ = frame; }
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
     // Reads the last drawn frame into a PNG; false on failure.
@@ -60,17 +61,17 @@ class Renderer final {
     // False when the quad is skewed, which only triangles can draw.
     bool drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rect& rectPixels,
                   const SDL_FPoint at[4], const Rgba& tint);
-    // A 1:1 copy, darkened by the fade, blended or mirrored, straight into
-    // frame_; false without frame_ or with a coloured tint (SDL's then).
+    // A 1:1 copy (plain, or darkened by the fade, blended or mirrored)
+    // straight into frame_; false without frame_ or with a coloured tint.
     bool copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_Rect& target,
                        const Rgba& tint, bool blend, bool mirrored);
-    // The upright copy at `target` turned to lie along the quad `at`,
-    // straight into frame_; false as for copyIntoFrame. SDL's own makes and
-    // frees whole pictures at every draw.
+    // The upright copy at `target` turned and scaled to lie along the quad
+    // `at`, straight into frame_; false as for copyIntoFrame. SDL's own makes
+    // and frees whole pictures at every turned draw.
     bool copyTurnedIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
                              const SDL_FRect& target, const Rgba& tint, bool blend);
-    // The upright copy at `target` mirrored and turned by `degrees`: by our
-    // own turned copy where it can, else by SDL's copy.
+    // The upright copy at `target` mirrored and turned by `degrees`, or
+    // scaled: by our own turned copy where it can, else by SDL's copy.
     void copyTurned(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
                     const SDL_FRect& target, const Rgba& tint, bool blend, double degrees,
                     bool mirrored);
@@ -93,8 +94,8 @@ class Renderer final {
     uint8_t brightness_ = 255;
     SDL_Surface* frame_ = nullptr;
     // The design area in frame pixels, whether it still awaits its clear,
-    // and the rows opaque copies have covered since, top first (the
-    // background is two pictures, one above the other).
+    // and the rows opaque copies as wide as the area have covered since, top
+    // first (a few such copies, stacked, are all a frame's background takes).
     struct PixelArea {
         int x = 0, y = 0, w = 0, h = 0;
     };

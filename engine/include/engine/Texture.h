@@ -1,7 +1,9 @@
 // Decoded images and textures. An Image holds RGBA pixels; a Texture takes
 // an Image's pixels and uploads them to the renderer, resampled to the size
-// they are drawn at, the first time it is drawn, so textures can be made
-// before (or without) a renderer.
+// they are drawn at, as the first frame drawn after it was made begins, so
+// textures can be made before (or without) a renderer, and a picture first
+// shown in the middle of play (one fading in from clear, an animation's later
+// frames) costs that frame nothing.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PngDecoder.h"
 #include "engine/RefCounted.h"
 #include "engine/Types.h"
 
@@ -54,7 +57,11 @@ class Texture final : public RefCounted {
     static Texture* createWithImage(Image* image);
     // A copy of `rgba` (width x height pixels, rows top to bottom, no
     // padding), such as a picture decoded on another thread; null when empty.
-    static Texture* createWithPixels(int width, int height, const uint8_t* rgba);
+    // `pixelsPerPoint` is its content scale, 0 for the content scale factor;
+    // a picture made for its size on the frame (resizedPicture) at the view's
+    // scale over that size in points is uploaded as it is.
+    static Texture* createWithPixels(int width, int height, const uint8_t* rgba,
+                                     float pixelsPerPoint = 0);
     // Decodes a file; null when it cannot be read or decoded. Once uploaded
     // the texture lets its pixels go and reads the file again if it ever
     // needs them (a new view scale).
@@ -73,6 +80,9 @@ class Texture final : public RefCounted {
     // A picture read from a file lets its pixels go until it is drawn (it
     // reads the file again then); for programs that never draw. Others keep them.
     void releasePixels();
+    // Uploads every texture made since the last call and not drawn yet, at
+    // `viewScale` frame pixels per point; the renderer calls it as a frame begins.
+    static void uploadNew(SDL_Renderer* renderer, float viewScale);
     // Drops every texture's upload to `renderer`; call before destroying it.
     static void forgetRenderer(SDL_Renderer* renderer);
     // RGBA of one pixel, (0, 0) being the top-left, while the texture holds
@@ -97,5 +107,10 @@ class Texture final : public RefCounted {
     float contentScale_ = 1;
     bool opaque_ = false;
 };
+
+// `picture` resized to wide x high pixels as uploads are (Resample.h).
+// Touches nothing else, so it may run on any thread: a downloaded picture can
+// be made the size it is drawn at before the main thread sees it.
+PixelBuffer resizedPicture(const PixelBuffer& picture, int wide, int high);
 
 }  // namespace eng

@@ -339,6 +339,20 @@ void EaseOutBack::update(float t) {
 
 // --- ActionManager ---
 
+namespace {
+
+// Room made once for this many running actions, more than a busy scene
+// runs at a time, so that actions starting and ending in play allocate
+// nothing; past it the lists grow as they must.
+constexpr size_t kActionsReserved = 256;
+
+}  // namespace
+
+ActionManager::ActionManager() {
+    running_.reserve(kActionsReserved);
+    releasing_.reserve(kActionsReserved);
+}
+
 void ActionManager::addAction(Action* action, Node* target) {
     if (action == nullptr || target == nullptr) return;
     // Running an action again restarts it rather than stepping it twice.

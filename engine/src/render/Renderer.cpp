@@ -1,9 +1,9 @@
 // The renderer: textured, tinted quads mapped from design points to frame
 // pixels, and PNG screenshots of the frame. Pictures are uploaded at the
-// scale they are drawn at, so a quad that is not skewed is a copy: upright
-// ones a plain 1:1 copy (mirrored, darkened or blended ones by our own
-// loop on a software frame), turned ones our own turned copy on a software
-// frame and SDL's rotated copy elsewhere; only skewed quads take SDL's
+// scale they are drawn at, so a quad that is not skewed is a copy: on a
+// software frame our own (FrameCopies.h), upright ones pixel for pixel and
+// turned or scaled ones by nearest pixel; elsewhere, and for a coloured
+// tint, SDL's copy, rotated or stretched. Only skewed quads take SDL's
 // triangle filler. Needs an SDL renderer; without one it only counts quads.
 #include "engine/Renderer.h"
 
@@ -15,7 +15,7 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include "DimmedCopy.h"
+#include "FrameCopies.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
 
@@ -76,6 +76,7 @@ Rgba Renderer::faded(const Rgba& colour) const {
 void Renderer::clear() {
     quads_ = 0;
     if (sdl_ == nullptr) return;
+    Texture::uploadNew(sdl_, scale_);
     int wide = 0, high = 0;
     SDL_GetRendererOutputSize(sdl_, &wide, &high);
     area_ = PixelArea{0, 0, wide, high};
@@ -100,8 +101,8 @@ void Renderer::clear() {
     // On a software frame the bars beside the design area are black now; of
     // the area itself only the rows that the first quads, opaque copies as
     // wide as the area, leave uncovered, once a quad of another kind comes or
-    // the frame ends. The background covers all of it, and clearing under it
-    // would be a whole extra pass over the frame.
+    // the frame ends. A full-screen background leaves none, and clearing
+    // under it would be a whole extra pass over the frame.
     const SDL_Rect bars[4] = {{0, 0, wide, area_.y},
                               {0, area_.y + area_.h, wide, high - area_.y - area_.h},
                               {0, area_.y, area_.x, area_.h},
@@ -220,15 +221,9 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
         const SDL_Rect target{roundToInt(centreX - source.w / 2.0f),
                               roundToInt(centreY - source.h / 2.0f), source.w, source.h};
         if (turned || blend || !coverRows(target)) settleArea();
-        // SDL's own blitters are fastest for plain opaque copies; darkened,
-        // mirrored or blended ones are copied here when the frame's pixels
-        // are at hand. SDL blends a pixel at a time, a third as fast as ours
-        // on the big blocks near the goal, and takes memory whenever an
-        // upload is drawn with another opacity than the last time, as a
-        // picture fading in beside its fully shown copies is.
-        const bool ours = degrees == 0 && (mirrored || brightness_ < 255 || blend) &&
-                          copyIntoFrame(uploaded, source, target, tint, blend, mirrored);
-        if (ours) return true;
+        if (degrees == 0 && copyIntoFrame(uploaded, source, target, tint, blend, mirrored)) {
+            return true;
+        }
         const SDL_FRect placed{static_cast<float>(target.x), static_cast<float>(target.y),
                                static_cast<float>(target.w), static_cast<float>(target.h)};
         copyTurned(uploaded, source, at, placed, tint, blend, degrees, mirrored);
@@ -246,7 +241,7 @@ bool Renderer::drawCopy(SDL_Texture* uploaded, const Texture* texture, const Rec
 void Renderer::copyTurned(SDL_Texture* uploaded, const SDL_Rect& source, const SDL_FPoint at[4],
                           const SDL_FRect& target, const Rgba& tint, bool blend, double degrees,
                           bool mirrored) {
-    if (degrees != 0 && copyTurnedIntoFrame(uploaded, source, at, target, tint, blend)) return;
+    if (copyTurnedIntoFrame(uploaded, source, at, target, tint, blend)) return;
     if (degrees != 0 || mirrored) {
         const SDL_RendererFlip flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
         SDL_RenderCopyExF(sdl_, uploaded, &source, &target, degrees, nullptr, flip);
@@ -276,8 +271,8 @@ bool Renderer::copyIntoFrame(SDL_Texture* uploaded, const SDL_Rect& source, cons
     // What SDL still has queued lands first, so the order of drawing holds.
     SDL_RenderFlush(sdl_);
     auto* frame = static_cast<uint32_t*>(frame_->pixels) + to.y * (frame_->pitch / 4) + to.x;
-    dimmedCopy(static_cast<const uint32_t*>(pixels), pitch / 4, frame, frame_->pitch / 4, to.w,
-               to.h, brightness_, tint.a, blend, mirrored);
+    uprightCopy(static_cast<const uint32_t*>(pixels), pitch / 4, frame, frame_->pitch / 4, to.w,
+                to.h, brightness_, tint.a, blend, mirrored);
     SDL_UnlockTexture(uploaded);
     return true;
 }

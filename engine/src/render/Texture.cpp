@@ -1,7 +1,7 @@
 // Decoded images and textures. Provides Image (PNG files and bytes from
-// outside, both through the PNG decoder) and Texture (pixels uploaded to an
-// SDL renderer on first use, resampled to the scale they are drawn at). Needs
-// the scene manager's content scale factor.
+// outside, both through the PNG decoder), Texture (pixels uploaded to an
+// SDL renderer, resampled to the scale they are drawn at) and resizedPicture.
+// Needs the scene manager's content scale factor.
 #include "engine/Texture.h"
 
 #include <SDL.h>
@@ -82,6 +82,12 @@ std::unordered_set<Texture*>& liveTextures() {
     return *textures;
 }
 
+// Textures made since the last frame began, for uploadNew.
+std::vector<Texture*>& newTextures() {
+    static auto* textures = new std::vector<Texture*>();
+    return *textures;
+}
+
 }  // namespace
 
 // --- Image ---
@@ -156,11 +162,13 @@ Texture* Texture::createWithSurface(SDL_Surface* surface) {
     const float scale = SceneManager::getInstance().getContentScaleFactor();
     texture->contentScale_ = scale > 0 ? scale : 1;
     liveTextures().insert(texture);
+    newTextures().push_back(texture);
     texture->releaseAtFrameEnd();
     return texture;
 }
 
-Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba) {
+Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba,
+                                   float pixelsPerPoint) {
     if (rgba == nullptr || width <= 0 || height <= 0) return nullptr;
     SDL_Surface* copy =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -169,11 +177,38 @@ Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba) {
         return nullptr;
     }
     copyRows(rgba, width, height, copy);
-    return createWithSurface(copy);
+    Texture* texture = createWithSurface(copy);
+    if (texture != nullptr && pixelsPerPoint > 0) texture->contentScale_ = pixelsPerPoint;
+    return texture;
+}
+
+PixelBuffer resizedPicture(const PixelBuffer& picture, int wide, int high) {
+    PixelBuffer resized;
+    if (picture.width <= 0 || picture.height <= 0 || wide <= 0 || high <= 0) return resized;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(picture.rgba.data()), picture.width, picture.height, 32,
+        picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (source == nullptr) return resized;
+    std::vector<uint32_t> argb(static_cast<size_t>(wide) * high);
+    resampleToArgb(source, everyPixelOpaque(source), wide, high, argb.data(), wide);
+    SDL_FreeSurface(source);
+    resized.width = wide;
+    resized.height = high;
+    resized.rgba.resize(argb.size() * 4);
+    uint8_t* to = resized.rgba.data();
+    for (const uint32_t pixel : argb) {
+        *to++ = static_cast<uint8_t>(pixel >> 16);
+        *to++ = static_cast<uint8_t>(pixel >> 8);
+        *to++ = static_cast<uint8_t>(pixel);
+        *to++ = static_cast<uint8_t>(pixel >> 24);
+    }
+    return resized;
 }
 
 Texture::~Texture() {
     liveTextures().erase(this);
+    std::vector<Texture*>& fresh = newTextures();
+    fresh.erase(std::remove(fresh.begin(), fresh.end(), this), fresh.end());
     if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
     SDL_FreeSurface(surface_);
 }
@@ -264,6 +299,17 @@ void Texture::releasePixels() {
     if (sourceFile_.empty()) return;
     SDL_FreeSurface(surface_);
     surface_ = nullptr;
+}
+
+void Texture::uploadNew(SDL_Renderer* renderer, float viewScale) {
+    std::vector<Texture*>& fresh = newTextures();
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        Texture* texture = fresh[i];
+        if (texture->uploadedFor_ != renderer) {
+            texture->getUploadFor(renderer, viewScale / texture->contentScale_);
+        }
+    }
+    fresh.clear();
 }
 
 void Texture::forgetRenderer(SDL_Renderer* renderer) {

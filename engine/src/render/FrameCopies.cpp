@@ -2,10 +2,11 @@
 // of at most 256 fits. On x86-64 four pixels go at a time through SSE2 (part
 // of every x86-64 processor); elsewhere, and for a row's last few pixels, one
 // at a time through the same arithmetic, so both give the same pixels.
-#include "DimmedCopy.h"
+#include "FrameCopies.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -148,10 +149,18 @@ void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, in
 
 }  // namespace
 
-void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toPitchPixels,
-                int wide, int high, uint8_t brightness, uint8_t opacity, bool blend,
-                bool mirrored) {
+void uprightCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toPitchPixels,
+                 int wide, int high, uint8_t brightness, uint8_t opacity, bool blend,
+                 bool mirrored) {
     const uint32_t b = brightness + 1u, o = opacity + 1u;
+    // A plain copy, as full-screen backgrounds are: rows as they are.
+    if (!blend && !mirrored && brightness == 255) {
+        for (int y = 0; y < high; ++y) {
+            std::memcpy(to + static_cast<long>(y) * toPitchPixels,
+                        from + static_cast<long>(y) * fromPitchPixels, wide * sizeof(uint32_t));
+        }
+        return;
+    }
     if (blend) {
         copyRows<true>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o, mirrored);
     } else {

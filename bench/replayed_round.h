@@ -1,12 +1,13 @@
-// Round 20 of the game on a headless frame of its own, in a fresh data
-// directory, stepped along its recorded winning replay one frame at a time:
-// the busiest course, for the benchmarks that measure a real play frame.
+// A round of the game on a headless frame of its own, in a fresh data
+// directory, stepped along its recorded winning replay one frame at a time,
+// for the benchmarks that measure a real play frame.
 #pragma once
 
 #include <SDL.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "GameLayer.h"
+#include "Haikei.h"
 #include "NativeBridge.h"
 #include "engine/Files.h"
 #include "engine/InputScript.h"
@@ -23,9 +25,9 @@
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 
-class Round20 final {
+class ReplayedRound final {
   public:
-    Round20(int wide, int high) : replay_(loadReplay()) {
+    ReplayedRound(int round, int wide, int high) : replay_(loadReplay(round)) {
         namespace fs = std::filesystem;
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         dataDir_ = (fs::temp_directory_path() / "quib-bench-XXXXXX").string();
@@ -38,7 +40,7 @@ class Round20 final {
         files.setResourceRoots({BuildSettings::resourceRoot()});
         files.setWritablePath(dataDir_);
         NativeBridge::setAddressOpener("");
-        AppDelegate::setFirstSceneOverride([] { return GameLayer::scene(20); });
+        AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
         eng::PlatformOptions options;
         options.headless = true;
         options.widthPixels = wide;
@@ -49,13 +51,13 @@ class Round20 final {
         // The platform's own first frame also sets the renderer's viewport.
         playFrame();
     }
-    ~Round20() {
+    ~ReplayedRound() {
         eng::SceneManager::getInstance().resetForLaunch();
         platform_.reset();
         if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
     }
-    Round20(const Round20&) = delete;
-    Round20& operator=(const Round20&) = delete;
+    ReplayedRound(const ReplayedRound&) = delete;
+    ReplayedRound& operator=(const ReplayedRound&) = delete;
 
     const std::string& getError() const { return error_; }
     bool isRunning() const { return platform_ != nullptr; }
@@ -66,6 +68,12 @@ class Round20 final {
         return replay_.events.empty() ? 0 : replay_.events.back().frame;
     }
     eng::Renderer& getRenderer() { return platform_->getRenderer(); }
+    // Whether the round is still being played: neither reached nor missed.
+    bool isPlaying() const {
+        const GameLayer* layer = GameLayer::getInstance();
+        return layer != nullptr && layer->getHaikei() != nullptr &&
+               layer->getHaikei()->getState() == Haikei::kPlaying;
+    }
 
     // The next frame as the game runs it: input, world, drawing, presenting.
     void playFrame() {
@@ -94,9 +102,11 @@ class Round20 final {
     }
 
   private:
-    static eng::InputScript loadReplay() {
+    static eng::InputScript loadReplay(int round) {
         const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path();
-        std::ifstream in(source.parent_path() / "tests/replays/round_20.txt");
+        char name[32];
+        std::snprintf(name, sizeof name, "tests/replays/round_%02d.txt", round);
+        std::ifstream in(source.parent_path() / name);
         std::stringstream text;
         text << in.rdbuf();
         eng::InputScript script;

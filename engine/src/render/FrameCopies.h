@@ -1,7 +1,10 @@
-// The copies behind a fade, a mirror, a blend or a turn on a software frame:
-// SDL's own blitters have fast paths only for opaque copies that are neither
+// Every copy of a picture onto a software frame: upright ones pixel for
+// pixel, and turned or scaled ones pixel by nearest pixel. SDL's own
+// blitters have fast paths only for opaque copies that are neither
 // colour-modulated nor flipped, and the others cost several times a plain
-// copy; its turned copy makes and frees whole pictures at every draw.
+// copy; its plain copy writes past the cache, so the blending that follows
+// reads the frame back from memory; its turned copy makes and frees whole
+// pictures at every draw.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +15,9 @@ namespace eng {
 // (brightness + 1) / 256 and alpha times (opacity + 1) / 256; blended by
 // alpha unless `blend` is false (then the source counts as opaque); each row
 // reversed when `mirrored`.
-void dimmedCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toPitchPixels,
-                int wide, int high, uint8_t brightness, uint8_t opacity, bool blend, bool mirrored);
+void uprightCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toPitchPixels,
+                 int wide, int high, uint8_t brightness, uint8_t opacity, bool blend,
+                 bool mirrored);
 
 // ARGB8888 pixels laid on the frame along two sides at right angles: the
 // picture's pixel (0, 0) has its top-left corner at `left`, `top` in frame
@@ -35,7 +39,7 @@ struct FrameBox {
 
 // Every frame pixel inside `box` whose centre lies on the picture takes the
 // picture's pixel under that centre, with the colours, alpha and blending of
-// dimmedCopy.
+// uprightCopy.
 void turnedCopy(const TurnedPicture& picture, uint32_t* frame, int framePitchPixels,
                 const FrameBox& box, uint8_t brightness, uint8_t opacity, bool blend);
 
