@@ -66,7 +66,7 @@ void HttpClient::send(HttpRequest request) {
     job->request = std::move(request);
     if (!isHttps(job->request.url)) {
         job->response.error = "not an https address: " + quoteForMessage(job->request.url);
-        done_.push_back(std::move(job));
+        backend_->done_.push_back(std::move(job));
         return;
     }
 
