@@ -158,11 +158,11 @@ void IconAdOne::addName() {
     scheduleOnce(
         [this](float) {
             eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
-            if (nameStep() == sceneManager.getTotalFrames()) {
+            if (nameStep() == sceneManager.getTotalSteps()) {
                 addName();
                 return;
             }
-            nameStep() = sceneManager.getTotalFrames();
+            nameStep() = sceneManager.getTotalSteps();
             if (eng::TextLabel* label = nameLabel()) {
                 label->setPosition(slotX(), kNameY);
                 addChild(label);

@@ -161,14 +161,14 @@ TEST(AppStartup, BackgroundFreezesTheLoopUntilForeground) {
     ASSERT_NE(app, nullptr);
 
     app->applicationDidEnterBackground();
-    const unsigned long frozenAt = sceneManager.getTotalFrames();
+    const unsigned long frozenAt = sceneManager.getTotalSteps();
     h.frames(30);
-    EXPECT_EQ(sceneManager.getTotalFrames(), frozenAt);
+    EXPECT_EQ(sceneManager.getTotalSteps(), frozenAt);
     EXPECT_NE(h.screenAs<HelpLayer>(), nullptr);
 
     app->applicationWillEnterForeground();
     h.frames(3);
-    EXPECT_EQ(sceneManager.getTotalFrames(), frozenAt + 3);
+    EXPECT_EQ(sceneManager.getTotalSteps(), frozenAt + 3);
     EXPECT_NE(h.screenAs<HelpLayer>(), nullptr);
     // Nothing was saved on the way: the count is still this launch's.
     EXPECT_EQ(storedVisits(), 1);

@@ -27,13 +27,9 @@ class Touch final {
 
 enum class KeyCode { Back, Other };
 
-class Event final {
-  public:
-    bool isStopped() const { return stopped_; }
-
-  private:
-    bool stopped_ = false;
-};
+// The dispatch a handler is called in; it carries nothing yet, and keeps
+// every handler's signature the same for all kinds of listener.
+class Event final {};
 
 class EventListener : public RefCounted {
   public:
@@ -109,7 +105,7 @@ class EventDispatcher final {
     // Fills sorted_ with the listeners under `root`, topmost drawn node first.
     void sortListeners(Node* root);
     void collect(const Node* node);
-    // True when the touch went no further (swallowed or propagation stopped).
+    // True when the touch went no further (swallowed).
     bool dispatchEachTouch(TouchPhase phase, Touch* touch);
     void dispatchAllTouches(TouchPhase phase);
     // False, with a line logged, when a handler asks for a dispatch during

@@ -113,7 +113,7 @@ class SceneManager final {
     // Draws the running scene as the last step left it; `renderer` may count-only.
     void drawFrame(Renderer& renderer);
     // Steps run since start-up (every step while the main loop runs).
-    unsigned long getTotalFrames() const { return totalFrames_; }
+    unsigned long getTotalSteps() const { return totalSteps_; }
 
     // Runs `task` at the start of every step from the next one on, paused or
     // not and whatever the scene, until it returns true: for work that
@@ -147,7 +147,7 @@ class SceneManager final {
     bool paused_ = false, endRequested_ = false, mainLoopRunning_ = true;
     std::unique_ptr<View> view_;
     float contentScaleFactor_ = 1;
-    unsigned long totalFrames_ = 0;
+    unsigned long totalSteps_ = 0;
     std::vector<QueuedInput> input_;
     InputObserver inputObserver_;
     std::vector<Touch> touches_;

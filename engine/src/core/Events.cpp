@@ -158,10 +158,7 @@ bool EventDispatcher::dispatchEachTouch(TouchPhase phase, Touch* touch) {
         bool claimedHere = false;
         if (phase == TouchPhase::Began) {
             if (!isCallable(listener) || !listener->onTouchBegan) continue;
-            if (!listener->onTouchBegan(touch, &event)) {
-                if (event.isStopped()) return true;
-                continue;
-            }
+            if (!listener->onTouchBegan(touch, &event)) continue;
             std::vector<int>& claimed = listener->claimed_;
             // An id that begins again lost its end somewhere; claim it once.
             if (std::find(claimed.begin(), claimed.end(), touch->getId()) == claimed.end()) {
@@ -183,7 +180,7 @@ bool EventDispatcher::dispatchEachTouch(TouchPhase phase, Touch* touch) {
                 if (handler) handler(touch, &event);
             }
         }
-        if (event.isStopped() || (claimedHere && listener->isSwallowTouches())) return true;
+        if (claimedHere && listener->isSwallowTouches()) return true;
     }
     return false;
 }
@@ -199,7 +196,6 @@ void EventDispatcher::dispatchAllTouches(TouchPhase phase) {
             : phase == TouchPhase::Ended ? listener->onTouchesEnded
                                          : listener->onTouchesCancelled;
         if (handler) handler(unswallowed_, &event);
-        if (event.isStopped()) return;
     }
 }
 
@@ -214,7 +210,6 @@ void EventDispatcher::dispatchKey(KeyCode key, bool released, Node* root) {
         if (listener == nullptr || !isCallable(listener)) continue;
         const auto& handler = released ? listener->onKeyReleased : listener->onKeyPressed;
         if (handler) handler(key, &event);
-        if (event.isStopped()) break;
     }
     endDispatch();
 }

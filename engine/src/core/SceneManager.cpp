@@ -228,7 +228,7 @@ void SceneManager::dispatchTouch(TouchPhase phase, int id, const Vec2& location)
 
 void SceneManager::step(float dt) {
     if (!isStepping()) return;
-    ++totalFrames_;
+    ++totalSteps_;
     scheduler_.beginFrame();
     advanceFade(dt);
     runStepTasks();
