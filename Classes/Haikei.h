@@ -28,9 +28,10 @@ class Haikei : public eng::Sprite {
     enum Steer { kSteerNone = 0, kSteerLeft = 1, kSteerRight = 2 };
 
     // Told once per world when it leaves the playing state, with the number
-    // of the world's update that ended it (counted from 1). The headless
-    // desktop program prints these.
-    using OutcomeObserver = std::function<void(bool goal, int frame, int round)>;
+    // of the world's update (its step) that ended it, counted from 1. The
+    // programs print these as `result:` lines, whose word for it stays
+    // "frame", as the tools that read them expect.
+    using OutcomeObserver = std::function<void(bool goal, int step, int round)>;
     static void setOutcomeObserver(OutcomeObserver observer);
 
     // Folds every constant of the world's physics, steering and rules into

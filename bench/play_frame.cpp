@@ -12,6 +12,7 @@
 #include "AppDelegate.h"
 #include "GameLayer.h"
 #include "Haikei.h"
+#include "engine/FixedStep.h"
 #include "engine/RefCounted.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int kRound = 20;
-constexpr float kFrame = 1.0f / 60;
+constexpr float kFrame = static_cast<float>(eng::FixedStep::kStepSeconds);
 
 void setUpEngine() {
     static bool done = false;

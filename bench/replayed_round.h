@@ -20,6 +20,7 @@
 #include "Haikei.h"
 #include "NativeBridge.h"
 #include "engine/Files.h"
+#include "engine/FixedStep.h"
 #include "engine/InputScript.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
@@ -83,7 +84,7 @@ class ReplayedRound final {
     // The next step of the world, drawing nothing.
     void step() {
         replay_.queueFrame(++frame_);
-        eng::SceneManager::getInstance().step(1.0f / 60);
+        eng::SceneManager::getInstance().step(static_cast<float>(eng::FixedStep::kStepSeconds));
         eng::SceneManager::getInstance().drawFrame(countOnly_);
     }
     // The frame as it stands drawn and presented, the world held still;

@@ -213,9 +213,9 @@ bool loadScript(const std::string& path, eng::InputScript& script, std::string& 
 
 Run::Run(const Options& options, eng::InputScript script)
     : options_(options), script_(std::move(script)), round_(options.round) {
-    Haikei::setOutcomeObserver([this](bool goal, int frame, int round) {
+    Haikei::setOutcomeObserver([this](bool goal, int step, int round) {
         outcome_ = true;
-        std::printf("result: %s frame=%d round=%d\n", goal ? "goal" : "miss", frame, round);
+        std::printf("result: %s frame=%d round=%d\n", goal ? "goal" : "miss", step, round);
         std::fflush(stdout);
     });
     if (!options.watch.empty()) {

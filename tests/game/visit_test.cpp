@@ -9,6 +9,7 @@
 #include "NativeBridge.h"
 #include "UserTable.h"
 #include "VisitUtil.h"
+#include "engine/FixedStep.h"
 #include "engine/Menu.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -78,7 +79,7 @@ class VisitTest : public SaveFileTest {
     }
 
     void frame() {
-        eng::SceneManager::getInstance().step(1.0f / 60);
+        eng::SceneManager::getInstance().step(static_cast<float>(eng::FixedStep::kStepSeconds));
         eng::SceneManager::getInstance().drawFrame(renderer_);
     }
 
