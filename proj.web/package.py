@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Turns the linked page into the site a host serves: every file but the page
-and the service worker under a content-hashed name (so it can be cached for
-good), the resources in packs the page downloads by screen density, the web
-app manifest, and a brotli and a gzip copy of every file that packs smaller.
+"""Turns the linked page into the site a host serves: every file but the page,
+the service worker and its version list under a content-hashed name (so it
+can be cached for good), the resources in packs the page downloads by screen
+density, the web app manifest, and a brotli and a gzip copy of every file that
+packs smaller.
 
 usage: package.py --link DIR --resources DIR --web-resources DIR --font FILE --icons DIR
                   --out DIR [--on-demand RESOURCE...]
@@ -138,18 +139,19 @@ def main():
 
     # The worker keeps what a visit downloads, with the pack of its screen's
     # density; the other files of this version only once they are asked for.
-    # Its version is that of the whole file list: a new build with any change
-    # is a new worker, which takes over and drops the old files.
+    # The version is that of every file: the hashed names stand for their
+    # contents, and the page, whose name never changes, is hashed whole. A new
+    # build with any change is a new version, which the worker takes in place
+    # of the one it keeps.
     known = ["index.html"] + sorted(n for n in written if HASHED.match(n) and
                                     not n.endswith((".br", ".gz")))
     precache = ["index.html", files["wasm"]["url"], files["script"]["url"], packs["common"]["url"],
                 manifest_name]
-    lists = {"known": known, "precache": precache,
+    version = hashlib.sha256(page.encode() + "\n".join(known).encode()).hexdigest()[:12]
+    lists = {"version": version, "known": known, "precache": precache,
              "packs": {key: packs[key]["url"] for key in ("retina", "normal")}}
-    version = hashlib.sha256("\n".join(known).encode()).hexdigest()[:12]
-    with open(os.path.join(HERE, "sw.js"), encoding="utf-8") as f:
-        worker = f.read().replace("QUIB_VERSION", version).replace("QUIB_FILES", json.dumps(lists))
-    write(args.out, "sw.js", worker.encode(), written)
+    write(args.out, "version.json", json.dumps(lists).encode(), written)
+    write(args.out, "sw.js", read(os.path.join(HERE, "sw.js")), written)
 
     for name in os.listdir(args.out):
         if HASHED.match(name) and name not in written:
