@@ -51,12 +51,14 @@ set(ENGINE_DESKTOP_SOURCES
   src/platform/desktop/DesktopHost.cpp
   src/platform/desktop/LogLine.cpp
   src/platform/sdl/Platform.cpp
-  src/text/fontconfig/FontFinder.cpp)
+  src/text/fontconfig/FontFinder.cpp
+  src/text/ttf/TtfText.cpp)
 set(ENGINE_ANDROID_SOURCES
   src/platform/android/AndroidHost.cpp
   src/platform/android/LogLine.cpp
   src/platform/sdl/Platform.cpp
-  src/text/android/FontFinder.cpp)
+  src/text/android/FontFinder.cpp
+  src/text/ttf/TtfText.cpp)
 # Of the phone's sources, those that only the NDK's headers compile.
 set(ENGINE_ANDROID_NDK_ONLY_SOURCES
   src/platform/android/LogLine.cpp)
@@ -64,8 +66,7 @@ set(ENGINE_WEB_SOURCES
   src/platform/web/LogLine.cpp
   src/platform/web/WebHost.cpp
   src/platform/web/WebPlatform.cpp
-  src/text/web/BrowserText.cpp
-  src/text/web/FontFinder.cpp)
+  src/text/web/BrowserText.cpp)
 set(ENGINE_CURL_SOURCES
   src/net/curl/Http.cpp)
 set(ENGINE_FETCH_SOURCES src/net/fetch/Http.cpp)
@@ -76,9 +77,9 @@ foreach(set COMMON DESKTOP ANDROID ANDROID_NDK_ONLY WEB CURL FETCH OFFLINE)
 endforeach()
 
 # What each set's sources include and link.
-set(ENGINE_COMMON_NEEDS SDL2_TTF SDL2_MIXER SDL2 PNG)
-set(ENGINE_DESKTOP_NEEDS FONTCONFIG)
-set(ENGINE_ANDROID_NEEDS ANDROID_LOG)
+set(ENGINE_COMMON_NEEDS SDL2_MIXER SDL2 PNG)
+set(ENGINE_DESKTOP_NEEDS SDL2_TTF FONTCONFIG)
+set(ENGINE_ANDROID_NEEDS SDL2_TTF ANDROID_LOG)
 set(ENGINE_WEB_NEEDS)
 set(ENGINE_CURL_NEEDS CURL THREADS)
 set(ENGINE_FETCH_NEEDS)

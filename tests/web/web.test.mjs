@@ -292,12 +292,12 @@ describe('screens', () => {
   // The canvas is the design area, its drawing buffer no larger than the 2x
   // art; a phone held sideways is asked to turn upright, a desktop is not.
   const screensAt = [
-    { name: 'a phone upright', viewport: phone.viewport, options: {}, buffer: [640, 1136], hint: false },
-    { name: 'a phone turned', viewport: { width: 844, height: 390 }, options: {}, buffer: [640, 1136], hint: true },
+    { name: 'a phone upright', viewport: phone.viewport, options: {}, pixelsPerPoint: 2, hint: false },
+    { name: 'a phone turned', viewport: { width: 844, height: 390 }, options: {}, pixelsPerPoint: 2, hint: true },
     { name: 'a desktop window', viewport: { width: 1280, height: 800 },
-      options: { deviceScaleFactor: 1, hasTouch: false, isMobile: false }, buffer: [450, 800], hint: false },
+      options: { deviceScaleFactor: 1, hasTouch: false, isMobile: false }, pixelsPerPoint: 800 / 568, hint: false },
   ];
-  for (const { name, viewport, options, buffer, hint } of screensAt) {
+  for (const { name, viewport, options, pixelsPerPoint, hint } of screensAt) {
     test(`on ${name} the canvas is the design area, at most at the art's pixels`, async () => {
       const { context, page } = await openPhone('', { ...options, viewport });
       try {
@@ -309,7 +309,14 @@ describe('screens', () => {
         const fit = Math.min(viewport.width / design.width, viewport.height / design.height);
         const width = design.width * fit, height = design.height * fit;
         const box = [(viewport.width - width) / 2, (viewport.height - height) / 2, width, height];
-        await waitUntil(page, `the buffer at ${buffer}`, async () => String((await canvas()).buffer) === String(buffer), 120);
+        // Whole CSS and buffer pixels leave the design area a pixel or two to spare.
+        const scales = ({ buffer: [w, h] }) => [Math.min(w / design.width, h / design.height),
+          Math.max(w / design.width, h / design.height)];
+        const atScale = (shown) => {
+          const [fitted, larger] = scales(shown);
+          return Math.abs(fitted / pixelsPerPoint - 1) < 0.005 && larger / pixelsPerPoint < 1.01;
+        };
+        await waitUntil(page, `the buffer at ${pixelsPerPoint} pixels per point`, async () => atScale(await canvas()), 120);
         const shown = await canvas();
         shown.box.forEach((value, i) => assert.ok(Math.abs(value - box[i]) < 1, `box ${shown.box}, not ${box}`));
         assert.equal(shown.hint, hint, 'the rotate hint');
