@@ -42,7 +42,7 @@ async function takeNewVersion() {
   if (current && current.files.version === files.version) return;
   const cacheName = prefix + files.version;
   const cache = await caches.open(cacheName);
-  const wanted = files.precache.concat(files.packs[density] ? [files.packs[density]] : []);
+  const wanted = files.precache.concat(files.packs[density] || []);
   await Promise.all(wanted.map(async (name) => {
     if (await cache.match(name)) return;
     // Only hashed names are the same file in every version: the page is not.

@@ -23,7 +23,7 @@ async function ownSite() {
       '--resources', path.join(root, 'build/Resources'),
       '--web-resources', path.join(root, 'build/web-assets/Resources'),
       '--font', path.join(webBuild, 'fonts/labels.otf'), '--icons', path.join(root, 'build/web-assets/icons'),
-      '--out', out], { stdio: 'inherit' });
+      '--first-pictures', path.join(root, 'proj.web/first-pictures.txt'), '--out', out], { stdio: 'inherit' });
     child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`package.py exited with ${code}`))));
   });
   await packageSite();
