@@ -19,7 +19,6 @@ set(ENGINE_INCLUDE_DIR "${ENGINE_DIR}/include")
 set(ENGINE_PRIVATE_INCLUDE_DIR "${ENGINE_DIR}/src")
 
 set(ENGINE_COMMON_SOURCES
-  src/audio/SoundEffects.cpp
   src/core/Actions.cpp
   src/core/Application.cpp
   src/core/Events.cpp
@@ -48,12 +47,14 @@ set(ENGINE_COMMON_SOURCES
   src/render/TextureCache.cpp
   src/text/TextLabel.cpp)
 set(ENGINE_DESKTOP_SOURCES
+  src/audio/mixer/SoundEffects.cpp
   src/platform/desktop/DesktopHost.cpp
   src/platform/desktop/LogLine.cpp
   src/platform/sdl/Platform.cpp
   src/text/fontconfig/FontFinder.cpp
   src/text/ttf/TtfText.cpp)
 set(ENGINE_ANDROID_SOURCES
+  src/audio/mixer/SoundEffects.cpp
   src/platform/android/AndroidHost.cpp
   src/platform/android/LogLine.cpp
   src/platform/sdl/Platform.cpp
@@ -63,6 +64,7 @@ set(ENGINE_ANDROID_SOURCES
 set(ENGINE_ANDROID_NDK_ONLY_SOURCES
   src/platform/android/LogLine.cpp)
 set(ENGINE_WEB_SOURCES
+  src/audio/web/SoundEffects.cpp
   src/platform/web/LogLine.cpp
   src/platform/web/WebHost.cpp
   src/platform/web/WebPlatform.cpp
@@ -77,9 +79,9 @@ foreach(set COMMON DESKTOP ANDROID ANDROID_NDK_ONLY WEB CURL FETCH OFFLINE)
 endforeach()
 
 # What each set's sources include and link.
-set(ENGINE_COMMON_NEEDS SDL2_MIXER SDL2 PNG)
-set(ENGINE_DESKTOP_NEEDS SDL2_TTF FONTCONFIG)
-set(ENGINE_ANDROID_NEEDS SDL2_TTF ANDROID_LOG)
+set(ENGINE_COMMON_NEEDS SDL2 PNG)
+set(ENGINE_DESKTOP_NEEDS SDL2_TTF SDL2_MIXER FONTCONFIG)
+set(ENGINE_ANDROID_NEEDS SDL2_TTF SDL2_MIXER ANDROID_LOG)
 set(ENGINE_WEB_NEEDS)
 set(ENGINE_CURL_NEEDS CURL THREADS)
 set(ENGINE_FETCH_NEEDS)

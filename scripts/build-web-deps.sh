@@ -23,7 +23,7 @@ export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript optimizer needs Debian's
 # The cache entry: a hash of this script, the versions of the source packages
 # built below (their .dsc files' names) and emscripten's version.
 versions=()
-for pkg in zlib libsdl2 box2d sqlite3 libpng1.6 libsdl2-mixer; do
+for pkg in zlib libsdl2 box2d sqlite3 libpng1.6; do
   dsc=("$sources/$pkg"_*.dsc)
   [ -e "${dsc[0]}" ] || { echo "build-web-deps: no source of $pkg in $sources (run scripts/install-deps.sh)" >&2; exit 1; }
   versions+=("$(basename "${dsc[0]}")")
@@ -155,16 +155,17 @@ mkdir -p "$prefix/lib" "$entry/src" "$entry/stamps"
 # zlib first: libpng (which decodes downloaded icons, as on the desktop) links it.
 zlib_lib &
 wait_for_all zlib $!
-# Independent ones side by side; the SDL add-on once SDL is in.
+# The rest side by side.
 # SDL's probe for the compiler's atomics links a test program, which can fail
 # for reasons of its own on a busy machine; without them SDL's allocator
 # recurses into its own lock. Emscripten always has them.
-# Of SDL, only what the page uses: video with its WebGL renderer, events,
-# timers and audio. No software renderer, YUV, RLE or converting blitters
-# (every picture the game makes is RGBA already), and no joystick, haptic,
-# sensor, power, locale, URL, file-system or shared-object parts.
+# Of SDL, only what the page uses: video with its WebGL renderer, events and
+# timers (the browser plays the effects). No software renderer, YUV, RLE or
+# converting blitters (every picture the game makes is RGBA already), and no
+# audio, joystick, haptic, sensor, power, locale, URL, file-system or
+# shared-object parts.
 cmake_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DHAVE_GCC_ATOMICS=1 \
-  -DCMAKE_C_FLAGS="$flags -DSDL_LEAN_AND_MEAN=1" -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+  -DCMAKE_C_FLAGS="$flags -DSDL_LEAN_AND_MEAN=1" -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
   -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
   -DSDL_FILESYSTEM=OFF -DSDL_LOADSO=OFF &
 sdl=$!
@@ -176,13 +177,6 @@ cmake_lib libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECU
   -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix" &
 png=$!
 wait_for_all libsdl2 $sdl box2d $box2d sqlite3 $sqlite libpng1.6 $png
-
-cmake_lib libsdl2-mixer -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2MIXER_SAMPLES=OFF \
-  -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-  -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
-  -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_WAVE=ON &
-wait_for_all libsdl2-mixer $!
 
 # The unpacked sources and build trees are not needed any more.
 rm -rf "$entry/src"

@@ -12,7 +12,7 @@ import unittest
 from pathlib import Path
 
 SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "build-web-deps.sh"
-LIBRARIES = ["zlib", "libsdl2", "box2d", "sqlite3", "libpng1.6", "libsdl2-mixer"]
+LIBRARIES = ["zlib", "libsdl2", "box2d", "sqlite3", "libpng1.6"]
 # A generous bound for a loaded machine; the stand-ins do no real work.
 RUN_TIMEOUT_S = 300
 
@@ -132,8 +132,8 @@ class BuildWebDepsTest(unittest.TestCase):
         self.assertNotEqual(self.run_script(FAIL_PACKAGE="libpng1.6")[0], 0)
         self.built()
         self.assertEqual(self.run_script()[0], 0)
-        # libpng itself and the SDL add-ons, which come after it.
-        self.assertEqual(self.built(), 3)
+        # libpng alone: the others were done.
+        self.assertEqual(self.built(), 1)
 
     def test_two_clones_at_once_build_once(self):
         runs = [self.start(f"clone{n}/deps") for n in range(2)]

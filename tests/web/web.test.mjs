@@ -360,6 +360,24 @@ describe('screens', () => {
     }
   });
 
+  test('the effects are decoded by the browser and a button plays one through Web Audio', async () => {
+    const { context, page } = await openPhone();
+    try {
+      await relaunch(page);
+      await waitForLayer(page, 'TitleLayer');
+      const audio = () => page.evaluate(() => ({
+        decoded: Object.values(Module.quibAudio.effects).filter((buffer) => buffer && buffer.duration > 0).length,
+        plays: Module.quibAudio.plays,
+      }));
+      // Decoding is the browser's own work, off the game's frames.
+      await waitUntil(page, 'the five effects decoded', async () => (await audio()).decoded === 5);
+      await tapButton(page, 'title_btn_help.png');
+      await waitUntil(page, 'an effect played', async () => (await audio()).plays > 0, 120);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the pause button opens the pause dialog', async () => {
     const { context, page } = await openPhone('?round=1');
     try {
