@@ -19,6 +19,7 @@ set(ENGINE_INCLUDE_DIR "${ENGINE_DIR}/include")
 set(ENGINE_PRIVATE_INCLUDE_DIR "${ENGINE_DIR}/src")
 
 set(ENGINE_COMMON_SOURCES
+  src/audio/SoundEffects.cpp
   src/core/Actions.cpp
   src/core/Application.cpp
   src/core/Events.cpp

@@ -8,7 +8,7 @@
 //     and the bytes down the link before the game's first frame;
 //   - time from navigation to the splash (the first contentful paint) and to
 //     the game's first frame, on a first visit (empty cache and storage) and
-//     on a repeat visit of the same phone;
+//     on a repeat visit of the same phone, once its service worker keeps the game;
 //   - a repeat visit while the network accepts connections and never answers;
 //   - a display-paced round 20 (its replay) with the CPU throttled 4x:
 //     draws per display frame (WebGL clears per animation-frame callback)
@@ -71,6 +71,9 @@ async function visit(context, address, proxy) {
     splash: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
     frame: performance.getEntriesByName('quib-first-frame')[0].startTime,
   }));
+  // A player stays until the worker keeps the game, so the next visit is a returning one.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+    { timeout: bound, polling: 500 });
   await page.close();
   return { ...times, linkBytes, files: [...files.values()] };
 }

@@ -7,30 +7,45 @@
 //     as on a network that lets nothing through.
 import net from 'node:net';
 
-// One direction of the link: pieces leave in order, each once the link has
-// carried the ones before it, and arrive `delayMs` later. Without a link
-// they go straight through.
+// One direction of the link: pieces cross it one after another, each taking
+// its size over the rate, and arrive `delayMs` after they have crossed.
+// A piece whose connection is gone by its turn takes no time. Without a
+// rate they go straight through.
 class OneWay {
   constructor(bytesPerSecond, delayMs) {
     this.bytesPerSecond = bytesPerSecond;
     this.delayMs = delayMs;
-    this.freeAt = 0;
+    this.queue = [];
+    this.busy = false;
     this.carried = 0;
   }
 
-  // Runs `deliver` once `bytes` more have crossed the link.
-  after(bytes, deliver) {
-    if (!this.bytesPerSecond) { deliver(); return; }
-    const now = performance.now();
-    this.freeAt = Math.max(now, this.freeAt) + (bytes * 1000) / this.bytesPerSecond;
-    setTimeout(deliver, this.freeAt + this.delayMs - now);
+  // Runs `deliver` once `bytes` more for `socket` have crossed the link.
+  push(socket, bytes, deliver) {
+    if (!this.bytesPerSecond) {
+      deliver();
+      return;
+    }
+    this.queue.push({ socket, bytes, deliver });
+    if (!this.busy) this.next();
+  }
+
+  next() {
+    let piece = this.queue.shift();
+    while (piece && piece.socket.destroyed) piece = this.queue.shift();
+    this.busy = piece !== undefined;
+    if (!piece) return;
+    setTimeout(() => {
+      setTimeout(piece.deliver, this.delayMs);
+      this.next();
+    }, (piece.bytes * 1000) / this.bytesPerSecond);
   }
 
   send(socket, chunk) {
-    const piece = 16 * 1024;
-    for (let at = 0; at < chunk.length; at += piece) {
-      const part = chunk.subarray(at, at + piece);
-      this.after(part.length, () => {
+    const size = 16 * 1024;
+    for (let at = 0; at < chunk.length; at += size) {
+      const part = chunk.subarray(at, at + size);
+      this.push(socket, part.length, () => {
         if (socket.destroyed) return;
         socket.write(part);
         this.carried += part.length;
@@ -40,7 +55,7 @@ class OneWay {
 
   // The end of the stream, after what was sent before it.
   end(socket) {
-    this.after(0, () => socket.end());
+    this.push(socket, 0, () => socket.end());
   }
 }
 

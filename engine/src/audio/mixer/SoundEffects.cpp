@@ -1,4 +1,4 @@
-// Sound effects over SDL_mixer. Provides the shared effects player; needs
+// Sound effects over SDL_mixer, for the desktop and the phone; needs
 // SDL's audio subsystem and Files to find the files.
 //
 // SDL_mixer has no per-play pitch control, so the pitch argument is only
@@ -34,13 +34,6 @@ void applyPan(int channel, float pan) {
 }
 
 }  // namespace
-
-SoundEffects& SoundEffects::getInstance() {
-    static SoundEffects instance;
-    return instance;
-}
-
-SoundEffects::~SoundEffects() { close(); }
 
 bool SoundEffects::open() {
     if (triedOpen_) return deviceOpen_;
@@ -99,7 +92,5 @@ int SoundEffects::playEffect(const std::string& fileName, bool loop, float pitch
     applyPan(channel, pan);
     return channel;
 }
-
-void SoundEffects::setEffectsVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
 
 }  // namespace eng

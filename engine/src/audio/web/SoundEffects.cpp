@@ -72,13 +72,6 @@ EM_JS(int, playDecoded, (const char* name, bool loop, double level, double pan),
 
 }  // namespace
 
-SoundEffects& SoundEffects::getInstance() {
-    static SoundEffects instance;
-    return instance;
-}
-
-SoundEffects::~SoundEffects() { close(); }
-
 bool SoundEffects::open() {
     if (triedOpen_) return deviceOpen_;
     if (!deviceWanted_) return false;
@@ -128,7 +121,5 @@ int SoundEffects::playEffect(const std::string& fileName, bool loop, float pitch
     const float level = std::clamp(gain, 0.0f, 1.0f) * volume_;
     return playDecoded(fileName.c_str(), loop, level, std::clamp(pan, -1.0f, 1.0f));
 }
-
-void SoundEffects::setEffectsVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
 
 }  // namespace eng
