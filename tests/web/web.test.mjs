@@ -290,25 +290,34 @@ describe('screens', () => {
   }
 
   // The canvas is the design area, its drawing buffer no larger than the 2x
-  // art; a phone held sideways is asked to turn upright, a desktop is not.
+  // art, clear of the safe-area insets; a phone held sideways is asked to
+  // turn upright, a desktop is not.
   const screensAt = [
     { name: 'a phone upright', viewport: phone.viewport, options: {}, pixelsPerPoint: 2, hint: false },
+    { name: 'a phone with a notch and a home bar', viewport: phone.viewport, options: {},
+      insets: { top: 120, bottom: 80 }, pixelsPerPoint: 2, hint: false },
     { name: 'a phone turned', viewport: { width: 844, height: 390 }, options: {}, pixelsPerPoint: 2, hint: true },
     { name: 'a desktop window', viewport: { width: 1280, height: 800 },
       options: { deviceScaleFactor: 1, hasTouch: false, isMobile: false }, pixelsPerPoint: 800 / 568, hint: false },
   ];
-  for (const { name, viewport, options, pixelsPerPoint, hint } of screensAt) {
+  for (const { name, viewport, options, insets = {}, pixelsPerPoint, hint } of screensAt) {
     test(`on ${name} the canvas is the design area, at most at the art's pixels`, async () => {
-      const { context, page } = await openPhone('', { ...options, viewport });
+      const context = await opened.browser.newContext({ ...phone, ...options, viewport });
       try {
+        const page = await context.newPage();
+        await (await context.newCDPSession(page)).send('Emulation.setSafeAreaInsetsOverride', { insets });
+        await page.goto(`${opened.base}/index.html`);
+        await waitForScene(page);
         const canvas = () => page.evaluate(() => {
           const box = Module.canvas.getBoundingClientRect();
           return { buffer: [Module.canvas.width, Module.canvas.height], box: [box.left, box.top, box.width, box.height],
             hint: getComputedStyle(document.getElementById('rotate')).display !== 'none' };
         });
-        const fit = Math.min(viewport.width / design.width, viewport.height / design.height);
+        const { top = 0, bottom = 0 } = insets;
+        const area = { width: viewport.width, height: viewport.height - top - bottom };
+        const fit = Math.min(area.width / design.width, area.height / design.height);
         const width = design.width * fit, height = design.height * fit;
-        const box = [(viewport.width - width) / 2, (viewport.height - height) / 2, width, height];
+        const box = [(area.width - width) / 2, top + (area.height - height) / 2, width, height];
         // Whole CSS and buffer pixels leave the design area a pixel or two to spare.
         const scales = ({ buffer: [w, h] }) => [Math.min(w / design.width, h / design.height),
           Math.max(w / design.width, h / design.height)];
