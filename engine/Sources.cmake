@@ -56,21 +56,25 @@ set(ENGINE_COMMON_SOURCES
   src/render/TextureCache.cpp
   src/text/TextLabel.cpp)
 set(ENGINE_DESKTOP_SOURCES
+  src/audio/mixer/SoundEffects.cpp
   src/platform/desktop/DesktopHost.cpp
   src/platform/sdl/SdlPlatform.cpp
-  src/text/fontconfig/FontFinder.cpp)
+  src/text/fontconfig/FontFinder.cpp
+  src/text/ttf/TtfText.cpp)
 set(ENGINE_ANDROID_SOURCES
+  src/audio/mixer/SoundEffects.cpp
   src/platform/android/AndroidHost.cpp
   src/platform/sdl/SdlPlatform.cpp
-  src/text/android/FontFinder.cpp)
+  src/text/android/FontFinder.cpp
+  src/text/ttf/TtfText.cpp)
 set(ENGINE_STDERR_LOG_SOURCES src/platform/desktop/LogLine.cpp)
 set(ENGINE_LOGCAT_SOURCES src/platform/android/LogLine.cpp)
 set(ENGINE_WEB_SOURCES
+  src/audio/web/SoundEffects.cpp
   src/platform/web/LogLine.cpp
   src/platform/web/WebHost.cpp
   src/platform/web/WebPlatform.cpp
-  src/text/web/BrowserText.cpp
-  src/text/web/FontFinder.cpp)
+  src/text/web/BrowserText.cpp)
 set(ENGINE_CURL_SOURCES
   src/net/curl/Http.cpp)
 set(ENGINE_FETCH_SOURCES src/net/fetch/Http.cpp)
@@ -82,9 +86,9 @@ foreach(set COMMON DESKTOP ANDROID WEB STDERR_LOG LOGCAT CURL FETCH OFFLINE JNI)
 endforeach()
 
 # What each set's sources include and link.
-set(ENGINE_COMMON_NEEDS SDL2_TTF SDL2_MIXER SDL2 PNG)
-set(ENGINE_DESKTOP_NEEDS FONTCONFIG)
-set(ENGINE_ANDROID_NEEDS)
+set(ENGINE_COMMON_NEEDS SDL2 PNG)
+set(ENGINE_DESKTOP_NEEDS SDL2_TTF SDL2_MIXER FONTCONFIG)
+set(ENGINE_ANDROID_NEEDS SDL2_TTF SDL2_MIXER)
 set(ENGINE_WEB_NEEDS)
 set(ENGINE_STDERR_LOG_NEEDS)
 set(ENGINE_LOGCAT_NEEDS ANDROID_LOG)

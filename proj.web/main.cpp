@@ -34,9 +34,9 @@ namespace {
 
 constexpr const char* kResourceRoot = "/res";
 constexpr const char* kWritableDir = "/data";
-// The page's side of the host (pre.js), and the label font the site packs.
+// The page's side of the host (pre.js), and the family the page loads the label font as (shell.html).
 constexpr const char* kPageHostObject = "quibHost";
-constexpr const char* kLabelFontFile = "/fonts/labels.otf";
+constexpr const char* kLabelFontFamily = "quib-labels";
 
 // Everything the loop needs after main has returned.
 struct Game {
@@ -97,7 +97,7 @@ int start(const front::Options& options) {
 
     eng::ProgramSettings settings;
     settings.pageHostObject = kPageHostObject;
-    settings.labelFontFile = kLabelFontFile;
+    settings.labelFontFamily = kLabelFontFamily;
     eng::setProgramSettings(settings);
     eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({kResourceRoot});

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Turns the linked page into the site a host serves: every file but the page
-and the service worker under a content-hashed name (so it can be cached for
-good), the resources in packs the page downloads by screen density, the web
-app manifest, and a brotli and a gzip copy of every file that packs smaller.
+"""Turns the linked page into the site a host serves: every file but the page,
+the service worker and its version list under a content-hashed name (so it
+can be cached for good), the resources in packs the page downloads by screen
+density (the first screens' pictures, then the rest), the web app manifest,
+and a brotli and a gzip copy of every file that packs smaller.
 
 usage: package.py --link DIR --resources DIR --web-resources DIR --font FILE --icons DIR
-                  --out DIR [--on-demand RESOURCE...]
+                  --first-pictures FILE --out DIR [--on-demand RESOURCE...]
 """
 import argparse
 import gzip
@@ -51,12 +52,8 @@ def web_copy(root, smaller, relative):
     return copy if os.path.isfile(copy) else os.path.join(root, relative)
 
 
-def pack(root, smaller, names, extra, later):
-    """One blob of files and its table: [path in the page's file system, offset, size].
-    `names` are files and folders of `root`, packed as their web copies;
-    `extra` adds (path in the page, file) pairs. The resources in `later`
-    are fetched when needed: the pack holds an empty file in their place, so
-    the game finds their paths."""
+def files_of(root, names):
+    """The files of `root` that `names` name, and those in the folders it names."""
     relatives = []
     for name in names:
         if os.path.isfile(os.path.join(root, name)):
@@ -64,6 +61,15 @@ def pack(root, smaller, names, extra, later):
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, name)):
             dirnames.sort()
             relatives += sorted(os.path.relpath(os.path.join(dirpath, f), root) for f in filenames)
+    return relatives
+
+
+def pack(root, smaller, relatives, extra, later):
+    """One blob of files and its table: [path in the page's file system, offset, size].
+    `relatives` are files of `root`, packed as their web copies; `extra` adds
+    (path in the page, file) pairs. The resources in `later` are fetched when
+    needed: the pack holds an empty file in their place, so the game finds
+    their paths."""
     entries = [("/res/" + r, None if r in later else web_copy(root, smaller, r)) for r in relatives]
     blob, table = bytearray(), []
     for target, path in entries + extra:
@@ -79,7 +85,7 @@ def pack(root, smaller, names, extra, later):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for flag in ("--link", "--resources", "--web-resources", "--font", "--icons", "--out"):
+    for flag in ("--link", "--resources", "--web-resources", "--font", "--icons", "--first-pictures", "--out"):
         parser.add_argument(flag, required=True)
     # The pictures handed to the share sheet: only a post needs them.
     parser.add_argument("--on-demand", nargs="*", default=[])
@@ -96,14 +102,26 @@ def main():
         write(args.out, name, data, written)
         return name
 
+    def packed(key, relatives, extra=()):
+        blob, table = pack(args.resources, args.web_resources, relatives, list(extra), set(args.on_demand))
+        return {"url": versioned(key, "data", blob), "size": len(blob), "files": table}
+
     # Everything but the two sets of pictures goes with either set.
     top = sorted(n for n in os.listdir(args.resources) if n not in ("Retina", "normal"))
-    packs = {}
-    for key, folders, extra in (
-            ("common", top, [("/fonts/labels.otf", args.font)]),
-            ("retina", ["Retina"], []), ("normal", ["normal"], [])):
-        blob, table = pack(args.resources, args.web_resources, folders, extra, set(args.on_demand))
-        packs[key] = {"url": versioned(key, "data", blob), "size": len(blob), "files": table}
+    packs = {"common": packed("common", files_of(args.resources, top), [("/fonts/labels.otf", args.font)])}
+    # Each set in two: the pictures of the first screens, which the game
+    # starts with, and the rest, fetched while those screens show.
+    with open(args.first_pictures, encoding="utf-8") as f:
+        first = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+    for key, folder in (("retina", "Retina"), ("normal", "normal")):
+        pictures = files_of(args.resources, [folder])
+        missing = sorted(first - {os.path.basename(p) for p in pictures})
+        if missing:
+            sys.exit(f"package.py: no {folder} picture {', '.join(missing)} of {args.first_pictures}")
+        packs[key] = {
+            "first": packed(key, [p for p in pictures if os.path.basename(p) in first]),
+            "later": packed(key + "-later", [p for p in pictures if os.path.basename(p) not in first]),
+        }
     on_demand = {}
     for relative in args.on_demand:
         stem = "post-" + os.path.splitext(os.path.basename(relative))[0].replace("_", "-")
@@ -138,18 +156,20 @@ def main():
 
     # The worker keeps what a visit downloads, with the pack of its screen's
     # density; the other files of this version only once they are asked for.
-    # Its version is that of the whole file list: a new build with any change
-    # is a new worker, which takes over and drops the old files.
+    # The version is that of every file: the hashed names stand for their
+    # contents, and the page, whose name never changes, is hashed whole. A new
+    # build with any change is a new version, which the worker takes in place
+    # of the one it keeps.
     known = ["index.html"] + sorted(n for n in written if HASHED.match(n) and
                                     not n.endswith((".br", ".gz")))
     precache = ["index.html", files["wasm"]["url"], files["script"]["url"], packs["common"]["url"],
                 manifest_name]
-    lists = {"known": known, "precache": precache,
-             "packs": {key: packs[key]["url"] for key in ("retina", "normal")}}
-    version = hashlib.sha256("\n".join(known).encode()).hexdigest()[:12]
-    with open(os.path.join(HERE, "sw.js"), encoding="utf-8") as f:
-        worker = f.read().replace("QUIB_VERSION", version).replace("QUIB_FILES", json.dumps(lists))
-    write(args.out, "sw.js", worker.encode(), written)
+    by_density = {key: [packs[key]["first"]["url"], packs[key]["later"]["url"]] for key in ("retina", "normal")}
+    version = hashlib.sha256(page.encode() + "\n".join(known).encode()).hexdigest()[:12]
+    lists = {"version": version, "known": known, "precache": precache,
+             "packs": by_density}
+    write(args.out, "version.json", json.dumps(lists).encode(), written)
+    write(args.out, "sw.js", read(os.path.join(HERE, "sw.js")), written)
 
     for name in os.listdir(args.out):
         if HASHED.match(name) and name not in written:

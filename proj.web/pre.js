@@ -1,5 +1,5 @@
 // Runs inside the module before the game starts: the page's query string
-// becomes the program's arguments, the resource packs the page downloaded
+// becomes the program's arguments, the resource packs the page downloads
 // and an input script named there go into the file system, and the writable
 // directory is loaded from the browser's storage (save-store.js). Module.quibHost is
 // what the game asks of the page.
@@ -25,15 +25,18 @@
   Module['preRun'].push(function () {
     addRunDependency('quib-packs');
     Module['quibPacks'].then(function (packs) {
-      for (const pack of packs) {
-        for (const entry of pack.table) {
-          const path = entry[0], offset = entry[1], size = entry[2];
-          FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-          FS.writeFile(path, pack.bytes.subarray(offset, offset + size), { canOwn: true });
-        }
-      }
+      packs.forEach(writePack);
       removeRunDependency('quib-packs');
     }, function () { /* the splash says so; the game cannot start */ });
+    // The rest of the pictures comes while the first screens show; a page
+    // that opens on a round (its own, or a shared run's) waits for them.
+    const later = Module['quibLaterPictures'].then(writePack, function (error) {
+      console.error('quib: cannot fetch the rest of the pictures: ' + error);
+    });
+    if (query.has('round') || args.includes('--watch')) {
+      addRunDependency('quib-later-pictures');
+      later.then(function () { removeRunDependency('quib-later-pictures'); });
+    }
     addRunDependency('quib-save');
     quibSaveStore.load().catch(function (error) {
       console.error('quib: cannot load the save directory: ' + error);
@@ -50,6 +53,14 @@
         .finally(function () { removeRunDependency('quib-input'); });
     }
   });
+
+  function writePack(pack) {
+    for (const entry of pack.table) {
+      const path = entry[0], offset = entry[1], size = entry[2];
+      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+      FS.writeFile(path, pack.bytes.subarray(offset, offset + size), { canOwn: true });
+    }
+  }
 
   // A short line over the game that goes by itself.
   let noticeTimer = 0;

@@ -23,7 +23,7 @@ export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript optimizer needs Debian's
 # The cache entry: a hash of this script, the versions of the source packages
 # built below (their .dsc files' names) and emscripten's version.
 versions=()
-for pkg in zlib libsdl2 freetype box2d sqlite3 libpng1.6 libsdl2-mixer libsdl2-ttf; do
+for pkg in zlib libsdl2 box2d sqlite3 libpng1.6; do
   dsc=("$sources/$pkg"_*.dsc)
   [ -e "${dsc[0]}" ] || { echo "build-web-deps: no source of $pkg in $sources (run scripts/install-deps.sh)" >&2; exit 1; }
   versions+=("$(basename "${dsc[0]}")")
@@ -91,11 +91,22 @@ sqlite_lib() {
   tree="$(unpack sqlite3)"
   echo "build-web-deps: building $(basename "$tree")"
   mkdir -p "$tree/_host"
-  (cd "$tree/_host" && ../configure --disable-tcl >/dev/null && make -j"$jobs" sqlite3.c >/dev/null) ||
+  # No threads in the page, nothing loads extensions, and what the save
+  # (one small table, read and written by plain statements) never uses is
+  # left out. The parser is generated with the same omissions.
+  local omit="-DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0
+    -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_SHARED_CACHE
+    -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TRACE
+    -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON -DSQLITE_OMIT_EXPLAIN -DSQLITE_OMIT_INTROSPECTION_PRAGMAS
+    -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_VIRTUALTABLE -DSQLITE_OMIT_ANALYZE
+    -DSQLITE_OMIT_AUTOVACUUM -DSQLITE_OMIT_INCRBLOB -DSQLITE_OMIT_REINDEX -DSQLITE_OMIT_VACUUM
+    -DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_WAL
+    -DSQLITE_OMIT_TRIGGER -DSQLITE_OMIT_VIEW -DSQLITE_OMIT_FOREIGN_KEY -DSQLITE_OMIT_ALTERTABLE
+    -DSQLITE_UNTESTABLE"
+  (cd "$tree/_host" && ../configure --disable-tcl >/dev/null &&
+    make -j"$jobs" sqlite3.c OPT_FEATURE_FLAGS="$(echo $omit)" >/dev/null) ||
     { echo "build-web-deps: cannot make the SQLite amalgamation" >&2; exit 1; }
-  # No threads in the page, and nothing loads extensions.
-  emcc $flags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c "$tree/_host/sqlite3.c" \
-    -o "$tree/_host/sqlite3.o"
+  emcc $flags $omit -c "$tree/_host/sqlite3.c" -o "$tree/_host/sqlite3.o"
   emar rcs "$prefix/lib/libsqlite3.a" "$tree/_host/sqlite3.o"
   mkdir -p "$prefix/include"
   cp "$tree/_host/sqlite3.h" "$prefix/include/"
@@ -148,19 +159,23 @@ flock 9
 [ -e "$entry/complete" ] && { link_prefix; exit 0; }
 
 mkdir -p "$prefix/lib" "$entry/src" "$entry/stamps"
-# zlib first: FreeType and libpng (which decodes downloaded icons, as on the
-# desktop) both link it, and FreeType would otherwise carry a copy of its own.
+# zlib first: libpng (which decodes downloaded icons, as on the desktop) links it.
 zlib_lib &
 wait_for_all zlib $!
-# Independent ones side by side; the SDL add-ons once SDL and FreeType are in.
+# The rest side by side.
 # SDL's probe for the compiler's atomics links a test program, which can fail
 # for reasons of its own on a busy machine; without them SDL's allocator
 # recurses into its own lock. Emscripten always has them.
-cmake_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DHAVE_GCC_ATOMICS=1 &
+# Of SDL, only what the page uses: video with its WebGL renderer, events and
+# timers (the browser plays the effects). No software renderer, YUV, RLE or
+# converting blitters (every picture the game makes is RGBA already), and no
+# audio, joystick, haptic, sensor, power, locale, URL, file-system or
+# shared-object parts.
+cmake_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DHAVE_GCC_ATOMICS=1 \
+  -DCMAKE_C_FLAGS="$flags -DSDL_LEAN_AND_MEAN=1" -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+  -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
+  -DSDL_FILESYSTEM=OFF -DSDL_LOADSO=OFF &
 sdl=$!
-cmake_lib freetype -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix" -DFT_DISABLE_BZIP2=ON \
-  -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &
-freetype=$!
 cmake_lib box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF &
 box2d=$!
 sqlite_lib &
@@ -168,19 +183,7 @@ sqlite=$!
 cmake_lib libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix" &
 png=$!
-wait_for_all libsdl2 $sdl freetype $freetype box2d $box2d sqlite3 $sqlite libpng1.6 $png
-
-addon=(-DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2MIXER_SAMPLES=OFF -DSDL2TTF_SAMPLES=OFF)
-cmake_lib libsdl2-mixer "${addon[@]}" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-  -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
-  -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_WAVE=ON &
-mixer=$!
-cmake_lib libsdl2-ttf "${addon[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
-  -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" \
-  -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" &
-ttf=$!
-wait_for_all libsdl2-mixer $mixer libsdl2-ttf $ttf
+wait_for_all libsdl2 $sdl box2d $box2d sqlite3 $sqlite libpng1.6 $png
 
 # The unpacked sources and build trees are not needed any more.
 rm -rf "$entry/src"

@@ -1,11 +1,15 @@
 // Figures of the web build in the system's headless chromium on a phone
 // screen (390 x 844 CSS px, devicePixelRatio 3), served from 127.0.0.1 by
-// serve.py, on a slow mobile network (chromium's emulation: 1.6 Mbps down,
-// 150 ms round trip) and on the bare loopback:
-//   - every file of a first visit: bytes over the wire and bytes after decoding;
+// serve.py, on a slow mobile network and on the bare loopback. The slow
+// network is a proxy on 127.0.0.1 (tests/web/proxy.mjs: 1.6 Mbps down,
+// 750 kbps up, 150 ms round trip, one link shared by every connection), so
+// the service worker's requests are slowed as much as the page's:
+//   - every file of a first visit: bytes over the wire and bytes after decoding,
+//     and the bytes down the link before the game's first frame;
 //   - time from navigation to the splash (the first contentful paint) and to
 //     the game's first frame, on a first visit (empty cache and storage) and
-//     on a repeat visit of the same phone;
+//     on a repeat visit of the same phone, once its service worker keeps the game;
+//   - a repeat visit while the network accepts connections and never answers;
 //   - a display-paced round 20 (its replay) with the CPU throttled 4x:
 //     draws per display frame (WebGL clears per animation-frame callback)
 //     and game steps per second of wall time.
@@ -15,17 +19,19 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launchChromium } from '../../tests/web/browser.mjs';
+import { startProxy } from '../../tests/web/proxy.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const build = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const slowLink = { downBytesPerSecond: 1.6e6 / 8, upBytesPerSecond: 750e3 / 8, roundTripMs: 150 };
 const networks = [
-  { name: 'slow (1.6 Mbps, 150 ms)', conditions: { offline: false, latency: 150,
-    downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 } },
-  { name: 'fast (loopback)', conditions: null },
+  { name: 'slow (1.6 Mbps down, 750 kbps up, 150 ms, through the proxy)', link: slowLink },
+  { name: 'fast (loopback)', link: null },
 ];
 const visits = 3;  // first/repeat pairs per network; the median is printed
 const bound = 180000;  // generous: a throttled page on a loaded machine
+const hungBound = 20000;  // how long a start against a silent network is given
 
 const median = (xs) => (xs.some(Number.isNaN) ? NaN : [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]);
 const kB = (n) => `${(n / 1e3).toFixed(1)} kB`;
@@ -41,12 +47,12 @@ function serve() {
   });
 }
 
-// Loads the page once in `context` and returns the times and the files it took.
-async function visit(context, base, conditions) {
+// Loads the page once in `context` and returns the times, the files it took
+// and the bytes the proxy (if any) had delivered by the first frame.
+async function visit(context, address, proxy) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
-  if (conditions) await cdp.send('Network.emulateNetworkConditions', conditions);
   const files = new Map();
   cdp.on('Network.responseReceived', ({ requestId, response }) => {
     files.set(requestId, { url: response.url, wire: 0, raw: 0 });
@@ -57,15 +63,19 @@ async function visit(context, base, conditions) {
   cdp.on('Network.loadingFinished', ({ requestId, encodedDataLength }) => {
     if (files.has(requestId)) files.get(requestId).wire = encodedDataLength;
   });
-  await page.goto(`${base}/index.html`, { timeout: bound });
+  await page.goto(`${address}/index.html`, { timeout: bound });
   await page.waitForFunction(() => performance.getEntriesByName('quib-first-frame').length > 0,
-    null, { timeout: bound });
+    null, { timeout: bound, polling: 'raf' });
+  const linkBytes = proxy ? proxy.delivered() : NaN;
   const times = await page.evaluate(() => ({
     splash: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
     frame: performance.getEntriesByName('quib-first-frame')[0].startTime,
   }));
+  // A player stays until the worker keeps the game, so the next visit is a returning one.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+    { timeout: bound, polling: 500 });
   await page.close();
-  return { ...times, files: [...files.values()] };
+  return { ...times, linkBytes, files: [...files.values()] };
 }
 
 function fileTable(files) {
@@ -80,11 +90,15 @@ async function loadFigures(browser, base, network) {
   const first = [], repeat = [];
   let files = [];
   for (let i = 0; i < visits; ++i) {
+    // A link of its own for each phone, so that no visit waits on another's bytes.
+    const proxy = network.link && await startProxy(base, network.link);
+    const address = proxy ? proxy.address : base;
     const context = await browser.newContext(phone);
-    first.push(await visit(context, base, network.conditions));
-    repeat.push(await visit(context, base, network.conditions));
+    first.push(await visit(context, address, proxy));
+    repeat.push(await visit(context, address, null));
     files = first[first.length - 1].files;
     await context.close();
+    await proxy?.close();
   }
   // No contentful paint before the game's first frame means no splash at all.
   const ms = (xs, key) => {
@@ -94,7 +108,35 @@ async function loadFigures(browser, base, network) {
   console.log(`${network.name}, median of ${visits}:`);
   console.log(`  first visit:  splash ${ms(first, 'splash')}, first game frame ${ms(first, 'frame')}`);
   console.log(`  repeat visit: splash ${ms(repeat, 'splash')}, first game frame ${ms(repeat, 'frame')}`);
+  if (network.link) console.log(`  down the link before the first frame: ${kB(median(first.map((x) => x.linkBytes)))}`);
   console.log(`  files of a first visit:\n${fileTable(files)}`);
+}
+
+// A returning phone whose network accepts connections and never answers:
+// the time to the game's first frame, or none within hungBound.
+async function silentNetworkStart(browser, base) {
+  const proxy = await startProxy(base, slowLink);
+  const context = await browser.newContext(phone);
+  try {
+    const page = await context.newPage();
+    await page.goto(`${proxy.address}/index.html`, { timeout: bound });
+    await page.waitForFunction(() => performance.getEntriesByName('quib-first-frame').length > 0,
+      null, { timeout: bound });
+    // The worker takes the page once it keeps its files.
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+      { timeout: bound, polling: 500 });
+    await page.close();
+    proxy.hang();
+    const again = await context.newPage();
+    again.goto(`${proxy.address}/index.html`, { timeout: hungBound }).catch(() => {});
+    const frame = await again.waitForFunction(() => performance.getEntriesByName('quib-first-frame')[0]?.startTime,
+      null, { timeout: hungBound }).then((handle) => handle.jsonValue(), () => NaN);
+    console.log(`repeat visit, the network never answering: first game frame ` +
+      `${Number.isNaN(frame) ? `none within ${hungBound / 1000} s` : `${frame.toFixed(0)} ms`}`);
+  } finally {
+    await context.close();
+    await proxy.close();
+  }
 }
 
 // Round 20's replay, paced by the display, with the CPU 4x slower.
@@ -145,6 +187,7 @@ const { child, base } = await serve();
 const browser = await launchChromium();
 try {
   for (const network of networks) await loadFigures(browser, base, network);
+  await silentNetworkStart(browser, base);
   await throttledRound(browser, base);
 } finally {
   await browser.close();

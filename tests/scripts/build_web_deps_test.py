@@ -12,8 +12,7 @@ import unittest
 from pathlib import Path
 
 SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "build-web-deps.sh"
-LIBRARIES = ["zlib", "libsdl2", "freetype", "box2d", "sqlite3", "libpng1.6",
-             "libsdl2-mixer", "libsdl2-ttf"]
+LIBRARIES = ["zlib", "libsdl2", "box2d", "sqlite3", "libpng1.6"]
 # A generous bound for a loaded machine; the stand-ins do no real work.
 RUN_TIMEOUT_S = 300
 
@@ -121,7 +120,7 @@ class BuildWebDepsTest(unittest.TestCase):
 
     def test_what_builds_the_libraries_again(self):
         def new_version():
-            (self.sources / "freetype_1.0-1.dsc").rename(self.sources / "freetype_1.0-2.dsc")
+            (self.sources / "box2d_1.0-1.dsc").rename(self.sources / "box2d_1.0-2.dsc")
 
         def edited_script():
             with self.script.open("a") as script:
@@ -146,8 +145,8 @@ class BuildWebDepsTest(unittest.TestCase):
         self.assertNotEqual(self.run_script(FAIL_PACKAGE="libpng1.6")[0], 0)
         self.built()
         self.assertEqual(self.run_script()[0], 0)
-        # libpng itself and the SDL add-ons, which come after it.
-        self.assertEqual(self.built(), 3)
+        # libpng alone: the others were done.
+        self.assertEqual(self.built(), 1)
 
     def test_two_clones_at_once_build_once(self):
         runs = [self.start(f"clone{n}/deps") for n in range(2)]

@@ -144,3 +144,17 @@ export async function openPage(context, url) {
   await waitForScene(page);
   return { page, logs };
 }
+
+// Waits until this version's service worker controls the page and has every
+// file it keeps, then reloads: from then on the worker serves the page.
+export async function installed(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await waitUntil(page, 'this version\'s files kept', () => page.evaluate(async () => {
+    const names = await caches.keys();
+    // The worker puts a version's list in last.
+    return names.length === 1 && await (await caches.open(names[0])).match('version.json') !== undefined &&
+      navigator.serviceWorker.controller !== null;
+  }));
+  await page.reload();
+  await waitForScene(page);
+}

@@ -9,10 +9,11 @@ import net from 'node:net';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { launchProfile } from './browser.mjs';
 import {
-  keep, kHungMs, openPage, phone, root, site, siteAndBrowser, startServer, steps, waitForScene, waitForSteps,
-  waitUntil, webBuild,
+  installed, keep, kHungMs, openPage, phone, root, site, siteAndBrowser, startServer, steps,
+  waitForScene, waitForSteps, waitUntil, webBuild,
 } from './harness.mjs';
 
 const screens = path.join(webBuild, 'screens');
@@ -282,19 +283,52 @@ describe('screens', () => {
     });
   }
 
-  test('the canvas follows a rotation in device pixels', async () => {
-    const { context, page } = await openPhone();
-    try {
-      const backing = () => page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-      assert.deepEqual(await backing(), [390 * 3, 844 * 3]);
-      await page.setViewportSize({ width: 844, height: 390 });
-      const turned = (size) => size[0] === 844 * 3 && size[1] === 390 * 3;
-      await waitUntil(page, 'the canvas at 844 x 390 CSS pixels x 3', async () => turned(await backing()), 120);
-      await shoot(page, 'help-landscape');
-    } finally {
-      await context.close();
-    }
-  });
+  // The canvas is the design area, its drawing buffer no larger than the 2x
+  // art, clear of the safe-area insets; a phone held sideways is asked to
+  // turn upright, a desktop is not.
+  const screensAt = [
+    { name: 'a phone upright', viewport: phone.viewport, options: {}, pixelsPerPoint: 2, hint: false },
+    { name: 'a phone with a notch and a home bar', viewport: phone.viewport, options: {},
+      insets: { top: 120, bottom: 80 }, pixelsPerPoint: 2, hint: false },
+    { name: 'a phone turned', viewport: { width: 844, height: 390 }, options: {}, pixelsPerPoint: 2, hint: true },
+    { name: 'a desktop window', viewport: { width: 1280, height: 800 },
+      options: { deviceScaleFactor: 1, hasTouch: false, isMobile: false }, pixelsPerPoint: 800 / 568, hint: false },
+  ];
+  for (const { name, viewport, options, insets = {}, pixelsPerPoint, hint } of screensAt) {
+    test(`on ${name} the canvas is the design area, at most at the art's pixels`, async () => {
+      const context = await opened.browser.newContext({ ...phone, ...options, viewport });
+      try {
+        const page = await context.newPage();
+        await (await context.newCDPSession(page)).send('Emulation.setSafeAreaInsetsOverride', { insets });
+        await page.goto(`${opened.base}/index.html`);
+        await waitForScene(page);
+        const canvas = () => page.evaluate(() => {
+          const box = Module.canvas.getBoundingClientRect();
+          return { buffer: [Module.canvas.width, Module.canvas.height], box: [box.left, box.top, box.width, box.height],
+            hint: getComputedStyle(document.getElementById('rotate')).display !== 'none' };
+        });
+        const { top = 0, bottom = 0 } = insets;
+        const area = { width: viewport.width, height: viewport.height - top - bottom };
+        const fit = Math.min(area.width / design.width, area.height / design.height);
+        const width = design.width * fit, height = design.height * fit;
+        const box = [(area.width - width) / 2, top + (area.height - height) / 2, width, height];
+        // Whole CSS and buffer pixels leave the design area a pixel or two to spare.
+        const scales = ({ buffer: [w, h] }) => [Math.min(w / design.width, h / design.height),
+          Math.max(w / design.width, h / design.height)];
+        const atScale = (shown) => {
+          const [fitted, larger] = scales(shown);
+          return Math.abs(fitted / pixelsPerPoint - 1) < 0.005 && larger / pixelsPerPoint < 1.01;
+        };
+        await waitUntil(page, `the buffer at ${pixelsPerPoint} pixels per point`, async () => atScale(await canvas()), 120);
+        const shown = await canvas();
+        shown.box.forEach((value, i) => assert.ok(Math.abs(value - box[i]) < 1, `box ${shown.box}, not ${box}`));
+        assert.equal(shown.hint, hint, 'the rotate hint');
+        await shoot(page, `help-${name.replaceAll(' ', '-')}`);
+      } finally {
+        await context.close();
+      }
+    });
+  }
 
   test('the title\'s other-apps button opens the store in a new tab the game cannot reach', async () => {
     const { context, page } = await openPhone();
@@ -324,6 +358,24 @@ describe('screens', () => {
       const text = await waitUntil(page, 'the post text copied',
         () => page.evaluate(() => navigator.clipboard.readText()));
       assert.match(text, /https?:\/\//, 'the post text with the game\'s address');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the effects are decoded by the browser and a button plays one through Web Audio', async () => {
+    const { context, page } = await openPhone();
+    try {
+      await relaunch(page);
+      await waitForLayer(page, 'TitleLayer');
+      const audio = () => page.evaluate(() => ({
+        decoded: Object.values(Module.quibAudio.effects).filter((buffer) => buffer && buffer.duration > 0).length,
+        plays: Module.quibAudio.plays,
+      }));
+      // Decoding is the browser's own work, off the game's frames.
+      await waitUntil(page, 'the five effects decoded', async () => (await audio()).decoded === 5);
+      await tapButton(page, 'title_btn_help.png');
+      await waitUntil(page, 'an effect played', async () => (await audio()).plays > 0, 120);
     } finally {
       await context.close();
     }
@@ -497,6 +549,34 @@ describe('hosting', () => {
     });
   }
 
+  // package.py stores a brotli and a gzip copy of every file but a PNG,
+  // whatever its type; a type the config does not know goes as bytes.
+  test('nginx sends the precompressed copy of a file of any type, with the type of the file', async () => {
+    const dir = mkdtempSync(path.join(tmpdir(), 'quib-types-'));
+    const types = {
+      html: 'text/html', js: 'text/javascript', wasm: 'application/wasm', data: 'application/octet-stream',
+      webmanifest: 'application/manifest+json', json: 'application/json', css: 'text/css',
+      svg: 'image/svg+xml', txt: 'text/plain', quibunknown: 'application/octet-stream',
+    };
+    const body = Buffer.from('a file that packs smaller, '.repeat(40));
+    for (const ext of Object.keys(types)) {
+      writeFileSync(path.join(dir, `f.${ext}`), body);
+      writeFileSync(path.join(dir, `f.${ext}.br`), zlib.brotliCompressSync(body));
+      writeFileSync(path.join(dir, `f.${ext}.gz`), zlib.gzipSync(body));
+    }
+    const address = await startNginx(dir);
+    for (const [ext, type] of Object.entries(types)) {
+      for (const [accept, encoding, suffix] of [['br', 'br', '.br'], ['gzip', 'gzip', '.gz'], ['', undefined, '']]) {
+        const { response, body: sent } = await get(`${address}/f.${ext}`, { 'Accept-Encoding': accept });
+        const label = `f.${ext} with Accept-Encoding "${accept}"`;
+        assert.equal(response.statusCode, 200, label);
+        assert.equal(response.headers['content-type'], type, label);
+        assert.equal(response.headers['content-encoding'], encoding, label);
+        assert.ok(sent.equals(readFileSync(path.join(dir, `f.${ext}${suffix}`))), `${label}: the stored copy`);
+      }
+    }
+  });
+
   test('the game plays from nginx', async () => {
     const address = await startNginx(site);
     const context = await opened.browser.newContext(phone);
@@ -545,20 +625,6 @@ describe('a phone\'s visits', () => {
       await context.close();
     }
   });
-
-  // Waits until this version's service worker controls the page and has
-  // every file it keeps.
-  async function installed(page) {
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await waitUntil(page, 'this version\'s files kept', () => page.evaluate(async () => {
-      const names = await caches.keys();
-      return names.length === 1 && (await (await caches.open(names[0])).keys()).length > 0 &&
-        navigator.serviceWorker.controller !== null;
-    }));
-    // A reload once the worker is active: from then on it serves the page.
-    await page.reload();
-    await waitForScene(page);
-  }
 
   test('the page is installable to the home screen', async () => {
     const context = await launchProfile(mkdtempSync(path.join(tmpdir(), 'quib-profile-')), phone);
@@ -613,53 +679,6 @@ describe('a phone\'s visits', () => {
       assert.ok(await turnsTo(page, -1), 'the character steers left');
       await touches(page, 'touchEnd', []);
       await shoot(page, 'offline-round-1');
-    } finally {
-      await context.close();
-    }
-  });
-
-  test('after a new build is deployed, the next visit runs it and the old files are dropped', async () => {
-    // A copy of the site, packaged again from a program with one change.
-    const deployed = mkdtempSync(path.join(tmpdir(), 'quib-deploy-'));
-    const link = mkdtempSync(path.join(tmpdir(), 'quib-link-'));
-    const packageSite = () => new Promise((resolve, reject) => {
-      const child = spawn('python3', [path.join(root, 'proj.web/package.py'), '--link', link,
-        '--resources', path.join(root, 'build/Resources'),
-        '--web-resources', path.join(root, 'build/web-assets/Resources'),
-        '--font', path.join(webBuild, 'fonts/labels.otf'), '--icons', path.join(root, 'build/web-assets/icons'),
-        '--out', deployed], { stdio: 'inherit' });
-      child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`package.py exited with ${code}`))));
-    });
-    for (const name of readdirSync(path.join(webBuild, 'link'))) {
-      writeFileSync(path.join(link, name), readFileSync(path.join(webBuild, 'link', name)));
-    }
-    await packageSite();
-    const [, address] = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', deployed, '--port', '0'],
-      /(http:\/\/127\.0\.0\.1:\d+)\//);
-    const context = await opened.browser.newContext(phone);
-    try {
-      const page = await context.newPage();
-      await page.goto(`${address}/index.html`);
-      await waitForScene(page);
-      await installed(page);
-      const oldScript = await page.evaluate(() => quibFiles.script.url);
-      const oldCache = await page.evaluate(() => caches.keys());
-
-      writeFileSync(path.join(link, 'index.js'), readFileSync(path.join(link, 'index.js'), 'utf8') +
-        '\nconsole.log("quib: the new build");\n');
-      await packageSite();
-      assert.ok(!readdirSync(deployed).includes(oldScript), 'the old program is swept from the site');
-
-      const logs = [];
-      page.on('console', (message) => logs.push(message.text()));
-      await page.reload();
-      await waitForScene(page);
-      assert.notEqual(await page.evaluate(() => quibFiles.script.url), oldScript);
-      assert.ok(logs.includes('quib: the new build'));
-      await waitUntil(page, 'the old files dropped', () => page.evaluate(async (old) => {
-        const names = await caches.keys();
-        return names.length === 1 && names[0] !== old;
-      }, oldCache[0]));
     } finally {
       await context.close();
     }

@@ -24,9 +24,9 @@ struct ProgramSettings {
     // The page's object on `Module` holding the page's side of the host
     // (the browser).
     std::string pageHostObject;
-    // The font file labels are drawn in where there are no system fonts to
-    // look in (the browser), as packed with the program.
-    std::string labelFontFile;
+    // The font family the browser draws labels in, which the page loads
+    // (the browser has no system fonts to look in).
+    std::string labelFontFamily;
     // The activity the phone's host calls.
     ActivityMethods activity;
 };

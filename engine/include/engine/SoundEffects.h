@@ -1,4 +1,5 @@
-// Sound effects over SDL_mixer. Without an audio device the player stays
+// Sound effects, over SDL_mixer (audio/mixer/) or a browser's Web Audio
+// (audio/web/). Without an audio device the player stays
 // silent (one log line) but still records what it was asked to play, so the
 // game and its tests behave the same with or without sound.
 #pragma once
@@ -49,7 +50,9 @@ class SoundEffects final {
     bool triedOpen_ = false;
     bool deviceWanted_ = true;
     float volume_ = 1.0f;
-    std::unordered_map<std::string, void*> chunks_;  // Mix_Chunk*
+    // Each effect's decoded sound (a Mix_Chunk*; in a browser, the name the
+    // page keeps it under); null where it failed.
+    std::unordered_map<std::string, void*> chunks_;
     std::function<void(const PlayedEffect&)> observer_;
 };
 

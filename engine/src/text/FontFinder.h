@@ -1,13 +1,8 @@
-// Finding the font file a label's text is rendered in, and drawing the text
-// that font lacks: the parts of labels that differ by platform, with one source per font source
-// (fontconfig/ on the desktop, android/ on the phone, web/ in a browser).
+// Finding the font file SDL_ttf renders a label's text in (ttf/TtfText.cpp):
+// one source per font source (fontconfig/ on the desktop, android/ on the phone).
 #pragma once
 
-#include <SDL_ttf.h>
-
 #include <string>
-
-#include "engine/TextLabel.h"
 
 namespace eng {
 
@@ -20,12 +15,5 @@ struct FontFile {
 // The font for the font name the game asked for and the text to show; false
 // when there is none.
 bool findFont(const std::string& name, const std::string& text, FontFile& out);
-
-// The text, in white at `pixels` per em, wrapped at `wrapWidth` pixels (0:
-// at newlines only) and aligned as `align`, drawn by other means when `font`
-// (the one found) lacks some of its characters; null when the font has them
-// all or the platform has no other means, and SDL_ttf then draws it.
-SDL_Surface* renderTextTheFontLacks(TTF_Font* font, const std::string& text, int pixels,
-                                    int wrapWidth, HAlign align);
 
 }  // namespace eng

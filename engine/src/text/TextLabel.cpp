@@ -1,66 +1,24 @@
 // Text labels. CharMapLabel draws a string from a row of glyph pictures;
-// TextLabel renders text with SDL_ttf in a system font. Finding the font file,
-// and drawing what it lacks, are what differ by platform (FontFinder.h). Needs SDL_ttf and the
-// texture cache.
+// TextLabel draws text in a system font, by the platform's means
+// (LabelText.h: SDL_ttf on the desktop and the phone, the browser's own text
+// in a browser), and places it in its box. Needs the texture cache.
 #include "engine/TextLabel.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <map>
-#include <memory>
-#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
 #include "engine/TextureCache.h"
-#include "text/FontFinder.h"
+#include "text/LabelText.h"
 
 namespace eng {
 
 namespace {
-
-// --- SDL_ttf ---
-
-// Open fonts by file, face and pixel size; kept for the life of the process
-// because labels are re-rendered whenever their text changes.
-TTF_Font* openFont(const FontFile& file, int pixels) {
-    // Never destroyed: the fonts stay open until the process ends.
-    static auto& open = *new std::map<std::string, TTF_Font*>();
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-        log("TextLabel: SDL_ttf cannot start: %s", TTF_GetError());
-        return nullptr;
-    }
-    const std::string key =
-        file.path + "#" + std::to_string(file.index) + "@" + std::to_string(pixels);
-    auto known = open.find(key);
-    if (known != open.end()) return known->second;
-    // SDL_ttf's point sizes are at 72 dpi, where a point is a pixel.
-    TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), pixels, file.index);
-    if (font == nullptr) {
-        log("TextLabel: cannot open %s: %s", file.path.c_str(), TTF_GetError());
-        return nullptr;
-    }
-    open.emplace(key, font);
-    return font;
-}
-
-int wrappedAlign(HAlign alignment) {
-    switch (alignment) {
-        case HAlign::Center:
-            return TTF_WRAPPED_ALIGN_CENTER;
-        case HAlign::Right:
-            return TTF_WRAPPED_ALIGN_RIGHT;
-        case HAlign::Left:
-            break;
-    }
-    return TTF_WRAPPED_ALIGN_LEFT;
-}
 
 // Where a run of `inner` pixels starts inside `outer` for an alignment,
 // 0 being the start, 1 the middle and 2 the end.
@@ -184,23 +142,11 @@ void TextLabel::render() {
     const float scale = SceneManager::getInstance().getContentScaleFactor();
     const Size boxPoints = dimensions_;
     SDL_Surface* pixels = nullptr;
-    FontFile file;
-    if (!text_.empty() && findFont(fontName_, text_, file)) {
+    if (!text_.empty()) {
         const int size = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
-        if (TTF_Font* font = openFont(file, size)) {
-            TTF_SetFontWrappedAlign(font, wrappedAlign(hAlignment_));
-            // A wrap width of 0 breaks lines only at newlines.
-            const auto wrap = static_cast<Uint32>(std::max(0.0f, boxPoints.width * scale));
-            pixels = renderTextTheFontLacks(font, text_, size, static_cast<int>(wrap), hAlignment_);
-            if (pixels == nullptr) {
-                pixels = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(),
-                                                        SDL_Color{255, 255, 255, 255}, wrap);
-            }
-            if (pixels == nullptr)
-                log("TextLabel: cannot render \"%s\": %s", text_.c_str(), TTF_GetError());
-        }
-    } else if (!text_.empty()) {
-        log("TextLabel: no font found for %s", fontName_.c_str());
+        // A wrap width of 0 breaks lines only at newlines.
+        const int wrap = static_cast<int>(std::max(0.0f, boxPoints.width * scale));
+        pixels = renderLabelText(fontName_, text_, size, wrap, hAlignment_);
     }
     if (pixels != nullptr && boxPoints.width > 0 && boxPoints.height > 0) {
         pixels = placeInBox(pixels, static_cast<int>(std::lround(boxPoints.width * scale)),

@@ -39,9 +39,4 @@ bool findFont(const std::string& /*name*/, const std::string& /*text*/, FontFile
     return true;
 }
 
-// The system font taken covers what the phone can show at all.
-SDL_Surface* renderTextTheFontLacks(TTF_Font*, const std::string&, int, int, HAlign) {
-    return nullptr;
-}
-
 }  // namespace eng

@@ -130,10 +130,4 @@ bool findFont(const std::string& name, const std::string& text, FontFile& out) {
     return fallbackFont(name, needed.get(), out) || (match && fileOf(match.get(), out));
 }
 
-// Fontconfig has already chosen, of all the fonts, the one that lacks the
-// fewest of the text's characters: there is nothing better to draw them with.
-SDL_Surface* renderTextTheFontLacks(TTF_Font*, const std::string&, int, int, HAlign) {
-    return nullptr;
-}
-
 }  // namespace eng

@@ -1,37 +1,48 @@
-#include "text/web/BrowserText.h"
-
+// Label text in a browser, drawn by the browser's own text through a 2D
+// canvas: no font engine in the program. Labels use the label face the
+// page loads under the family the program names
+// (ProgramSettings::labelFontFamily), and a downloaded name's characters
+// that face lacks come from the browser's own fonts.
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/Log.h"
+#include "engine/ProgramSettings.h"
+#include "text/LabelText.h"
 
 namespace eng {
 
 namespace {
 
 // Draws the text on a canvas and hands back its RGBA pixels (straight
-// alpha, rows packed) in a buffer from malloc, or null.
+// alpha, rows packed) in a buffer from malloc, or null. Lines break at the
+// last space that fits, or inside a word longer than the line.
 // clang-format off
-EM_JS(unsigned char*, drawWithBrowserFonts,
-      (const char* utf8, int pixels, int wrapWidth, int align, int* width, int* height), {
+EM_JS(unsigned char*, drawWithBrowserText,
+      (const char* utf8, const char* family, int pixels, int wrapWidth, int align, int* width,
+       int* height), {
     const text = UTF8ToString(utf8);
     const canvas = document.createElement("canvas");
     let context = canvas.getContext("2d", { willReadFrequently: true });
     if (!context) return 0;
-    const font = "bold " + pixels + "px sans-serif";
+    const font = "bold " + pixels + "px " + JSON.stringify(UTF8ToString(family)) + ", sans-serif";
     context.font = font;
+    const fits = (line) => wrapWidth <= 0 || context.measureText(line).width <= wrapWidth;
     const lines = [];
     for (const paragraph of text.split("\n")) {
         let line = "";
-        for (const character of paragraph) {
-            if (wrapWidth > 0 && line && context.measureText(line + character).width > wrapWidth) {
-                lines.push(line);
-                line = character;
-            } else {
+        for (const word of paragraph.split(/(?<= )/)) {
+            if (fits(line + word)) { line += word; continue; }
+            if (line) lines.push(line.trimEnd());
+            line = "";
+            for (const character of word) {
+                if (line && !fits(line + character)) { lines.push(line); line = ""; }
                 line += character;
             }
         }
-        lines.push(line);
+        lines.push(line.trimEnd());
     }
     const metrics = context.measureText(text);
     const ascent = Math.ceil(metrics.fontBoundingBoxAscent || pixels);
@@ -59,32 +70,19 @@ EM_JS(unsigned char*, drawWithBrowserFonts,
 
 }  // namespace
 
-bool fontCoversText(TTF_Font* font, const std::string& text) {
-    // A UTF-8 decoder just good enough for well-formed text; a broken
-    // sequence counts as a character the font lacks.
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80    ? 1
-                           : lead >= 0xF0 ? 4
-                           : lead >= 0xE0 ? 3
-                           : lead >= 0xC0 ? 2
-                                          : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        Uint32 point = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) point = point << 6 | (text[i + k] & 0x3F);
-        i += length;
-        if (point >= 0x20 && TTF_GlyphIsProvided32(font, point) == 0) return false;
-    }
-    return true;
-}
-
-SDL_Surface* renderWithBrowserFonts(const std::string& text, int pixels, int wrapWidth,
-                                    HAlign align) {
+// The browser has one label face; the name the game asks for picks among
+// the desktop's and the phone's fonts.
+SDL_Surface* renderLabelText(const std::string& /*fontName*/, const std::string& text, int pixels,
+                             int wrapWidth, HAlign align) {
     const int alignment = align == HAlign::Left ? 0 : (align == HAlign::Center ? 1 : 2);
     int width = 0, height = 0;
     unsigned char* rgba =
-        drawWithBrowserFonts(text.c_str(), pixels, wrapWidth, alignment, &width, &height);
-    if (rgba == nullptr) return nullptr;
+        drawWithBrowserText(text.c_str(), getProgramSettings().labelFontFamily.c_str(), pixels,
+                            wrapWidth, alignment, &width, &height);
+    if (rgba == nullptr) {
+        log("TextLabel: the browser cannot draw \"%s\"", text.c_str());
+        return nullptr;
+    }
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface != nullptr) {
