@@ -1,6 +1,7 @@
 // The browser's part of the platform contract. SDL draws into the page's
-// canvas and keeps its backing store at CSS size x devicePixelRatio (the
-// canvas is resizable and sized by the page's CSS); the browser's own touch,
+// canvas and keeps its backing store at CSS size x the pixel ratio the page
+// gives it (proj.web/pixel-ratio.js caps it at the art's scale; the canvas is
+// resizable and sized by the page's CSS); the browser's own touch,
 // mouse, key and visibility events are read here directly and handed to the
 // one input translation, so every finger keeps its identity and the page
 // never scrolls, zooms or selects under a thumb. The loop is the browser's:
@@ -41,21 +42,7 @@ HostPoint onCanvas(double cssX, double cssY) {
                      static_cast<float>(cssH)};
 }
 
-// Browsers keep audio locked until the player touches or types; SDL's audio
-// context is resumed from inside that first event's handler.
-void unlockAudio() {
-    // clang-format off
-    EM_ASM({
-        const sdl = Module['SDL2'];
-        if (sdl && sdl.audioContext && sdl.audioContext.state !== 'running') {
-            sdl.audioContext.resume();
-        }
-    });
-    // clang-format on
-}
-
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
-    unlockAudio();
     const TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? TouchPhase::Began
                              : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? TouchPhase::Moved
                              : type == EMSCRIPTEN_EVENT_TOUCHEND  ? TouchPhase::Ended
@@ -74,7 +61,6 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*) {
     const TouchPhase phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN   ? TouchPhase::Began
                              : type == EMSCRIPTEN_EVENT_MOUSEMOVE ? TouchPhase::Moved
                                                                   : TouchPhase::Ended;
-    if (phase == TouchPhase::Began) unlockAudio();
     const bool taken =
         hostEvents()->mouse(phase, event->button == 0, onCanvas(event->targetX, event->targetY));
     return taken ? EM_TRUE : EM_FALSE;
@@ -95,7 +81,6 @@ HostKey hostKeyOf(const char* key) {
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
-    unlockAudio();
     const bool taken = hostEvents()->key(hostKeyOf(event->key), type == EMSCRIPTEN_EVENT_KEYUP,
                                          event->repeat, event->ctrlKey || event->altKey ||
                                                             event->metaKey);
