@@ -1,6 +1,6 @@
 // The browser's part of the platform contract. SDL draws into the page's
 // canvas and keeps its backing store at CSS size x the pixel ratio the page
-// gives it (proj.web/pixel-ratio.js caps it at the art's scale; the canvas is
+// gives it (a page may cap it below the screen's; the canvas is
 // resizable and sized by the page's CSS); the browser's own touch,
 // mouse, key and visibility events are read here directly and handed to the
 // one input translation, so every finger keeps its identity and the page
