@@ -1,8 +1,8 @@
 // Runs inside the module before the game starts: the page's query string
 // becomes the program's arguments, the resource packs the page downloaded
 // and an input script named there go into the file system, and the writable
-// directory is mounted on IndexedDB and loaded from it. Module.quibHost is
-// what the game asks of the page.
+// directory is mounted on the IndexedDB storage-access.js chose and loaded
+// from it. Module.quibHost is what the game asks of the page.
 (function () {
   Module['quibScriptLoaded']();
   const query = new URLSearchParams(location.search);
@@ -31,9 +31,16 @@
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('quib-save');
-    FS.syncfs(true, function (error) {
-      if (error) console.error('quib: cannot load the save directory: ' + error);
-      removeRunDependency('quib-save');
+    Module['quibStorage'].ready.then(function (chosen) {
+      if (!chosen) {
+        removeRunDependency('quib-save');
+        return;
+      }
+      keepIn(chosen);
+      FS.syncfs(true, function (error) {
+        if (error) console.error('quib: cannot load the save directory: ' + error);
+        removeRunDependency('quib-save');
+      });
     });
     if (query.has('input')) {
       addRunDependency('quib-input');
@@ -48,10 +55,36 @@
     }
   });
 
+  // The storage the writable directory is kept in (storage-access.js);
+  // none until the browser gives one: the directory lasts for the visit.
+  let storage = null;
+  function keepIn(chosen) {
+    storage = chosen;
+    IDBFS.indexedDB = function () { return chosen.indexedDB; };
+  }
+  // Storage given later, from a tap: an empty one takes the visit's
+  // progress; a save already there is loaded as the game starts, so the page
+  // starts again, once (a browser that asks for a tap on every load then
+  // keeps the visit apart rather than overwrite that save).
+  const restartedForSave = window.name === 'quib-restarted-for-save';
+  if (restartedForSave) window.name = '';
+  Module['quibStorage'].onGranted = function (granted) {
+    if (!granted.saved) {
+      keepIn(granted);
+      persist();
+    } else if (!restartedForSave) {
+      window.name = 'quib-restarted-for-save';
+      location.reload();
+    } else {
+      console.log('quib: storage: a save is there, kept apart; progress is kept for this visit only');
+    }
+  };
+
   // One write-through at a time; writes that come meanwhile are folded into
   // one more after it.
   let persisting = false, again = false;
   function persist() {
+    if (!storage) return;
     if (persisting) { again = true; return; }
     persisting = true;
     FS.syncfs(false, function (error) {
@@ -87,6 +120,8 @@
         navigator.share(data).catch(copy);
       });
     },
+    mayQuit: Module['quibBack'].mayLeave,
+    ended: Module['quibBack'].leave,
     showViews: function () { document.getElementById('host-views').hidden = false; },
     hideViews: function () { document.getElementById('host-views').hidden = true; },
   };

@@ -26,7 +26,8 @@ class Host {
     // Called after the game changed a file in the writable directory, for a
     // host that keeps it elsewhere (a browser's storage); returns at once.
     virtual void writableFilesChanged() = 0;
-    // Whether the app may end itself: a page cannot close its tab.
+    // Whether the app may end itself: a page cannot close its tab, but it can
+    // leave through the browser's history when that is its own.
     virtual bool mayQuit() const = 0;
     // The program started with the address as its one argument, looked up
     // on PATH, where the host starts one; "" opens nothing (headless runs,

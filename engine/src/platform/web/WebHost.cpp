@@ -19,6 +19,12 @@ EM_JS(void, callHost, (const char* method, const char* first, const char* second
         host[name](first ? UTF8ToString(first) : "", second ? UTF8ToString(second) : "");
     }
 });
+// Whether the page can leave through its history (proj.web/history-back.js):
+// the page of its own tab or the installed app, not another site's frame.
+EM_JS(bool, pageMayLeave, (), {
+    const host = Module['quibHost'];
+    return !!(host && typeof host['mayQuit'] === 'function' && host['mayQuit']());
+});
 // clang-format on
 
 class WebHost final : public Host {
@@ -37,7 +43,7 @@ class WebHost final : public Host {
     }
     // In a browser the writable files only last once written through to its storage.
     void writableFilesChanged() override { callHost("persist", nullptr, nullptr); }
-    bool mayQuit() const override { return false; }
+    bool mayQuit() const override { return pageMayLeave(); }
     // The browser is already there.
     void setAddressOpener(std::string) override {}
 };

@@ -243,7 +243,18 @@ void WebPlatform::displayFrame() {
         drawAndPresent(*renderer_, sdlRenderer_);
         ++draws_;
     }
-    if (!stepping()) emscripten_cancel_main_loop();
+    if (!stepping()) {
+        emscripten_cancel_main_loop();
+        // The app ended itself: the page leaves (proj.web/history-back.js).
+        // clang-format off
+        if (sceneManager.isEndRequested()) {
+            EM_ASM({
+                const host = Module['quibHost'];
+                if (host && typeof host['ended'] === 'function') host['ended']();
+            });
+        }
+        // clang-format on
+    }
 }
 
 bool WebPlatform::step() {
