@@ -15,6 +15,7 @@
   const database = '/data', store = 'FILE_DATA';
 
   function note(text) { console.log('quib: storage: ' + text); }
+  const grantedNote = 'access granted: the save is kept in this site\'s IndexedDB';
 
   // Opens the save's database through `factory`: resolves with whether it
   // holds a save, or rejects with why the browser refused it.
@@ -107,7 +108,7 @@
     function ask() {
       events.forEach(function (name) { window.removeEventListener(name, ask, true); });
       requestAccess().then(function (granted) {
-        note('access granted: the save is kept in this site\'s IndexedDB');
+        note(grantedNote);
         notice.remove();
         if (storage.onGranted) storage.onGranted(granted);
       }, function (error) {
@@ -120,7 +121,14 @@
   storage.ready = grantedBefore()
     .then(function (granted) { return granted ? requestAccess().catch(function () { return null; }) : null; })
     .then(function (access) {
-      return access || usable(pageStorage).catch(function (error) {
+      if (access) {
+        note(grantedNote);
+        return access;
+      }
+      return usable(pageStorage).then(function (own) {
+        if (inFrame) note('the save is kept in this frame\'s IndexedDB');
+        return own;
+      }, function (error) {
         note((inFrame ? 'this frame\'s' : 'this page\'s') + ' IndexedDB refused (' + error
           + '); progress is kept for this visit only');
         if (inFrame) {

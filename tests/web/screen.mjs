@@ -3,7 +3,7 @@
 // the game runs in; taps go through the page's touch screen, the game's
 // frame filling its viewport.
 import assert from 'node:assert/strict';
-import { phone, waitUntil } from './harness.mjs';
+import { phone, waitForSteps, waitUntil } from './harness.mjs';
 
 const design = { width: 320, height: 568 };
 
@@ -25,6 +25,13 @@ export function hasLayer(tree, type) {
 // and its fade take far fewer frames than `withinSteps`.
 export async function waitForLayer(target, type, withinSteps = 600) {
   await waitUntil(target, `no ${type}`, async () => hasLayer(await scene(target), type), withinSteps);
+}
+
+// Waits until a screen of `type` is shown and its fade in (30 steps) over:
+// the game takes no key or tap while it fades.
+export async function shown(target, type) {
+  await waitForLayer(target, type);
+  await waitForSteps(target, 36);
 }
 
 // Where a design point (origin bottom left) is on the page, in CSS pixels:
