@@ -192,7 +192,9 @@ void GameLayer::btnStop() {
 }
 
 void GameLayer::stop() {
-    if (sceneManager().isPaused()) return;
+    // From the step of the goal or the miss the round is decided: the
+    // clear is saved then, and a give-up must not show it as failed.
+    if (sceneManager().isPaused() || haikei->getState() != Haikei::kPlaying) return;
     sceneManager().pause();
     if (eng::Node* dialog = getChildByTag(kPauseDialogTag)) dialog->setVisible(true);
     setIsPause(true);

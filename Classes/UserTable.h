@@ -8,13 +8,17 @@
 class UserTable final : public eng::Sprite {
   public:
     // A pooled record holding the stored row, or null if the sprite
-    // set-up fails. When nothing can be read it holds the initial row's values.
+    // set-up fails. When nothing can be read it holds the row as this copy
+    // last saw it (the initial row's values if never).
     static UserTable* create();
 
-    // Reads no and visit_cnt of row 1 into the record.
+    // Reads no and visit_cnt of row 1 into the record, with this copy's
+    // changes that still wait for the file.
     void select();
-    // Writes the record into row 1 in one transaction; the file keeps its old
-    // values if that fails. A record that could not be read writes nothing.
+    // Writes what the record changed since its read into row 1 as stored
+    // now, in one transaction: No where it is higher than the stored one,
+    // VisitCnt as the launches it added. Another copy's changes since the
+    // read stay. A lock held elsewhere delays the write, never loses it.
     void save();
 
     // The highest round open for play: 1 on a fresh install, 21 once round 20 is cleared.
@@ -31,6 +35,7 @@ class UserTable final : public eng::Sprite {
     // The initial row's values, kept when the file gives nothing.
     int no_ = 1;
     int visitCnt_ = 0;
-    // Whether select() got an answer from the file, a row or none.
-    bool read_ = false;
+    // What select() gave, which save() writes the changes from.
+    int readNo_ = 1;
+    int readVisitCnt_ = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "AppDelegate.h"
 #include "BuildSettings.h"
+#include "DBWrapper.h"
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "IconAd.h"
@@ -164,10 +165,10 @@ eng::InputScript loadScript(const std::string& path) {
     if (path.empty()) return script;
     std::string text, error;
     if (!eng::Files::readBoundedFile(path, kMaxInputBytes, text, error)) {
-        throw UsageError{"--input: cannot read " + path + ": " + error};
+        throw UsageError{"--input: cannot read " + eng::quoteForMessage(path) + ": " + error};
     }
     if (!eng::InputScript::parse(text, script, error)) {
-        throw UsageError{"--input " + path + ": " + error};
+        throw UsageError{"--input " + eng::quoteForMessage(path) + ": " + error};
     }
     return script;
 }
@@ -213,7 +214,8 @@ int run(const Options& options) {
     files.setWritablePath(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
     if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
     if (!eng::HttpClient::getInstance().setExtraCaFile(options.caFile)) {
-        throw UsageError{"--ca-file: cannot read " + options.caFile + " (a PEM file of at most " +
+        throw UsageError{"--ca-file: cannot use " + eng::quoteForMessage(options.caFile) +
+                         " (a PEM certificate file of at most " +
                          std::to_string(eng::HttpClient::kMaxCaFileBytes) + " bytes)"};
     }
 
@@ -233,15 +235,13 @@ int run(const Options& options) {
         return kExitUsage;
     }
 
-    // Headless runs report every end of a round on stdout, for replays and tools.
+    // Every end of a round goes to stdout, headless or in a window, for replays and tools.
     bool outcome = false;
-    Haikei::setOutcomeObserver(
-        [&outcome, headless = options.headless](bool goal, int frame, int r) {
-            outcome = true;
-            if (!headless) return;
-            std::printf("result: %s frame=%d round=%d\n", goal ? "goal" : "miss", frame, r);
-            std::fflush(stdout);
-        });
+    Haikei::setOutcomeObserver([&outcome](bool goal, int frame, int r) {
+        outcome = true;
+        std::printf("result: %s frame=%d round=%d\n", goal ? "goal" : "miss", frame, r);
+        std::fflush(stdout);
+    });
     // A headless run has nobody to look at a browser window.
     if (options.headless) NativeBridge::setBrowserCommand("");
     const int round = options.round;
@@ -267,6 +267,8 @@ int run(const Options& options) {
         std::printf("result: none frames=%lu round=%d\n", frame, round);
         status = kExitNoResult;
     }
+    // A save still kept out by another process's lock gets one more wait.
+    DBWrapper::getInstance()->writeWaitingBeforeExit();
     eng::SceneManager::getInstance().resetForLaunch();
     Haikei::setOutcomeObserver(nullptr);
     return status;

@@ -1,8 +1,8 @@
 // Runs inside the module before the game starts: the page's query string
 // becomes the program's arguments, the resource packs the page downloaded
 // and an input script named there go into the file system, and the writable
-// directory is mounted on the IndexedDB storage-access.js chose and loaded
-// from it. Module.quibHost is what the game asks of the page.
+// directory is loaded from the browser's storage storage-access.js chose
+// (save-store.js). Module.quibHost is what the game asks of the page.
 (function () {
   Module['quibScriptLoaded']();
   const query = new URLSearchParams(location.search);
@@ -28,20 +28,14 @@
       }
       removeRunDependency('quib-packs');
     }, function () { /* the splash says so; the game cannot start */ });
-    FS.mkdir('/data');
-    FS.mount(IDBFS, {}, '/data');
     addRunDependency('quib-save');
     Module['quibStorage'].ready.then(function (chosen) {
-      if (!chosen) {
-        removeRunDependency('quib-save');
-        return;
-      }
+      if (!chosen) return FS.mkdir('/data');
       keepIn(chosen);
-      FS.syncfs(true, function (error) {
-        if (error) console.error('quib: cannot load the save directory: ' + error);
-        removeRunDependency('quib-save');
-      });
-    });
+      return quibSaveStore.load();
+    }).catch(function (error) {
+      console.error('quib: cannot load the save directory: ' + error);
+    }).finally(function () { removeRunDependency('quib-save'); });
     if (query.has('input')) {
       addRunDependency('quib-input');
       fetch(new URL(query.get('input'), location.href))
@@ -60,7 +54,8 @@
   let storage = null;
   function keepIn(chosen) {
     storage = chosen;
-    IDBFS.indexedDB = function () { return chosen.indexedDB; };
+    Module['quibIndexedDB'] = function () { return chosen.indexedDB; };
+    Module['quibLocks'] = function () { return chosen.locks; };
   }
   // Storage given later, from a tap: an empty one takes the visit's
   // progress; a save already there is loaded as the game starts, so the page
@@ -71,7 +66,7 @@
   Module['quibStorage'].onGranted = function (granted) {
     if (!granted.saved) {
       keepIn(granted);
-      persist();
+      quibSaveStore.change(function () {});
     } else if (!restartedForSave) {
       window.name = 'quib-restarted-for-save';
       location.reload();
@@ -80,23 +75,13 @@
     }
   };
 
-  // One write-through at a time; writes that come meanwhile are folded into
-  // one more after it.
-  let persisting = false, again = false;
-  function persist() {
-    if (!storage) return;
-    if (persisting) { again = true; return; }
-    persisting = true;
-    FS.syncfs(false, function (error) {
-      if (error) console.error('quib: cannot save to the browser storage: ' + error);
-      persisting = false;
-      if (again) { again = false; persist(); }
-      else if (Module['onPersisted']) Module['onPersisted']();
-    });
-  }
-
   Module['quibHost'] = {
-    persist: persist,
+    changeFiles: function () {
+      const run = function () { Module['_eng_host_run_file_changes'](); };
+      if (storage) quibSaveStore.change(run);
+      else run();
+    },
+    keepFiles: quibSaveStore.keep,
     openInNewTab: function (url) { window.open(url, '_blank', 'noopener'); },
     share: function (text, picturePath) {
       const copy = function () {

@@ -89,6 +89,51 @@ TEST(CoreInputScriptTest, BadLineIsNamedByItsNumber) {
     }
 }
 
+// Each touch's dispatch looks through the fingers down, so a script may hold
+// at most a touch screen's worth at once; lifted fingers make room again.
+TEST(CoreInputScriptTest, AtMostSixtyFourFingersAreDownAtOnce) {
+    auto downs = [](int first, int count, int frame) {
+        std::string text;
+        for (int id = first; id < first + count; ++id) {
+            text += std::to_string(frame) + " down " + std::to_string(id) + " 10 10\n";
+        }
+        return text;
+    };
+    auto ups = [](int first, int count, int frame) {
+        std::string text;
+        for (int id = first; id < first + count; ++id) {
+            text += std::to_string(frame) + " up " + std::to_string(id) + " 10 10\n";
+        }
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::string error;  // "" when the script is accepted
+    } cases[] = {
+        {"64 at once", downs(0, 64, 1), ""},
+        {"a 65th", downs(0, 65, 1), "line 65: more than 64 fingers down at once"},
+        {"the same finger down again", downs(0, 64, 1) + downs(0, 64, 2), ""},
+        {"thousands, 64 at a time",
+         [&] {
+             std::string text;
+             for (int frame = 1; frame <= 200; ++frame) {
+                 text += downs(frame * 64, 64, 2 * frame) + ups(frame * 64, 64, 2 * frame + 1);
+             }
+             return text;
+         }(),
+         ""},
+        {"100000 at once", downs(0, 100000, 1), "line 65: more than 64 fingers down at once"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::InputScript script;
+        std::string error;
+        EXPECT_EQ(eng::InputScript::parse(c.text, script, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(CoreInputScriptTest, ControlBytesOfABadTokenAreEscaped) {
     eng::InputScript script;
     std::string error;

@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,16 @@ TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
     std::ofstream(hugeCa).close();
     ASSERT_EQ(truncate(hugeScript.c_str(), (16 << 20) + 1), 0);
     ASSERT_EQ(truncate(hugeCa.c_str(), (1 << 20) + 1), 0);
+    // Within the size, but no certificate: random bytes, and a marker around
+    // what is not base64.
+    const std::string noiseCa = data.file("noise-ca.pem");
+    std::string noise(5000, '\0');
+    unsigned state = 1;
+    for (char& byte : noise) byte = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    std::ofstream(noiseCa, std::ios::binary) << noise;
+    const std::string fakeCa = data.file("fake-ca.pem");
+    std::ofstream(fakeCa) << "-----BEGIN CERTIFICATE-----\nnot a certificate!\n"
+                             "-----END CERTIFICATE-----\n";
     const std::string dir = data.path();
     const BadCommand cases[] = {
         {{"--bogus"}, "--bogus"},
@@ -78,6 +90,8 @@ TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
         {{"--headless", "--data-dir", dir, "--ca-file", dir}, "--ca-file"},
         {{"--headless", "--data-dir", dir, "--ca-file", "/dev/zero"}, "--ca-file"},
         {{"--headless", "--data-dir", dir, "--ca-file", hugeCa}, "--ca-file"},
+        {{"--headless", "--data-dir", dir, "--ca-file", noiseCa}, "--ca-file"},
+        {{"--headless", "--data-dir", dir, "--ca-file", fakeCa}, "--ca-file"},
     };
     for (const BadCommand& c : cases) {
         harness::RunResult run = runQuib(c.args);
@@ -86,12 +100,29 @@ TEST(QuibBinary, BadFlagsExitTwoNamingTheFlag) {
     }
 }
 
+// A value or a path of 100 kB is quoted by a short prefix on every line.
 TEST(QuibBinary, LongBadValueIsQuotedByAShortPrefix) {
-    harness::RunResult run = runQuib({"--headless", "--round", std::string(100000, '9')});
-    EXPECT_EQ(run.exitCode, 2);
-    const std::string firstLine = run.err.substr(0, run.err.find('\n'));
-    EXPECT_LT(firstLine.size(), 200u) << firstLine.substr(0, 300);
-    EXPECT_NE(firstLine.find("\"9999"), std::string::npos) << firstLine.substr(0, 300);
+    const std::string longPath = "/tmp/" + std::string(100000, 'p');
+    const struct {
+        const char* flag;
+        std::string value;
+        const char* shown;
+    } cases[] = {
+        {"--round", std::string(100000, '9'), "\"9999"},
+        {"--input", longPath, "\"/tmp/ppp"},
+        {"--ca-file", longPath, "\"/tmp/ppp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        harness::RunResult run = runQuib({"--headless", c.flag, c.value});
+        EXPECT_EQ(run.exitCode, 2);
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LT(line.size(), 200u) << line.substr(0, 300);
+        }
+        EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err.substr(0, 300);
+        EXPECT_NE(run.err.find(c.flag), std::string::npos) << run.err.substr(0, 300);
+    }
 }
 
 TEST(QuibBinary, FrameAtThePixelBoundRuns) {
@@ -241,6 +272,54 @@ TEST(QuibBinary, RoundWithAnOutcomeExitsZeroAndEndsOnTheNextScreenShown) {
                   c.nextScreenShown ? "ResultLayer" : "GameLayer");
         EXPECT_TRUE(showsMoreThanBlack(data.file("shot.png")));
     }
+}
+
+// A window (SDL's dummy video driver here) paces the same steps as headless
+// runs and reports the same lines.
+TEST(QuibBinary, RoundInAWindowPrintsTheSameResultLines) {
+    const struct {
+        const char* frames;
+        int exitCode;
+        const char* line;
+    } cases[] = {
+        {"400", 0, "result: miss frame=176 round=2"},
+        {"30", 3, "result: none frames=30 round=2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        TempDir data;
+        harness::RunResult run =
+            runQuib({"--round", "2", "--frames", c.frames, "--data-dir", data.path()},
+                    {"SDL_VIDEODRIVER=dummy"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(harness::linesStartingWith(run.out, "result:"), std::vector<std::string>{c.line});
+    }
+}
+
+// Round 1's replay reaches its goal at frame 969; the pause button at 980 and
+// the dialog's yes at 1000 come after the round was decided and saved.
+TEST(QuibBinary, GiveUpAfterTheGoalKeepsTheClearedRound) {
+    TempDir data;
+    std::ofstream(data.file("giveup.txt"))
+        << harness::readFile(std::string(QUIB_TEST_SOURCE_DIR) + "/replays/round_01.txt")
+        << "980 down 9 277 483\n981 up 9 277 483\n1000 down 9 217 247\n1001 up 9 217 247\n";
+    harness::RunResult run =
+        runQuib({"--headless", "--round", "1", "--input", data.file("giveup.txt"), "--frames",
+                 "1400", "--data-dir", data.path(), "--dump-scene", data.file("scene.json")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(harness::linesStartingWith(run.out, "result:"),
+              std::vector<std::string>{"result: goal frame=969 round=1"});
+    EXPECT_EQ(screenType(readDump(data.file("scene.json"))), "SelectLayer");
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_open(data.file("brimola.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "select no from user_table where id = 1", -1, &statement, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 2);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 }
 
 TEST(QuibBinary, RoundWithoutOutcomeReportsNoneAndExitsThree) {

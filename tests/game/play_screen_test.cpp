@@ -1,5 +1,7 @@
 // The play screen: its layout, the steering band's touch rules, pause and
 // give-up, and what a cleared round saves.
+#include <sqlite3.h>
+
 #include "ClearLayer.h"
 #include "ResultLayer.h"
 #include "SelectLayer.h"
@@ -246,18 +248,84 @@ TEST_F(ScreenTest, ClearingSavesOnlyTheNewestRoundAndMovesOn) {
     }
 }
 
-TEST_F(ScreenTest, GivingUpDuringTheGoalDelayLeavesOnce) {
+// From the step of the goal or the miss the round is decided: the pause
+// button and the back key only click, and the round's own delay leads on.
+TEST_F(ScreenTest, OnceTheRoundIsDecidedNothingOpensTheDialog) {
+    const struct {
+        const char* name;
+        bool goal;
+        bool key;
+    } cases[] = {
+        {"pause button after the goal", true, false},
+        {"back key after the goal", true, true},
+        {"pause button after a miss", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameLayer* layer = play(1);
+        Haikei* world = layer->getHaikei();
+        const int before = UserTable::create()->getNo();
+        if (c.goal) {
+            world->goal();
+        } else {
+            world->miss(0);
+        }
+        app.seconds(1.0f);
+        app.clearObserved();
+        if (c.key) {
+            app.key(eng::KeyCode::Back);
+        } else {
+            tapImage(layer, "pause_btn_stop.png");
+        }
+        EXPECT_EQ(app.soundFiles(), std::vector<std::string>{"cursor27.wav"});
+        EXPECT_FALSE(eng::SceneManager::getInstance().isPaused());
+        EXPECT_FALSE(layer->getIsPause());
+        EXPECT_FALSE(dialog(layer)->isVisible());
+        app.seconds(1.2f);
+        if (c.goal) {
+            EXPECT_NE(app.screenAs<SelectLayer>(), nullptr);
+            EXPECT_EQ(UserTable::create()->getNo(), 2);
+        } else {
+            EXPECT_NE(app.screenAs<ResultLayer>(), nullptr);
+            EXPECT_EQ(UserTable::create()->getNo(), before);
+        }
+    }
+}
+
+// Another process holds the save file through the whole clear: the clear
+// waits, round select already shows it, and it lands once the lock is gone.
+TEST_F(ScreenTest, ClearMetByAHeldLockLandsOnceTheLockIsReleased) {
     saveNo(1);
     GameLayer* layer = play(1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((app.dataDir() + "/brimola.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto storedNo = [other] {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(other, "select no from user_table where id = 1", -1, &statement,
+                           nullptr);
+        const int no =
+            sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return no;
+    };
+
     layer->getHaikei()->goal();
-    // The goal's delay runs out while the fade of the give-up is under way.
-    app.seconds(1.3f);
-    layer->stop();
-    layer->yes();
-    app.seconds(2.0f);
-    // The give-up won the screen; the goal, reached before it, kept its clear.
-    EXPECT_NE(app.screenAs<ResultLayer>(), nullptr);
-    EXPECT_EQ(UserTable::create()->getNo(), 2);
+    EXPECT_TRUE(
+        std::any_of(app.logLines().begin(), app.logLines().end(),
+                    [](const std::string& line) { return line.rfind("保存待ち : ", 0) == 0; }));
+    app.seconds(2.2f);
+    ASSERT_NE(app.screenAs<SelectLayer>(), nullptr);
+    EXPECT_TRUE(app.logged("no:2")) << "round select shows the clear that waits";
+    app.frames(10);
+    EXPECT_EQ(storedNo(), 1);
+    EXPECT_FALSE(app.logged("保存完了"));
+
+    ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    app.frames(1);
+    EXPECT_TRUE(app.logged("保存完了"));
+    EXPECT_EQ(storedNo(), 2);
+    sqlite3_close(other);
 }
 
 }  // namespace

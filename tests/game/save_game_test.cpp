@@ -85,9 +85,10 @@ TEST_P(UnusableSaveFile, GameStartsPlaysAndLeavesTheFileAsItWas) {
     // goes on to the next screen.
     for (int second = 0; second < 60 && app.screenAs<GameLayer>(); ++second) app.seconds(1);
     EXPECT_TRUE(app.screenAs<SelectLayer>() || app.screenAs<ResultLayer>());
-    // Progress that was never read is never written, not even by a cleared round.
-    EXPECT_FALSE(std::any_of(app.logLines().begin(), app.logLines().end(),
-                             [](const std::string& line) { return line.rfind("UPDATE", 0) == 0; }));
+    // The launch's count is tried, and refused by what stands there.
+    EXPECT_TRUE(
+        std::any_of(app.logLines().begin(), app.logLines().end(),
+                    [](const std::string& line) { return line.rfind("UPDATE 失敗 : ", 0) == 0; }));
 
     EXPECT_EQ(readBytes(root_ + "/" + fault.file), fault.bytes);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/brimola.db-journal"));

@@ -147,8 +147,8 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
         for (const std::string& line : c.expectedLog) EXPECT_TRUE(logged(line)) << line;
         EXPECT_TRUE(loggedStartingWith("Assert failed: Select UserTable error."));
         EXPECT_FALSE(loggedStartingWith("初期データ"));
-        // Nothing was read, so nothing is written.
-        EXPECT_FALSE(loggedStartingWith("UPDATE"));
+        // The change is tried, and refused by what stands there.
+        EXPECT_TRUE(loggedStartingWith("UPDATE 失敗 : "));
         if (*c.untouched) {
             EXPECT_EQ(readBytes(untouchedPath), before);
         }
@@ -192,7 +192,10 @@ TEST_F(SaveFileTest, NothingToReadGivesTheInitialRow) {
 // Another process holds the file locked while a record is read: the record
 // plays on with the initial values, and its save must not write them over the
 // progress that is still on disk.
-TEST_F(SaveFileTest, RecordThatCouldNotBeReadNeverSaves) {
+// A read that meets a lock held past the wait goes on with the row as this
+// copy last saw it; what the record then changes is still added to the row
+// as stored.
+TEST_F(SaveFileTest, RecordReadUnderALockGoesOnFromTheRowLastSeen) {
     DBWrapper::getInstance()->createTable();
     UserTable* stored = UserTable::create();
     stored->setNo(7);
@@ -208,19 +211,13 @@ TEST_F(SaveFileTest, RecordThatCouldNotBeReadNeverSaves) {
     sqlite3_close(other);
 
     ASSERT_NE(unread, nullptr);
-    EXPECT_EQ(unread->getNo(), 1);
-    EXPECT_EQ(unread->getVisitCnt(), 0);
-    EXPECT_EQ(log_.size(), 1u);
+    EXPECT_TRUE(loggedStartingWith("Assert failed: Select UserTable error."));
+    EXPECT_EQ(unread->getNo(), 7);
+    EXPECT_EQ(unread->getVisitCnt(), 9);
     unread->setVisitCnt(unread->getVisitCnt() + 1);
     unread->save();
     EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 7);
-    EXPECT_EQ(queryIntDirect("select visit_cnt from user_table where id = 1"), 9);
-    // A record read once the lock is gone saves as ever.
-    UserTable* later = UserTable::create();
-    EXPECT_EQ(later->getNo(), 7);
-    later->setNo(8);
-    later->save();
-    EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 8);
+    EXPECT_EQ(queryIntDirect("select visit_cnt from user_table where id = 1"), 10);
 }
 
 // A child saves the row in a loop and is killed at a random moment, again and

@@ -154,10 +154,7 @@ describe('in another site\'s frame', () => {
         const result = await waitUntil(frame, 'a result line', () => messages.find((m) => m.text.startsWith('result:')));
         assert.match(result.text, /^result: goal /);
         await waitForLayer(frame, 'SelectLayer');
-        await waitUntil(frame, 'the save written through', () => frame.evaluate(() => new Promise((resolve) => {
-          Module.onPersisted = () => resolve(true);
-          Module.quibHost.persist();
-        })));
+        await frame.evaluate(() => Module.quibSaveStore.settled());
         assert.equal(ours(messages, log).length, 1);
         messages.length = 0;
         frame = await openPortal(page, '');

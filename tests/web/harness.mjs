@@ -130,3 +130,15 @@ export async function waitForScene(page) {
   await waitUntil(page, 'the first frame',
     () => page.evaluate(() => performance.getEntriesByName('quib-first-frame').length > 0).catch(() => false));
 }
+
+// A new page of `context` at `url`, once the game has drawn its first frame;
+// `logs` collects its console.
+export async function openPage(context, url) {
+  const page = await context.newPage();
+  const logs = [];
+  page.on('console', (message) => logs.push(message.text()));
+  page.on('pageerror', (error) => logs.push('pageerror: ' + error.message));
+  await page.goto(url);
+  await waitForScene(page);
+  return { page, logs };
+}

@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchProfile } from './browser.mjs';
 import {
-  keep, kHungMs, phone, root, site, siteAndBrowser, startServer, steps, waitForScene, waitForSteps,
+  keep, kHungMs, openPage, phone, root, site, siteAndBrowser, startServer, steps, waitForScene, waitForSteps,
   waitUntil, webBuild,
 } from './harness.mjs';
 import { nodes, scene, tap, tapButton, toPage, waitForLayer } from './screen.mjs';
@@ -28,12 +28,7 @@ before(() => {
 // A fresh phone (its own storage) with the page open; `logs` collects the console.
 async function openPhone(query = '', options = {}) {
   const context = await opened.browser.newContext({ ...phone, ...options });
-  const page = await context.newPage();
-  const logs = [];
-  page.on('console', (message) => logs.push(message.text()));
-  page.on('pageerror', (error) => logs.push('pageerror: ' + error.message));
-  await page.goto(`${opened.base}/index.html${query}`);
-  await waitForScene(page);
+  const { page, logs } = await openPage(context, `${opened.base}/index.html${query}`);
   return { context, page, logs };
 }
 
@@ -41,8 +36,7 @@ async function openPhone(query = '', options = {}) {
 async function waitForWriteThrough(page) {
   await page.evaluate(() => {
     window.quibWrittenThrough = false;
-    Module.onPersisted = () => { window.quibWrittenThrough = true; };
-    Module.quibHost.persist();
+    Module.quibSaveStore.settled().then(() => { window.quibWrittenThrough = true; });
   });
   await waitUntil(page, 'the save written through', () => page.evaluate(() => window.quibWrittenThrough));
 }
@@ -306,7 +300,16 @@ describe('screens', () => {
 
   // The strip falls back to its four local icons whenever the list does not arrive whole.
   const fallbacks = [
-    { name: 'no promotion server', promo: async () => 'http://127.0.0.1:9' },
+    { name: 'no promotion server', promo: async () => 'https://127.0.0.1:9' },
+    {
+      // It would answer; the game never asks it.
+      name: 'a plain-HTTP promotion server',
+      promo: async () => {
+        const [, port] = await startServer([path.join(root, 'tools/promo-server/promo_server.py'), '--port', '0',
+          '--dir', mkdtempSync(path.join(tmpdir(), 'quib-web-plain-')), '--plain'], /port (\d+)/);
+        return `http://127.0.0.1:${port}`;
+      },
+    },
     {
       name: 'a list over 256 KiB',
       promo: async () => {
@@ -630,8 +633,7 @@ test('a downloaded name in characters the label font lacks is drawn, and cut to 
   const promo = `https://127.0.0.1:${port}`;
   const { context, page } = await openPhone(`?promo=${promo}`, { ignoreHTTPSErrors: true });
   try {
-    await page.goto(`${opened.base}/index.html?promo=${promo}`);
-    await waitForScene(page);
+    await relaunch(page, `?promo=${promo}`);  // the second launch opens on the title
     await waitForLayer(page, 'TitleLayer');
     // The list request's end: its own timeouts bound it.
     const [label] = await waitUntil(page, 'the name label', async () => {

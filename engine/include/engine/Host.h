@@ -5,6 +5,7 @@
 // phone's activity is reached over JNI by the game itself.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -23,9 +24,17 @@ class Host {
     virtual void sharePost(const std::string& text, const std::string& picture) = 0;
     // Shows or hides the host's own views beside the game.
     virtual void setViewsShown(bool shown) = 0;
-    // Called after the game changed a file in the writable directory, for a
-    // host that keeps it elsewhere (a browser's storage); returns at once.
-    virtual void writableFilesChanged() = 0;
+    // Runs `change`, which changes files of the writable directory, where no
+    // other copy of the app changes them meanwhile, and keeps the result. The
+    // desktop and the phone run it at once (the files' own locks guard
+    // them). A browser runs it later, between frames: once this tab holds the
+    // lock that all the app's tabs honour and has read the stored files
+    // again; it then writes them back and tells the other tabs, which read
+    // them again.
+    virtual void changeWritableFiles(std::function<void()> change) = 0;
+    // Asks that the writable files be kept even when the device runs short
+    // of space: called once they hold something a player would miss.
+    virtual void keepWritableFiles() = 0;
     // Whether the app may end itself: a page cannot close its tab, but it can
     // leave through the browser's history when that is its own.
     virtual bool mayQuit() const = 0;

@@ -48,9 +48,10 @@ class HttpClient final {
     // Queues the request; never blocks on the network.
     void send(HttpRequest request);
     // A PEM certificate trusted besides the system's; "" for none. Read at
-    // once (a regular file of at most kMaxCaFileBytes); a file that cannot be
-    // read is logged, the system's store alone is trusted and the result is
-    // false. Applies to requests sent afterwards.
+    // once (a regular file of at most kMaxCaFileBytes holding a PEM
+    // certificate); a file that cannot be read or holds none is logged, the
+    // system's store alone is trusted and the result is false. Applies to
+    // requests sent afterwards.
     static constexpr size_t kMaxCaFileBytes = 1 << 20;
     bool setExtraCaFile(const std::string& path);
     // Runs the handlers of finished requests; main thread only.

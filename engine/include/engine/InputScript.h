@@ -22,9 +22,14 @@ struct ScriptEvent {
 };
 
 struct InputScript {
+    // More fingers than any touch screen reports at once; each touch's
+    // dispatch looks through those that are down.
+    static constexpr size_t kMaxFingersDown = 64;
+
     std::vector<ScriptEvent> events;  // in file order, frames non-decreasing
 
-    // False with `error` naming the line number ("line 3: ...") on a bad line.
+    // False with `error` naming the line number ("line 3: ...") on a bad
+    // line, or on the down that holds more than kMaxFingersDown at once.
     static bool parse(const std::string& text, InputScript& out, std::string& error);
     // Queues on the scene manager every event of `frame`.
     void queueFrame(unsigned long frame) const;

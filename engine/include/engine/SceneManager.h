@@ -6,6 +6,7 @@
 // step and its drawing (advanceFrame), drawn before the pool is drained.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,11 @@ class SceneManager final {
     // Steps run since start-up (every step while the main loop runs).
     unsigned long getTotalFrames() const { return totalFrames_; }
 
+    // Runs `task` at the start of every step from the next one on, paused or
+    // not and whatever the scene, until it returns true: for work that
+    // outlives any one screen.
+    void repeatEachStepUntilDone(std::function<bool()> task);
+
     Scheduler& getScheduler() { return scheduler_; }
     ActionManager& getActionManager() { return actionManager_; }
     EventDispatcher& getEventDispatcher() { return eventDispatcher_; }
@@ -128,6 +134,7 @@ class SceneManager final {
     bool isStepping() const { return mainLoopRunning_ && !endRequested_; }
     // A step up to, not including, the frame release pool.
     void runStep(float dt);
+    void runStepTasks();
     void dispatchInput();
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     struct QueuedInput;
@@ -159,6 +166,7 @@ class SceneManager final {
     // Touches that went down while input was closed and are still down.
     std::vector<Touch> downWhileClosed_;
     std::vector<Touch*> batch_;  // reused: one touch per dispatch
+    std::vector<std::function<bool()>> stepTasks_;
     Scheduler scheduler_;
     ActionManager actionManager_;
     EventDispatcher eventDispatcher_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <unordered_set>
 
 #include "engine/Quote.h"
 #include "engine/SceneManager.h"
@@ -87,6 +88,7 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
     error.clear();
     std::istringstream in(text);
     unsigned long lineNumber = 0;
+    std::unordered_set<int> down;
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -97,6 +99,17 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
             event.frame < out.events.back().frame) {
             problem = "frame " + std::to_string(event.frame) + " comes after frame " +
                       std::to_string(out.events.back().frame);
+        }
+        if (problem.empty() && hasEvent && !event.isKey) {
+            if (event.phase == TouchPhase::Began) {
+                down.insert(event.id);
+                if (down.size() > kMaxFingersDown) {
+                    problem =
+                        "more than " + std::to_string(kMaxFingersDown) + " fingers down at once";
+                }
+            } else if (event.phase == TouchPhase::Ended) {
+                down.erase(event.id);
+            }
         }
         if (!problem.empty()) {
             error = "line " + std::to_string(lineNumber) + ": " + problem;

@@ -3,7 +3,8 @@
 // One frame (advanceFrame) always runs in this order, and replays depend on it:
 //   0. a pending scene change: a plain replace swaps now; a fade advances,
 //      swapping the scenes when it reaches its darkest point;
-//   1. completed HTTP requests, then the input queued for this frame (all of
+//   1. the tasks repeated at each step, completed HTTP requests, then the input queued for this
+//   frame (all of
 //      it held back while a fade runs; a touch that went down meanwhile and
 //      is still down when the fade is over begins then, where it is now);
 //   2. scheduled updates, then one-shot callbacks that fall due;
@@ -247,11 +248,25 @@ void SceneManager::runStep(float dt) {
     ++totalFrames_;
     scheduler_.beginFrame();
     advanceFade(dt);
+    runStepTasks();
     HttpClient::getInstance().dispatchCompleted();
     dispatchInput();
     if (!paused_) {
         scheduler_.update(dt);
         actionManager_.update(dt);
+    }
+}
+
+void SceneManager::repeatEachStepUntilDone(std::function<bool()> task) {
+    stepTasks_.push_back(std::move(task));
+}
+
+void SceneManager::runStepTasks() {
+    // A task may add another; it runs from the next step on.
+    std::vector<std::function<bool()>> running;
+    running.swap(stepTasks_);
+    for (auto& task : running) {
+        if (!task()) stepTasks_.push_back(std::move(task));
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Quote.h"
 
 namespace eng {
 
@@ -27,6 +28,35 @@ constexpr long kMaxRedirects = 5;
 void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Whether `text` holds a PEM certificate block: base64 between its two
+// markers, decoding to a DER sequence. curl would only find out, request by
+// request, that a file of anything else trusts nothing.
+bool holdsPemCertificate(const std::string& text) {
+    static const std::string begin = "-----BEGIN CERTIFICATE-----";
+    static const std::string end = "-----END CERTIFICATE-----";
+    static const std::string base64 =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t from = text.find(begin); from != std::string::npos;
+         from = text.find(begin, from + 1)) {
+        const size_t bodyStart = from + begin.size();
+        const size_t bodyEnd = text.find(end, bodyStart);
+        if (bodyEnd == std::string::npos) return false;
+        std::string body;
+        bool clean = true;
+        for (size_t i = bodyStart; i < bodyEnd && clean; ++i) {
+            const char c = text[i];
+            if (base64.find(c) != std::string::npos || c == '=') {
+                body += c;
+            } else {
+                clean = c == '\n' || c == '\r' || c == ' ' || c == '\t';
+            }
+        }
+        // A DER SEQUENCE starts with 0x30, which base64 writes as 'M'.
+        if (clean && body.size() >= 4 && body[0] == 'M') return true;
+    }
+    return false;
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
@@ -171,12 +201,16 @@ bool HttpClient::setExtraCaFile(const std::string& path) {
     if (!path.empty()) {
         initCurlOnce();
         std::string extra, system, error;
-        if (Files::readBoundedFile(path, kMaxCaFileBytes, extra, error)) {
+        if (!Files::readBoundedFile(path, kMaxCaFileBytes, extra, error)) {
+            log("HttpClient: cannot read the CA file %s: %s", quoteForMessage(path).c_str(),
+                error.c_str());
+        } else if (!holdsPemCertificate(extra)) {
+            log("HttpClient: the CA file %s holds no PEM certificate",
+                quoteForMessage(path).c_str());
+        } else {
             // A missing system bundle just leaves the extra certificate alone.
             readWholeFile(systemCaFile(), system);
             bundle = std::make_shared<const std::string>(system + "\n" + extra);
-        } else {
-            log("HttpClient: cannot read the CA file %s: %s", path.c_str(), error.c_str());
         }
     }
     std::lock_guard<std::mutex> lock(mutex_);

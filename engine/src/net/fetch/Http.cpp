@@ -12,10 +12,13 @@
 
 #include <emscripten/fetch.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <exception>
 
 #include "engine/Log.h"
+#include "engine/Quote.h"
 
 namespace eng {
 
@@ -37,10 +40,29 @@ HttpClient::HttpClient() = default;
 // their reference until the scene graph abandons them, as on the desktop.
 HttpClient::~HttpClient() = default;
 
+namespace {
+
+// The list and its icons come over TLS only, as on the desktop; the browser
+// itself keeps an https page from being redirected to plain http.
+bool isHttps(const std::string& url) {
+    static const std::string scheme = "https://";
+    return url.size() > scheme.size() &&
+           std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+}  // namespace
+
 void HttpClient::send(HttpRequest request) {
     auto job = std::make_unique<Job>();
     job->id = keepHandler(request);
     job->request = std::move(request);
+    if (!isHttps(job->request.url)) {
+        job->response.error = "not an https address: " + quoteForMessage(job->request.url);
+        done_.push_back(std::move(job));
+        return;
+    }
 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);

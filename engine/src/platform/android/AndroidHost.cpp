@@ -16,7 +16,8 @@ class AndroidHost final : public Host {
     }
     void sharePost(const std::string&, const std::string&) override {}
     void setViewsShown(bool) override {}
-    void writableFilesChanged() override {}
+    void changeWritableFiles(std::function<void()> change) override { change(); }
+    void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     void setAddressOpener(std::string) override {}
 };

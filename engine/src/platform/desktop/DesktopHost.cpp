@@ -56,7 +56,8 @@ class DesktopHost final : public Host {
         }
     }
     void setViewsShown(bool) override {}
-    void writableFilesChanged() override {}
+    void changeWritableFiles(std::function<void()> change) override { change(); }
+    void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     void setAddressOpener(std::string command) override { browserCommand_ = std::move(command); }
 

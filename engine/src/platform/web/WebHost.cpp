@@ -3,6 +3,8 @@
 // call is a no-op where it is missing.
 #include <emscripten.h>
 
+#include <vector>
+
 #include "engine/Files.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
@@ -41,18 +43,39 @@ class WebHost final : public Host {
     void setViewsShown(bool shown) override {
         callHost(shown ? "showViews" : "hideViews", nullptr, nullptr);
     }
-    // In a browser the writable files only last once written through to its storage.
-    void writableFilesChanged() override { callHost("persist", nullptr, nullptr); }
+    // The page calls back (runFileChanges) once it may; changes asked for
+    // meanwhile wait for that one call.
+    void changeWritableFiles(std::function<void()> change) override {
+        fileChanges_.push_back(std::move(change));
+        callHost("changeFiles", nullptr, nullptr);
+    }
+    void keepWritableFiles() override { callHost("keepFiles", nullptr, nullptr); }
+    void runFileChanges() {
+        std::vector<std::function<void()>> changes;
+        changes.swap(fileChanges_);
+        for (auto& change : changes) change();
+    }
     bool mayQuit() const override { return pageMayLeave(); }
     // The browser is already there.
     void setAddressOpener(std::string) override {}
+
+  private:
+    std::vector<std::function<void()>> fileChanges_;
 };
 
-}  // namespace
-
-Host& Host::getInstance() {
+WebHost& webHost() {
     static WebHost host;
     return host;
 }
 
+}  // namespace
+
+Host& Host::getInstance() { return webHost(); }
+
 }  // namespace eng
+
+// The page's call, with the writable files freshly read under its lock:
+// what the game asked to change is changed now, and the page writes it back.
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_host_run_file_changes() {
+    eng::webHost().runFileChanges();
+}

@@ -1,0 +1,181 @@
+// Two or more copies of the game on one save file: this process is one copy,
+// the quib binary the others. Whatever the order of their reads and writes,
+// a cleared round stays open and every launch is counted.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "DBWrapper.h"
+#include "RunQuib.h"
+#include "UserTable.h"
+#include "save_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kRound1Replay = std::string(QUIB_TEST_SOURCE_DIR) + "/replays/round_01.txt";
+
+// A quib that plays round 1's replay to its goal on `dataDir`, launch and clear.
+std::vector<std::string> clearRound1(const std::string& dataDir) {
+    return {"--headless", "--round", "1",          "--input", kRound1Replay,
+            "--frames",   "1300",    "--data-dir", dataDir};
+}
+
+// A quib started in the background, its log (stderr) read line by line.
+class Copy final {
+  public:
+    explicit Copy(const std::vector<std::string>& args) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        std::vector<std::string> argv = {QUIB_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& arg : argv) raw.push_back(arg.data());
+        raw.push_back(nullptr);
+        if (posix_spawn(&pid_, QUIB_BINARY, &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        log_ = fdopen(pipeEnds[0], "r");
+    }
+    ~Copy() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            wait();
+        }
+        if (log_) fclose(log_);
+    }
+
+    // Reads the log until a line starts with `prefix`; false if it ends first.
+    bool waitForLine(const std::string& prefix) {
+        char* line = nullptr;
+        size_t size = 0;
+        bool found = false;
+        while (!found && log_ && getline(&line, &size, log_) > 0) {
+            lines_.push_back(line);
+            found = lines_.back().rfind(prefix, 0) == 0;
+        }
+        free(line);
+        return found;
+    }
+    // The exit status once the copy has ended, its log read to the end.
+    int wait() {
+        waitForLine("\x01");
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool logged(const std::string& prefix) const {
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    }
+
+  private:
+    pid_t pid_ = -1;
+    FILE* log_ = nullptr;
+    std::vector<std::string> lines_;
+};
+
+class SaveCopiesTest : public SaveFileTest {
+  protected:
+    void SetUp() override {
+        SaveFileTest::SetUp();
+        DBWrapper::getInstance()->createTable();
+        execDirect("update user_table set no = 1, visit_cnt = 20");
+    }
+    void TearDown() override {
+        DBWrapper::setBetweenReadAndWrite(nullptr);
+        SaveFileTest::TearDown();
+    }
+    int storedNo() const { return queryIntDirect("select no from user_table where id = 1"); }
+    int storedVisits() const {
+        return queryIntDirect("select visit_cnt from user_table where id = 1");
+    }
+};
+
+// This copy counts a launch from a row it read before the other copy
+// launched and cleared round 1, as a copy stopped in a debugger between
+// reading and saving would.
+TEST_F(SaveCopiesTest, CopyThatReadBeforeAnotherClearedKeepsTheClear) {
+    UserTable* record = UserTable::create();
+    record->setVisitCnt(record->getVisitCnt() + 1);
+
+    harness::RunResult other = harness::runQuib(clearRound1(dir_));
+    ASSERT_EQ(other.exitCode, 0) << other.err;
+    ASSERT_EQ(storedNo(), 2);
+    ASSERT_EQ(storedVisits(), 21);
+
+    record->save();
+    EXPECT_EQ(storedNo(), 2) << "round 2 was locked again";
+    EXPECT_EQ(storedVisits(), 22);
+}
+
+// This copy stops inside its write, holding the file: the other copy's
+// launch and clear wait for it and land once it has written.
+TEST_F(SaveCopiesTest, CopyStoppedInsideItsWriteHoldsTheOtherOffUntilItIsDone) {
+    std::unique_ptr<Copy> other;
+    DBWrapper::setBetweenReadAndWrite([&] {
+        DBWrapper::setBetweenReadAndWrite(nullptr);
+        other = std::make_unique<Copy>(clearRound1(dir_));
+        ASSERT_TRUE(other->waitForLine("保存待ち : ")) << "the other copy never met the lock";
+    });
+    UserTable* record = UserTable::create();
+    record->setVisitCnt(record->getVisitCnt() + 1);
+    record->save();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(storedVisits(), 21) << "this copy's launch";
+
+    EXPECT_EQ(other->wait(), 0);
+    EXPECT_TRUE(other->logged("保存完了"));
+    EXPECT_EQ(storedNo(), 2);
+    EXPECT_EQ(storedVisits(), 22);
+}
+
+// Launches started together, each counting itself on one save.
+TEST_F(SaveCopiesTest, LaunchesStartedTogetherAreEachCounted) {
+    constexpr int kLaunches = 30;
+    std::vector<std::unique_ptr<Copy>> copies;
+    for (int i = 0; i < kLaunches; ++i) {
+        copies.push_back(std::make_unique<Copy>(
+            std::vector<std::string>{"--headless", "--frames", "2", "--data-dir", dir_}));
+    }
+    for (auto& copy : copies) EXPECT_EQ(copy->wait(), 0);
+    EXPECT_EQ(storedVisits(), 20 + kLaunches);
+    EXPECT_EQ(storedNo(), 1);
+}
+
+// A save file that is a symbolic link is never opened: the game goes on
+// with the initial row and the file the link names keeps every byte.
+TEST_F(SaveCopiesTest, SaveThatIsASymbolicLinkIsRefused) {
+    const std::string elsewhere = dir_ + "/elsewhere.db";
+    std::filesystem::rename(dbPath(), elsewhere);
+    std::filesystem::create_symlink(elsewhere, dbPath());
+    const std::string before = harness::readFile(elsewhere);
+    log_.clear();
+
+    DBWrapper::getInstance()->createTable();
+    UserTable* record = UserTable::create();
+    EXPECT_EQ(record->getNo(), 1);
+    EXPECT_EQ(record->getVisitCnt(), 0);
+    record->setNo(5);
+    record->save();
+
+    EXPECT_TRUE(logged("DB OPEN 失敗"));
+    EXPECT_TRUE(logged("DB: " + dbPath() + " はシンボリックリンクのため開かない"));
+    EXPECT_EQ(harness::readFile(elsewhere), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(dbPath()));
+}
+
+}  // namespace
