@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchPartitionedProfile } from './browser.mjs';
-import { phone, siteAndBrowser, waitForScene, waitUntil } from './harness.mjs';
+import { phone, siteAndBrowser, steps, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
 import { nodes, scene, shown, tapButton, waitForLayer } from './screen.mjs';
 
 const opened = siteAndBrowser();
@@ -120,6 +120,30 @@ describe('in another site\'s frame', () => {
       await page.evaluate(() => { Object.assign(document.querySelector('iframe').style, { width: '300px', height: '400px' }); });
       await waitUntil(frame, 'the canvas at 300 x 400 CSS pixels',
         async () => String(await backing()) === String([300 * ratio, 400 * ratio]), 120);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a round stands still while the portal hides its frame, and goes on once shown', async () => {
+    const context = await opened.browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      const frame = await openPortal(page, '?round=1');
+      await waitForSteps(frame, 30);
+      const display = (value) => page.evaluate((value) => { document.querySelector('iframe').style.display = value; }, value);
+      // The portal's own display frames measure the while.
+      const portalFrames = (count) => page.evaluate((count) => new Promise((resolve) => {
+        const next = () => (--count > 0 ? requestAnimationFrame(next) : resolve());
+        requestAnimationFrame(next);
+      }), count);
+      await display('none');
+      await portalFrames(5);
+      const hidden = await steps(frame);
+      await portalFrames(60);
+      assert.equal(await steps(frame), hidden);
+      await display('block');
+      await waitUntil(frame, 'the round going on', async () => (await steps(frame)) > hidden);
     } finally {
       await context.close();
     }
