@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchPartitionedProfile } from './browser.mjs';
-import { phone, siteAndBrowser, steps, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
+import { openPage, phone, siteAndBrowser, steps, storedRow, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
 import { nodes, scene, shown, tapButton, waitForLayer } from './screen.mjs';
 
 const opened = siteAndBrowser();
@@ -156,6 +156,19 @@ describe('in another site\'s frame', () => {
   // as the browser records it; the automation's own permission for it,
   // Browser.setPermission, only makes the request resolve: this chromium
   // then refuses the frame's storage handle).
+  // A phone's browser with storage partitioning, `granted` or not the game's
+  // storage access in portals on localhost.
+  function portalProfile(granted) {
+    const profile = mkdtempSync(path.join(tmpdir(), 'quib-web-portal-'));
+    if (granted) {
+      mkdirSync(path.join(profile, 'Default'));
+      const exception = 'http://127.0.0.1:*,http://localhost:*';
+      writeFileSync(path.join(profile, 'Default/Preferences'), JSON.stringify(
+        { profile: { content_settings: { exceptions: { storage_access: { [exception]: { setting: 1 } } } } } }));
+    }
+    return launchPartitionedProfile(profile, phone);
+  }
+
   // Only the game's own site's storage is the one its own page sees.
   const kept = [
     { name: 'partitioned to the portal', granted: false, log: /^quib: storage: the save is kept in this frame's IndexedDB$/ },
@@ -163,14 +176,7 @@ describe('in another site\'s frame', () => {
   ];
   for (const { name, granted, log } of kept) {
     test(`progress kept in storage ${name} survives a reload of the portal`, async () => {
-      const profile = mkdtempSync(path.join(tmpdir(), 'quib-web-portal-'));
-      if (granted) {
-        mkdirSync(path.join(profile, 'Default'));
-        const exception = 'http://127.0.0.1:*,http://localhost:*';
-        writeFileSync(path.join(profile, 'Default/Preferences'), JSON.stringify(
-          { profile: { content_settings: { exceptions: { storage_access: { [exception]: { setting: 1 } } } } } }));
-      }
-      const context = await launchPartitionedProfile(profile, phone);
+      const context = await portalProfile(granted);
       try {
         const page = context.pages()[0] || await context.newPage();
         const messages = listen(page);
@@ -197,4 +203,39 @@ describe('in another site\'s frame', () => {
       }
     });
   }
+
+  // The frame given the game's own storage and a tab of the game's own share
+  // one save as two tabs do: the tab, having loaded it earlier and frozen
+  // while the frame clears a round, keeps that clear when it writes its own.
+  test('a frame with storage access and a tab of the game\'s own keep each other\'s progress', async () => {
+    const context = await portalProfile(true);
+    try {
+      // Round 1 cleared first: round 2 is then the newest open round.
+      const first = await openPage(context, `${opened.base}/index.html?round=1&input=replays/round_01.txt&fast=1&frames=4000`);
+      await waitUntil(first.page, 'round 1 cleared', () => first.logs.includes('result: goal frame=969 round=1'));
+      await first.page.evaluate(() => Module.quibSaveStore.settled());
+      await first.page.close();
+
+      const tab = await openPage(context, `${opened.base}/index.html?round=1&input=replays/round_01.txt&frames=4000`);
+      await waitUntil(tab.page, 'the tab playing', async () => (await steps(tab.page)) >= 60);
+      await tab.page.evaluate(() => Module.quibSaveStore.settled());
+      const lifecycle = await context.newCDPSession(tab.page);
+      await lifecycle.send('Page.enable');
+      await lifecycle.send('Page.setWebLifecycleState', { state: 'frozen' });
+
+      const page = await context.newPage();
+      const messages = listen(page);
+      const frame = await openPortal(page, '?round=2&input=replays/round_02.txt&fast=1&frames=4000');
+      await waitUntil(frame, 'result of round 2', () => messages.find((m) => m.text.startsWith('result: goal')));
+      await frame.evaluate(() => Module.quibSaveStore.settled());
+
+      await lifecycle.send('Page.setWebLifecycleState', { state: 'active' });
+      await tab.page.bringToFront();
+      await waitUntil(tab.page, 'the tab\'s goal', () => tab.logs.includes('result: goal frame=969 round=1'));
+      await tab.page.evaluate(() => Module.quibSaveStore.settled());
+      assert.deepEqual(await storedRow(tab.page), { no: 3, visits: 3 }, 'round 3 open: the frame\'s clear kept');
+    } finally {
+      await context.close();
+    }
+  });
 });
