@@ -1,7 +1,7 @@
 // Runs inside the module before the game starts: the page's query string
 // becomes the program's arguments, the resource packs the page downloaded
 // and an input script named there go into the file system, and the writable
-// directory is loaded from the browser's storage storage-access.js chose
+// directory is loaded from the storage storage-access.js chose
 // (save-store.js). Module.quibHost is what the game asks of the page.
 (function () {
   Module['quibScriptLoaded']();
