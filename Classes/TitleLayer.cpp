@@ -115,7 +115,8 @@ void TitleLayer::touchBtn(int code) {
 }
 
 void TitleLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
-    // A web page cannot close its tab; there the back key leaves the player on the title.
+    // Where the app cannot end itself (a web page in another site's frame)
+    // the back key leaves the player on the title.
     if (key == eng::KeyCode::Back && eng::Host::getInstance().mayQuit()) {
         eng::SceneManager::getInstance().end();
     }

@@ -1,8 +1,8 @@
 // Runs inside the module before the game starts: the page's query string
 // becomes the program's arguments, the resource packs the page downloads
 // and an input script named there go into the file system, and the writable
-// directory is loaded from the browser's storage (save-store.js). Module.quibHost is
-// what the game asks of the page.
+// directory is loaded from the storage storage-access.js chose
+// (save-store.js). Module.quibHost is what the game asks of the page.
 (function () {
   Module['quibScriptLoaded']();
   const query = new URLSearchParams(location.search);
@@ -38,7 +38,11 @@
       later.then(function () { removeRunDependency('quib-later-pictures'); });
     }
     addRunDependency('quib-save');
-    quibSaveStore.load().catch(function (error) {
+    Module['quibStorage'].ready.then(function (chosen) {
+      if (!chosen) return FS.mkdir('/data');
+      keepIn(chosen);
+      return quibSaveStore.load();
+    }).catch(function (error) {
       console.error('quib: cannot load the save directory: ' + error);
     }).finally(function () { removeRunDependency('quib-save'); });
     if (query.has('input')) {
@@ -92,9 +96,37 @@
     return here.href;
   }
 
+  // The storage the writable directory is kept in (storage-access.js);
+  // none until the browser gives one: the directory lasts for the visit.
+  let storage = null;
+  function keepIn(chosen) {
+    storage = chosen;
+    Module['quibIndexedDB'] = function () { return chosen.indexedDB; };
+    Module['quibLocks'] = function () { return chosen.locks; };
+  }
+  // Storage given later, from a tap: an empty one takes the visit's
+  // progress; a save already there is loaded as the game starts, so the page
+  // starts again, once (a browser that asks for a tap on every load then
+  // keeps the visit apart rather than overwrite that save).
+  const restartedForSave = window.name === 'quib-restarted-for-save';
+  if (restartedForSave) window.name = '';
+  Module['quibStorage'].onGranted = function (granted) {
+    if (!granted.saved) {
+      keepIn(granted);
+      quibSaveStore.change(function () {});
+    } else if (!restartedForSave) {
+      window.name = 'quib-restarted-for-save';
+      location.reload();
+    } else {
+      console.log('quib: storage: a save is there, kept apart; progress is kept for this visit only');
+    }
+  };
+
   Module['quibHost'] = {
     changeFiles: function () {
-      quibSaveStore.change(function () { Module['_eng_host_run_file_changes'](); });
+      const run = function () { Module['_eng_host_run_file_changes'](); };
+      if (storage) quibSaveStore.change(run);
+      else run();
     },
     keepFiles: quibSaveStore.keep,
     notice: notice,
@@ -132,6 +164,8 @@
         navigator.share(data).catch(copy);
       });
     },
+    mayQuit: Module['quibBack'].mayLeave,
+    ended: Module['quibBack'].leave,
     showViews: function () { document.getElementById('host-views').hidden = false; },
     hideViews: function () { document.getElementById('host-views').hidden = true; },
   };

@@ -10,7 +10,8 @@
 //
 // Module.quibIndexedDB, a function giving the IDBFactory to use, is the one
 // place that chooses the browser storage (by default the page's own); it is
-// asked at every read and write.
+// asked at every read and write. Module.quibLocks gives the Web Locks that
+// go with it (a frame's storage access hands both).
 var quibSaveStore = (function () {
   const directory = '/data';
   const storeName = 'FILE_DATA';
@@ -46,7 +47,8 @@ var quibSaveStore = (function () {
   // Only whole Web Locks make tabs wait for each other; where the page has
   // none (an insecure origin), each tab still reads before it writes.
   function locked(mode, work) {
-    if (navigator.locks) return navigator.locks.request(lockName, { mode: mode }, work);
+    const locks = Module['quibLocks'] ? Module['quibLocks']() : navigator.locks;
+    if (locks) return locks.request(lockName, { mode: mode }, work);
     return Promise.resolve().then(work);
   }
 

@@ -35,3 +35,19 @@ export function launchProfile(userDataDir, options) {
   return chromium.launchPersistentContext(userDataDir,
     { executablePath: findChromium(), args: chromiumArgs(), ...options });
 }
+
+// Playwright turns off the storage partitioning browsers ship with, which
+// leaves a frame on another site no storage of its own; this profile has it
+// back. Its switches are read from its own file, past its package's exports.
+const playwrightSwitches = require(path.join(path.dirname(require.resolve('playwright-core')),
+  'lib/server/chromium/chromiumSwitches.js')).chromiumSwitches;
+
+export function launchPartitionedProfile(userDataDir, options) {
+  const features = playwrightSwitches.find((flag) => flag.startsWith('--disable-features='));
+  const kept = features.split(/[=,]/).slice(1).filter((name) => name !== 'ThirdPartyStoragePartitioning');
+  return launchProfile(userDataDir, {
+    ...options,
+    ignoreDefaultArgs: [features],
+    args: [...chromiumArgs(), `--disable-features=${kept.join(',')}`],
+  });
+}

@@ -2,7 +2,9 @@
 // on, the servers they start, and waits that follow the game's own progress.
 import assert from 'node:assert/strict';
 import { after, before } from 'node:test';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './browser.mjs';
@@ -157,4 +159,24 @@ export async function installed(page) {
   }));
   await page.reload();
   await waitForScene(page);
+}
+
+// The stored save file's row, read by SQLite itself from the bytes in IndexedDB.
+export async function storedRow(page) {
+  const bytes = await page.evaluate(() => new Promise((resolve, reject) => {
+    const opening = indexedDB.open('/data');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const get = opening.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/data/brimola.db');
+      get.onsuccess = () => { resolve(Array.from(get.result.contents)); opening.result.close(); };
+      get.onerror = () => reject(get.error);
+    };
+  }));
+  const file = path.join(mkdtempSync(path.join(tmpdir(), 'quib-web-save-')), 'brimola.db');
+  writeFileSync(file, Buffer.from(bytes));
+  const row = execFileSync('python3', ['-c',
+    'import sqlite3, sys; print(*sqlite3.connect(sys.argv[1]).execute(' +
+    '"select no, visit_cnt from user_table where id = 1").fetchone())', file]).toString().trim();
+  const [no, visits] = row.split(' ').map(Number);
+  return { no, visits };
 }

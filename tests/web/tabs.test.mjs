@@ -2,11 +2,7 @@
 // earlier never writes that copy back over another tab's progress.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { openPage, phone, siteAndBrowser, steps, waitUntil } from './harness.mjs';
+import { openPage, phone, siteAndBrowser, steps, storedRow, waitUntil } from './harness.mjs';
 
 const opened = siteAndBrowser();
 
@@ -22,26 +18,6 @@ async function settled(page) {
 
 async function waitForLine(page, logs, line) {
   await waitUntil(page, () => `no "${line}" (last lines: ${logs.slice(-5)})`, () => logs.includes(line));
-}
-
-// The stored save file's row, read by SQLite itself from the bytes in IndexedDB.
-async function storedRow(page) {
-  const bytes = await page.evaluate(() => new Promise((resolve, reject) => {
-    const opening = indexedDB.open('/data');
-    opening.onerror = () => reject(opening.error);
-    opening.onsuccess = () => {
-      const get = opening.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/data/brimola.db');
-      get.onsuccess = () => { resolve(Array.from(get.result.contents)); opening.result.close(); };
-      get.onerror = () => reject(get.error);
-    };
-  }));
-  const file = path.join(mkdtempSync(path.join(tmpdir(), 'quib-web-save-')), 'brimola.db');
-  writeFileSync(file, Buffer.from(bytes));
-  const row = execFileSync('python3', ['-c',
-    'import sqlite3, sys; print(*sqlite3.connect(sys.argv[1]).execute(' +
-    '"select no, visit_cnt from user_table where id = 1").fetchone())', file]).toString().trim();
-  const [no, visits] = row.split(' ').map(Number);
-  return { no, visits };
 }
 
 // Tab B plays round 1 at the display's pace; it is frozen (as the browser

@@ -15,11 +15,10 @@ import {
   installed, keep, kHungMs, openPage, phone, root, site, siteAndBrowser, startServer, steps,
   waitForScene, waitForSteps, waitUntil, webBuild,
 } from './harness.mjs';
+import { nodes, scene, tap, tapButton, toPage, waitForLayer } from './screen.mjs';
 
 const screens = path.join(webBuild, 'screens');
 const replays = path.join(root, 'tests/replays');
-
-const design = { width: 320, height: 568 };
 
 const opened = siteAndBrowser();
 
@@ -51,36 +50,6 @@ async function relaunch(page, query = '') {
   await waitForScene(page);
 }
 
-async function scene(page) {
-  return JSON.parse(await page.evaluate(() => Module.ccall('quib_scene_json', 'string', [], [])));
-}
-
-function nodes(tree, wanted, found = []) {
-  if (wanted(tree)) found.push(tree);
-  for (const child of tree.children || []) nodes(child, wanted, found);
-  return found;
-}
-
-function hasLayer(tree, type) {
-  return nodes(tree, (n) => n.type === type).length > 0;
-}
-
-// Waits until the running scene holds a layer of `type`: any screen change
-// and its fade take far fewer frames than `withinSteps`.
-async function waitForLayer(page, type, withinSteps = 600) {
-  await waitUntil(page, `no ${type}`, async () => hasLayer(await scene(page), type), withinSteps);
-}
-
-// Where a design point (origin bottom left) is on the page, in CSS pixels:
-// the design area is scaled whole into the viewport and centred.
-function toPage(x, y) {
-  const { width, height } = phone.viewport;
-  const scale = Math.min(width / design.width, height / design.height);
-  const left = (width - design.width * scale) / 2;
-  const bottom = (height - design.height * scale) / 2;
-  return { x: left + x * scale, y: height - (bottom + y * scale) };
-}
-
 // The touch screen: `points` are all fingers down after the event, so a
 // finger missing from the last set is lifted. One DevTools session per page
 // keeps the fingers between calls.
@@ -89,22 +58,6 @@ async function touches(page, type, points) {
   if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
   const touchPoints = points.map(({ id, x, y }) => ({ id, ...toPage(x, y) }));
   await sessions.get(page).send('Input.dispatchTouchEvent', { type, touchPoints });
-}
-
-async function tap(page, x, y) {
-  const at = toPage(x, y);
-  await page.touchscreen.tap(at.x, at.y);
-}
-
-async function centreOf(page, image) {
-  const found = nodes(await scene(page), (n) => n.image === image && n.type === 'ImageButton');
-  assert.ok(found.length > 0, `no button ${image}`);
-  return found[0].screen;
-}
-
-async function tapButton(page, image) {
-  const { x, y } = await centreOf(page, image);
-  await tap(page, x, y);
 }
 
 async function shoot(page, name) {

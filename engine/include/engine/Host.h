@@ -40,7 +40,8 @@ class Host {
     // Asks that the writable files be kept even when the device runs short
     // of space: called once they hold something a player would miss.
     virtual void keepWritableFiles() = 0;
-    // Whether the app may end itself: a page cannot close its tab.
+    // Whether the app may end itself: a page cannot close its tab, but it can
+    // leave through the browser's history when that is its own.
     virtual bool mayQuit() const = 0;
     // The program started with the address as its one argument, looked up
     // on PATH, where the host starts one; "" opens nothing (headless runs,

@@ -24,6 +24,12 @@ EM_JS(void, callPage, (const char* object, const char* method, const char* first
                    third ? UTF8ToString(third) : "");
     }
 });
+// Whether the page can leave through its history: the page of its own tab
+// or the installed app can, another site's frame cannot.
+EM_JS(bool, pageMayLeave, (const char* object), {
+    const host = Module[UTF8ToString(object)];
+    return !!(host && typeof host['mayQuit'] === 'function' && host['mayQuit']());
+});
 // clang-format on
 
 void callHost(const char* method, const char* first, const char* second, const char* third) {
@@ -57,7 +63,9 @@ class WebHost final : public Host {
         changes.swap(fileChanges_);
         for (auto& change : changes) change();
     }
-    bool mayQuit() const override { return false; }
+    bool mayQuit() const override {
+        return pageMayLeave(getProgramSettings().pageHostObject.c_str());
+    }
     // The browser is already there.
     void setAddressOpener(std::string) override {}
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/ProgramSettings.h"
 #include "engine/SceneManager.h"
 #include "engine/Texture.h"
 #include "platform/common/HostEvents.h"
@@ -209,7 +210,17 @@ void WebPlatform::runLoop(std::function<bool()> frame) {
 }
 
 void WebPlatform::onDisplayFrame(void* self) {
-    if (!static_cast<WebPlatform*>(self)->frame_()) emscripten_cancel_main_loop();
+    if (static_cast<WebPlatform*>(self)->frame_()) return;
+    emscripten_cancel_main_loop();
+    // The app ended itself: the page leaves, as far as a page can.
+    if (SceneManager::getInstance().isEndRequested()) {
+        // clang-format off
+        EM_ASM({
+            const host = Module[UTF8ToString($0)];
+            if (host && typeof host['ended'] === 'function') host['ended']();
+        }, getProgramSettings().pageHostObject.c_str());
+        // clang-format on
+    }
 }
 
 // SDL follows the canvas's CSS size; its resize is the one event needed here.

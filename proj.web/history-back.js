@@ -1,0 +1,66 @@
+// The browser's back as the game's back key, as a phone's back is in the
+// installed app: an entry of the page's own stands in the history in front
+// of the game, and going back from it hands the game the back key (the path
+// the keyboard's Escape takes) and puts the entry back. Where the back key
+// ends the game (the title) the page leaves. Only as the page of its own tab
+// or the installed app: in another site's frame the history is that site's.
+// The entry is made from the player's first tap or key, as browsers pass
+// over entries a page made without one.
+(function () {
+  const installed = ['standalone', 'fullscreen'].some(function (mode) {
+    return matchMedia('(display-mode: ' + mode + ')').matches;
+  });
+  const ownsHistory = window.top === window || installed;
+  let armed = false, ended = false;
+
+  function push() { history.pushState({ quibBack: true }, ''); }
+
+  function backKey() {
+    for (const type of ['keydown', 'keyup']) {
+      window.dispatchEvent(new KeyboardEvent(type, { key: 'Escape', code: 'Escape', bubbles: true }));
+    }
+  }
+
+  // A tab with no page before the game's stays; there the game starts again,
+  // and the browser's next back is its own.
+  function leavePage() {
+    let left = false;
+    window.addEventListener('pagehide', function () { left = true; }, { once: true });
+    history.back();
+    setTimeout(function () { if (!left) location.reload(); }, 1000);
+  }
+
+  if (ownsHistory) {
+    const events = ['pointerup', 'keydown'];
+    const arm = function () {
+      events.forEach(function (name) { window.removeEventListener(name, arm, true); });
+      push();
+      armed = true;
+    };
+    events.forEach(function (name) { window.addEventListener(name, arm, true); });
+    window.addEventListener('popstate', function (event) {
+      if (!armed || (event.state && event.state.quibBack)) return;
+      if (ended) {
+        leavePage();
+        return;
+      }
+      backKey();
+      push();
+    });
+    // An ended game kept by the browser for its back and forward buttons starts again.
+    window.addEventListener('pageshow', function (event) {
+      if (event.persisted && ended) location.reload();
+    });
+  }
+
+  Module['quibBack'] = {
+    // Whether the game may end itself: the page can leave through its history.
+    mayLeave: function () { return armed; },
+    // The game ended itself: the page goes back to its first entry, and
+    // from there to the page before.
+    leave: function () {
+      ended = true;
+      history.back();
+    },
+  };
+})();
