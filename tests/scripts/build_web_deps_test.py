@@ -99,14 +99,14 @@ class BuildWebDepsTest(unittest.TestCase):
                 self.assertFalse((self.root / "clone/deps/prefix").exists())
 
     def test_a_failed_unpack_fails_the_script_by_name_and_keeps_no_half_tree(self):
-        code, stderr = self.run_script(FAIL_UNPACK="freetype")
+        code, stderr = self.run_script(FAIL_UNPACK="box2d")
         self.assertNotEqual(code, 0)
-        self.assertIn("cannot unpack freetype_1.0-1", stderr)
-        self.assertIn("freetype", stderr.strip().rpartition("\n")[2].split())
-        self.assertEqual(list(self.cache.glob("quib/web-deps/*/src/freetype*")), [])
+        self.assertIn("cannot unpack box2d_1.0-1", stderr)
+        self.assertIn("box2d", stderr.strip().rpartition("\n")[2].split())
+        self.assertEqual(list(self.cache.glob("quib/web-deps/*/src/box2d*")), [])
         self.built()
         self.assertEqual(self.run_script()[0], 0)
-        # freetype itself and the libraries that come after it.
+        # box2d itself and the libraries that come after it.
         self.assertGreater(self.built(), 0)
 
     def test_a_second_clone_takes_the_cached_libraries(self):
