@@ -112,14 +112,18 @@ describe('in another site\'s frame', () => {
     try {
       const page = await context.newPage();
       const frame = await openPortal(page, '');
-      // Chromium's emulated pixel ratio reaches the page's own process, not
-      // a frame of another site in its own: the frame's ratio is its own.
-      const ratio = await frame.evaluate(() => devicePixelRatio);
-      const backing = () => frame.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-      assert.deepEqual(await backing(), [390 * ratio, 844 * ratio]);
+      // The design area fitted whole in a frame of W x H CSS pixels, its
+      // drawing buffer of the same shape and no more than the 2x art's pixels.
+      const fitsIn = (width, height) => frame.evaluate(([width, height]) => {
+        const box = Module.canvas.getBoundingClientRect();
+        const scale = Math.min(width / 320, height / 568);
+        const buffer = [Module.canvas.width, Module.canvas.height];
+        return Math.abs(box.width - 320 * scale) <= 1 && Math.abs(box.height - 568 * scale) <= 1 &&
+          Math.abs(buffer[0] / buffer[1] - 320 / 568) < 0.02 && buffer[0] <= 641;
+      }, [width, height]);
+      await waitUntil(frame, 'the canvas fitted to the 390 x 844 frame', () => fitsIn(390, 844), 120);
       await page.evaluate(() => { Object.assign(document.querySelector('iframe').style, { width: '300px', height: '400px' }); });
-      await waitUntil(frame, 'the canvas at 300 x 400 CSS pixels',
-        async () => String(await backing()) === String([300 * ratio, 400 * ratio]), 120);
+      await waitUntil(frame, 'the canvas fitted to the 300 x 400 frame', () => fitsIn(300, 400), 120);
     } finally {
       await context.close();
     }

@@ -178,6 +178,7 @@ test('a round cleared by touch is shared as a link that plays the same run on an
       await waitForSteps(viewer.page, 2);
       await friend.send('up', 1, x, y);
     };
+    await waitForSteps(viewer.page, 40);  // past the fade, which keeps touches from the screen
     await tapAt(160, 300);
     await waitUntil(viewer.page, 'the title', async () => (await sceneJson(viewer.page)).includes('"TitleLayer"'), 600);
     await waitForSteps(viewer.page, 40);

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { phone, waitForSteps, waitUntil } from './harness.mjs';
 
-const design = { width: 320, height: 568 };
+export const design = { width: 320, height: 568 };
 
 export async function scene(target) {
   return JSON.parse(await target.evaluate(() => Module.ccall('quib_scene_json', 'string', [], [])));

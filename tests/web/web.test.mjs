@@ -15,7 +15,7 @@ import {
   installed, keep, kHungMs, openPage, phone, root, site, siteAndBrowser, startServer, steps,
   waitForScene, waitForSteps, waitUntil, webBuild,
 } from './harness.mjs';
-import { nodes, scene, tap, tapButton, toPage, waitForLayer } from './screen.mjs';
+import { design, nodes, scene, tap, tapButton, toPage, waitForLayer } from './screen.mjs';
 
 const screens = path.join(webBuild, 'screens');
 const replays = path.join(root, 'tests/replays');
