@@ -1,5 +1,5 @@
 // Timed actions run on nodes by the action manager. Durations are seconds;
-// an action reaches exactly its end value on the frame its time runs out.
+// an action reaches exactly its end value on the step its time runs out.
 #pragma once
 
 #include <functional>
@@ -203,7 +203,7 @@ class EaseOutBack final : public EasedAction {
     explicit EaseOutBack(TimedAction* inner) : EasedAction(inner) {}
 };
 
-// Steps every running action once per frame; owned by the scene manager.
+// Steps every running action once per step; owned by the scene manager.
 class ActionManager final {
   public:
     ActionManager();

@@ -1,4 +1,4 @@
-// Per-frame updates and one-shot callbacks, each tied to a target node.
+// Per-step updates and one-shot callbacks, each tied to a target node.
 // Targets that are not running (not in the running scene) are skipped; the
 // scene manager does not tick the scheduler while it is paused.
 #pragma once
@@ -24,7 +24,7 @@ class Scheduler final {
     void unscheduleAllForTarget(Node* target);
     // Marks the start of a step: callbacks scheduled from here until the
     // next mark count their delay from the end of this step.
-    void beginFrame() { ++frame_; }
+    void beginStep() { ++step_; }
     // Updates in the order they were scheduled, then the callbacks now due.
     void update(float dt);
     size_t getPendingCallbackCount() const { return callbacks_.size(); }
@@ -36,7 +36,7 @@ class Scheduler final {
         float remaining;
         std::string key;
         bool cancelled;
-        unsigned long scheduledInFrame;
+        unsigned long scheduledInStep;
     };
     void runIfDue(size_t index, float dt);
     static void cancel(Callback& entry);
@@ -44,7 +44,7 @@ class Scheduler final {
     std::vector<Node*> updateTargets_;
     std::vector<Callback> callbacks_;
     bool updating_ = false;
-    unsigned long frame_ = 0;
+    unsigned long step_ = 0;
 };
 
 }  // namespace eng

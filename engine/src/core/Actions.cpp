@@ -1,9 +1,9 @@
 // Timed actions, frame animations, easings and the action manager.
 //
 // Timing: the first step of an action after it starts shows its start (t = 0)
-// whatever the frame's dt, and every later step adds dt. So an action of
-// duration D started on frame k shows its end value on frame k + D * 60 at
-// 60 frames per second, exactly, with t forced to 1 on that frame.
+// whatever the step's dt, and every later step adds dt. So an action of
+// duration D started on step k shows its end value on step k + D * 60 at
+// 60 steps per second, exactly, with t forced to 1 on that step.
 #include "engine/Actions.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace eng {
 namespace {
 
 // Summing 1/60 in float falls a few millionths short of whole seconds; an
-// action counts as finished within this margin, far below one frame.
+// action counts as finished within this margin, far below one step.
 constexpr float kTimeTolerance = 1e-4f;
 
 template <typename T>
@@ -158,7 +158,7 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 // Walks forward through every action whose time has passed, finishing each
-// with its end value, so that a long frame or zero-length actions (calls)
+// with its end value, so that a long step or zero-length actions (calls)
 // are never skipped.
 void Sequence::update(float t) {
     const int count = static_cast<int>(actions_.size());
@@ -222,7 +222,7 @@ void RepeatForever::startWithTarget(Node* target) {
 void RepeatForever::step(float dt) {
     inner_->step(dt);
     if (inner_->getDuration() <= 0) {
-        // Nothing to carry over; restarting once per frame keeps it from spinning.
+        // Nothing to carry over; restarting once per step keeps it from spinning.
         if (inner_->isDone() && target_ != nullptr) inner_->startWithTarget(target_);
         return;
     }
@@ -291,7 +291,7 @@ void FrameAnimation::update(float t) {
     const std::vector<SpriteFrame*>& frames = animation_->getFrames();
     const int count = static_cast<int>(frames.size());
     if (sprite_ == nullptr || count == 0) return;
-    // The small bias keeps a frame boundary reached in float from rounding down.
+    // The small bias keeps an animation frame's boundary reached in float from rounding down.
     int index = t >= 1 ? count - 1 : static_cast<int>(std::floor(t * count + 1e-4f));
     index = std::min(count - 1, std::max(0, index));
     if (index == shown_) return;
@@ -393,7 +393,7 @@ int ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
 
 void ActionManager::update(float dt) {
     updating_ = true;
-    // Actions added during this pass start stepping on the next frame.
+    // Actions added during this pass start stepping on the next step.
     const size_t count = running_.size();
     for (size_t i = 0; i < count; ++i) {
         if (running_[i].removed) continue;

@@ -229,7 +229,7 @@ void SceneManager::dispatchTouch(TouchPhase phase, int id, const Vec2& location)
 void SceneManager::step(float dt) {
     if (!isStepping()) return;
     ++totalSteps_;
-    scheduler_.beginFrame();
+    scheduler_.beginStep();
     advanceFade(dt);
     runStepTasks();
     HttpClient::getInstance().dispatchCompleted();

@@ -38,7 +38,7 @@ void Scheduler::scheduleOnce(Node* target, std::function<void(float)> callback, 
     // The replaced entry is cancelled rather than overwritten, so a callback
     // rescheduling its own key from inside itself is not lost.
     unschedule(target, key);
-    callbacks_.push_back(Callback{target, std::move(callback), delaySeconds, key, false, frame_});
+    callbacks_.push_back(Callback{target, std::move(callback), delaySeconds, key, false, step_});
 }
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
@@ -86,7 +86,7 @@ void Scheduler::runIfDue(size_t index, float dt) {
     Callback& entry = callbacks_[index];
     // The frame it was scheduled in does not count: 1.5 s scheduled from an
     // update is 90 whole frames later, not 89.
-    if (entry.cancelled || entry.scheduledInFrame == frame_ || !entry.target->isRunning()) return;
+    if (entry.cancelled || entry.scheduledInStep == step_ || !entry.target->isRunning()) return;
     entry.remaining -= dt;
     if (entry.remaining > kTimeTolerance) return;
     // Moved out before the call: the callback may schedule more, which can
