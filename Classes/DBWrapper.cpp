@@ -40,6 +40,12 @@ bool isLock(int result) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// A count at the int limits stays there instead of wrapping round.
+int addCapped(int count, int added) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(count) + added, INT_MIN,
+                                                  INT_MAX));
+}
+
 bool isSymbolicLink(const std::string& path) {
     struct stat status;
     return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
@@ -133,17 +139,14 @@ int DBWrapper::readRow(sqlite3* db, int& no, int& visitCnt, bool& prepared) {
 
 void DBWrapper::change(const Change& change) {
     waiting_.no = std::max(waiting_.no, change.no);
-    // A count at the int limit stays there instead of wrapping round.
-    waiting_.visits =
-        change.visits > INT_MAX - waiting_.visits ? INT_MAX : waiting_.visits + change.visits;
-    hasWaiting_ = true;
+    waiting_.visits = addCapped(waiting_.visits, change.visits);
     requestWrite();
 }
 
 void DBWrapper::addWaiting(int& no, int& visitCnt) const {
-    if (!hasWaiting_) return;
+    if (!hasWaiting()) return;
     no = std::max(no, waiting_.no);
-    visitCnt = waiting_.visits > INT_MAX - visitCnt ? INT_MAX : visitCnt + waiting_.visits;
+    visitCnt = addCapped(visitCnt, waiting_.visits);
 }
 
 bool DBWrapper::lastSeen(int& no, int& visitCnt) const {
@@ -176,7 +179,7 @@ void DBWrapper::requestWrite() {
 }
 
 void DBWrapper::writeWaitingBeforeExit() {
-    if (hasWaiting_ && !writeWaiting(kBusyTimeoutMs)) {
+    if (hasWaiting() && !writeWaiting(kBusyTimeoutMs)) {
         eng::log("保存できないまま終了");
     }
 }
@@ -185,7 +188,7 @@ void DBWrapper::writeWaitingBeforeExit() {
 // write lock from the read on: no other copy writes in between, and what
 // this copy read earlier never goes back into the file.
 bool DBWrapper::writeWaiting(int busyTimeoutMs) {
-    if (!hasWaiting_) return true;
+    if (!hasWaiting()) return true;
     sqlite3* db = openDB();
     if (db) sqlite3_busy_timeout(db, busyTimeoutMs);
     std::string error;
@@ -225,7 +228,6 @@ bool DBWrapper::writeWaiting(int busyTimeoutMs) {
 
     if (result == SQLITE_OK) {
         if (retrying_) eng::log("保存完了");
-        hasWaiting_ = false;
         waiting_ = Change();
         rememberSeen(no, visitCnt);
         if (no > kFirstNo) eng::Host::getInstance().keepWritableFiles();
@@ -237,7 +239,6 @@ bool DBWrapper::writeWaiting(int busyTimeoutMs) {
     }
     // The file cannot take it (damaged, full, read-only): as before, the change is lost.
     eng::log("%s : %s", failure, error.c_str());
-    hasWaiting_ = false;
     waiting_ = Change();
     return true;
 }

@@ -72,9 +72,9 @@ class DBWrapper final {
     // Tries to write the waiting change; false while a lock keeps it out.
     bool writeWaiting(int busyTimeoutMs);
     void requestWrite();
+    bool hasWaiting() const { return waiting_.no != 0 || waiting_.visits != 0; }
 
     Change waiting_;
-    bool hasWaiting_ = false;
     // Retried at every frame while true.
     bool retrying_ = false;
     int seenNo_ = 0, seenVisitCnt_ = 0;
