@@ -75,12 +75,17 @@ bool AppDelegate::applicationDidFinishLaunching() {
     view->setDesignSize(kDesignWidth, kDesignHeight);
     chooseArtFolder();
     VisitUtil::countUp(1);
+    // The first screen hangs on the count: the one wait on the save, before
+    // any frame (a lock held elsewhere delays it a moment, no more).
+    DBWrapper::getInstance()->finishWork();
     for (const char* effect : kSoundEffects) eng::SoundEffects::getInstance().preloadEffect(effect);
     srand48(static_cast<long>(std::time(nullptr)));
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
     sceneManager.runFirstScene(firstSceneOverride() ? firstSceneOverride()() : normalFirstScene());
     return true;
 }
+
+void AppDelegate::applicationWillEnd() { DBWrapper::getInstance()->keepWaitingAtEnd(); }
 
 void AppDelegate::applicationDidEnterBackground() {
     eng::SceneManager::getInstance().stopMainLoop();
@@ -94,8 +99,9 @@ std::vector<eng::KeyFinger> AppDelegate::getKeyFingers() const {
     // The arrow keys hold a finger halfway up the steering band, in the
     // middle of its left and right halves.
     constexpr float kArrowY = GameLayer::kBandTop / 2;
-    return {{eng::HostKey::ArrowLeft, eng::Vec2(GameLayer::kBandSplit / 2, kArrowY)},
-            {eng::HostKey::ArrowRight, eng::Vec2((GameLayer::kBandSplit + kDesignWidth) / 2, kArrowY)}};
+    return {
+        {eng::HostKey::ArrowLeft, eng::Vec2(GameLayer::kBandSplit / 2, kArrowY)},
+        {eng::HostKey::ArrowRight, eng::Vec2((GameLayer::kBandSplit + kDesignWidth) / 2, kArrowY)}};
 }
 
 void AppDelegate::chooseSurfaceFormat() {

@@ -34,6 +34,9 @@ class AppDelegate final : public eng::Application {
     // Freezes the main loop; sounds play on and nothing is saved.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // What the save still waits to write is tried once more, and kept
+    // beside it for the next start when a lock holds it out.
+    void applicationWillEnd() override;
     // The left and right arrow keys, held as a thumb on the steering band's halves.
     std::vector<eng::KeyFinger> getKeyFingers() const override;
     // RGBA 8888, depth 24, stencil 8.

@@ -1,19 +1,18 @@
 // The progress record: a copy of row 1 of user_table, read when the record is
 // made and written back by save(). Records are temporary: make one, use it at
-// once and let the frame's pool free it, so every read goes to the file.
+// once and let the frame's pool free it, so every read sees the latest row.
 #pragma once
 
 #include "engine/Sprite.h"
 
 class UserTable final : public eng::Sprite {
   public:
-    // A pooled record holding the stored row, or null if the sprite
-    // set-up fails. When nothing can be read it holds the row as this copy
-    // last saw it (the initial row's values if never).
+    // A pooled record holding the stored row as this copy last read it (the
+    // initial row's values if never), or null if the sprite set-up fails.
     static UserTable* create();
 
-    // Reads no and visit_cnt of row 1 into the record, with this copy's
-    // changes that still wait for the file.
+    // Takes no and visit_cnt of row 1 as last read, with this copy's changes
+    // that still wait for the file, and asks for the file to be read again.
     void select();
     // Writes what the record changed since its read into row 1 as stored
     // now, in one transaction: No where it is higher than the stored one,

@@ -57,6 +57,7 @@ set(ENGINE_COMMON_SOURCES
   src/text/TextLabel.cpp)
 set(ENGINE_DESKTOP_SOURCES
   src/audio/mixer/SoundEffects.cpp
+  src/platform/common/FileThread.cpp
   src/platform/desktop/DesktopHost.cpp
   src/platform/sdl/SdlPlatform.cpp
   src/text/fontconfig/FontFinder.cpp
@@ -64,6 +65,7 @@ set(ENGINE_DESKTOP_SOURCES
 set(ENGINE_ANDROID_SOURCES
   src/audio/mixer/SoundEffects.cpp
   src/platform/android/AndroidHost.cpp
+  src/platform/common/FileThread.cpp
   src/platform/sdl/SdlPlatform.cpp
   src/text/android/FontFinder.cpp
   src/text/ttf/TtfText.cpp)

@@ -12,7 +12,6 @@
 
 #include "AppDelegate.h"
 #include "BuildSettings.h"
-#include "DBWrapper.h"
 #include "IconAd.h"
 #include "NativeBridge.h"
 #include "ProgramFront.h"
@@ -106,8 +105,6 @@ int run(const front::Options& options) {
                       const int result = run.finish();
                       if (result != front::kExitOk) status = result;
                   });
-    // A save still kept out by another process's lock gets one more wait.
-    DBWrapper::getInstance()->writeWaitingBeforeExit();
     eng::SceneManager::getInstance().resetForLaunch();
     return status;
 }

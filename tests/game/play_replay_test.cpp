@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RunQuib.h"
@@ -14,8 +16,8 @@
 
 namespace {
 
-using replays::Replay;
 using replays::kReplays;
+using replays::Replay;
 using replays::savedOpenRound;
 
 // One case per round, so that the rounds replay side by side.
@@ -42,9 +44,11 @@ INSTANTIATE_TEST_SUITE_P(AllRounds, PlayReplay, testing::ValuesIn(kReplays),
                          });
 
 // Starts quib, reads its output until a line starts with `awaited`, then
-// kills it with SIGKILL, as a phone's system ends an app in the background.
-// Returns whether the line came before the program ended by itself.
-bool killOnLine(const std::vector<std::string>& args, const std::string& awaited) {
+// kills it with SIGKILL `delay` later, as a phone's system ends an app in
+// the background. Returns whether the line came before the program ended
+// by itself.
+bool killAfterLine(const std::vector<std::string>& args, const std::string& awaited,
+                   std::chrono::milliseconds delay) {
     int out[2];
     if (pipe(out) != 0) return false;
     const pid_t child = fork();
@@ -67,6 +71,7 @@ bool killOnLine(const std::vector<std::string>& args, const std::string& awaited
         seen = std::string(line).rfind(awaited, 0) == 0;
     }
     if (child > 0) {
+        std::this_thread::sleep_for(delay);
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
@@ -80,8 +85,9 @@ bool killOnLine(const std::vector<std::string>& args, const std::string& awaited
 TEST(PlayReplayEnd, AClearIsSavedTheMomentTheGoalIsReached) {
     const std::string script = std::string(QUIB_TEST_SOURCE_DIR) + "/replays/round_01.txt";
     const auto args = [&](const std::string& dataDir, int frames) {
-        return std::vector<std::string>{"--headless", "--size", "1x1", "--round", "1",
-                                        "--input", script, "--frames", std::to_string(frames),
+        return std::vector<std::string>{"--headless", "--size",   "1x1",
+                                        "--round",    "1",        "--input",
+                                        script,       "--frames", std::to_string(frames),
                                         "--data-dir", dataDir};
     };
     {
@@ -93,12 +99,20 @@ TEST(PlayReplayEnd, AClearIsSavedTheMomentTheGoalIsReached) {
                   std::vector<std::string>{"result: goal frame=969 round=1"});
         EXPECT_EQ(savedOpenRound(data.path()), 2);
     }
-    {
-        SCOPED_TRACE("killed once it has reported the goal");
-        harness::TempDir data;
-        ASSERT_TRUE(killOnLine(args(data.path(), 3000), "result: goal"));
-        EXPECT_EQ(savedOpenRound(data.path()), 2);
-    }
+}
+
+// Killed 100 ms after it reported the goal, as a phone's system may end an
+// app in the background: the save is written beside the frames, and the
+// clear of the newest open round is in the file by then.
+TEST_P(PlayReplay, AKillRightAfterTheGoalKeepsTheNextRoundOpen) {
+    const Replay& r = GetParam();
+    harness::TempDir data;
+    replays::storeOpenRound(data.path(), r.round);
+    const std::string script = std::string(QUIB_TEST_SOURCE_DIR) + "/replays/" + r.script;
+    ASSERT_TRUE(killAfterLine({"--headless", "--size", "1x1", "--round", std::to_string(r.round),
+                               "--input", script, "--frames", "3000", "--data-dir", data.path()},
+                              "result: goal", std::chrono::milliseconds(100)));
+    EXPECT_EQ(savedOpenRound(data.path()), r.round + 1);
 }
 
 }  // namespace

@@ -311,9 +311,11 @@ TEST_F(ScreenTest, ClearMetByAHeldLockLandsOnceTheLockIsReleased) {
     };
 
     layer->getHaikei()->goal();
-    EXPECT_TRUE(
-        std::any_of(app.logLines().begin(), app.logLines().end(),
-                    [](const std::string& line) { return line.rfind("保存待ち : ", 0) == 0; }));
+    ASSERT_TRUE(app.framesUntil([&] {
+        return std::any_of(
+            app.logLines().begin(), app.logLines().end(),
+            [](const std::string& line) { return line.rfind("保存待ち : ", 0) == 0; });
+    }));
     app.seconds(2.2f);
     ASSERT_NE(app.screenAs<SelectLayer>(), nullptr);
     EXPECT_TRUE(app.logged("no:2")) << "round select shows the clear that waits";
@@ -322,8 +324,7 @@ TEST_F(ScreenTest, ClearMetByAHeldLockLandsOnceTheLockIsReleased) {
     EXPECT_FALSE(app.logged("保存完了"));
 
     ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
-    app.frames(1);
-    EXPECT_TRUE(app.logged("保存完了"));
+    EXPECT_TRUE(app.framesUntil([&] { return app.logged("保存完了"); }));
     EXPECT_EQ(storedNo(), 2);
     sqlite3_close(other);
 }

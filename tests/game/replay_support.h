@@ -24,6 +24,19 @@ inline constexpr Replay kReplays[] = {
     {19, "round_19.txt", 2043}, {20, "round_20.txt", 2419},
 };
 
+// A save file in `dataDir` whose open round is `no`, made with the game's own schema.
+inline void storeOpenRound(const std::string& dataDir, int no) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dataDir + "/brimola.db").c_str(), &db) == SQLITE_OK) {
+        const std::string sql =
+            "create table user_table(id integer primary key, no integer, visit_cnt integer);"
+            "insert into user_table values(1, " +
+            std::to_string(no) + ", 5);";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
 // The open round as the save file holds it, read straight from the file;
 // 0 when it cannot be read.
 inline int savedOpenRound(const std::string& dataDir) {

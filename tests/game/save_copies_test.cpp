@@ -93,6 +93,7 @@ class SaveCopiesTest : public SaveFileTest {
     void SetUp() override {
         SaveFileTest::SetUp();
         DBWrapper::getInstance()->createTable();
+        settle();
         execDirect("update user_table set no = 1, visit_cnt = 20");
     }
     void TearDown() override {
@@ -118,6 +119,7 @@ TEST_F(SaveCopiesTest, CopyThatReadBeforeAnotherClearedKeepsTheClear) {
     ASSERT_EQ(storedVisits(), 21);
 
     record->save();
+    settle();
     EXPECT_EQ(storedNo(), 2) << "round 2 was locked again";
     EXPECT_EQ(storedVisits(), 22);
 }
@@ -134,8 +136,10 @@ TEST_F(SaveCopiesTest, CopyStoppedInsideItsWriteHoldsTheOtherOffUntilItIsDone) {
     UserTable* record = UserTable::create();
     record->setVisitCnt(record->getVisitCnt() + 1);
     record->save();
+    settle();
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(storedVisits(), 21) << "this copy's launch";
+    // The other copy may land its own the moment this one lets go.
+    EXPECT_GE(storedVisits(), 21) << "this copy's launch";
 
     EXPECT_EQ(other->wait(), 0);
     EXPECT_TRUE(other->logged("保存完了"));
@@ -143,7 +147,9 @@ TEST_F(SaveCopiesTest, CopyStoppedInsideItsWriteHoldsTheOtherOffUntilItIsDone) {
     EXPECT_EQ(storedVisits(), 22);
 }
 
-// Launches started together, each counting itself on one save.
+// Launches started together, each counting itself on one save: in the file,
+// or, where the others' locks kept it out to the end, beside it for the next
+// start, which lands it.
 TEST_F(SaveCopiesTest, LaunchesStartedTogetherAreEachCounted) {
     constexpr int kLaunches = 30;
     std::vector<std::unique_ptr<Copy>> copies;
@@ -152,7 +158,10 @@ TEST_F(SaveCopiesTest, LaunchesStartedTogetherAreEachCounted) {
             std::vector<std::string>{"--headless", "--frames", "2", "--data-dir", dir_}));
     }
     for (auto& copy : copies) EXPECT_EQ(copy->wait(), 0);
-    EXPECT_EQ(storedVisits(), 20 + kLaunches);
+    Copy last({"--headless", "--frames", "2", "--data-dir", dir_});
+    EXPECT_EQ(last.wait(), 0);
+    EXPECT_EQ(storedVisits(), 20 + kLaunches + 1);
+    EXPECT_FALSE(std::filesystem::exists(dbPath() + "-waiting"));
     EXPECT_EQ(storedNo(), 1);
 }
 
@@ -171,6 +180,7 @@ TEST_F(SaveCopiesTest, SaveThatIsASymbolicLinkIsRefused) {
     EXPECT_EQ(record->getVisitCnt(), 0);
     record->setNo(5);
     record->save();
+    settle();
 
     EXPECT_TRUE(logged("DB OPEN 失敗"));
     EXPECT_TRUE(logged("DB: " + dbPath() + " はシンボリックリンクのため開かない"));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "DBWrapper.h"
+#include "UserTable.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/RefCounted.h"
@@ -35,6 +37,7 @@ class SaveFileTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        settle();
         eng::FrameReleasePool::getInstance().drain();
         eng::setLogSink(nullptr);
         std::error_code ignored;
@@ -42,6 +45,17 @@ class SaveFileTest : public ::testing::Test {
     }
 
     std::string dbPath() const { return dir_ + "/brimola.db"; }
+
+    // The save's work off the frame, done and its results taken, so that the
+    // file and the log show it.
+    static void settle() { DBWrapper::getInstance()->finishWork(); }
+    // A record made once the file has been read again: what another program
+    // wrote meanwhile is in it.
+    static UserTable* freshRecord() {
+        UserTable::create();
+        settle();
+        return UserTable::create();
+    }
 
     bool logged(const std::string& line) const {
         return std::find(log_.begin(), log_.end(), line) != log_.end();
@@ -51,10 +65,15 @@ class SaveFileTest : public ::testing::Test {
                            [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     }
 
+    // A copy of the game may be writing meanwhile: the direct reads and
+    // writes wait for it as any well-behaved program would.
+    static constexpr int kDirectBusyTimeoutMs = 10000;
+
     // Runs SQL on the file directly, outside the game's code.
     void execDirect(const std::string& sql) const {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, kDirectBusyTimeoutMs);
         char* error = nullptr;
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
             << (error ? error : "");
@@ -67,6 +86,7 @@ class SaveFileTest : public ::testing::Test {
         sqlite3* db = nullptr;
         std::string said;
         if (sqlite3_open(dbPath().c_str(), &db) == SQLITE_OK &&
+            sqlite3_busy_timeout(db, kDirectBusyTimeoutMs) == SQLITE_OK &&
             sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             said = sqlite3_errmsg(db);
         }
@@ -76,13 +96,17 @@ class SaveFileTest : public ::testing::Test {
 
     // The first column of the first row of `sql`, read directly; -1 if none.
     int queryIntDirect(const std::string& sql) const {
+        return static_cast<int>(queryInt64Direct(sql));
+    }
+    long long queryInt64Direct(const std::string& sql) const {
         sqlite3* db = nullptr;
         sqlite3_stmt* statement = nullptr;
-        int value = -1;
+        long long value = -1;
         if (sqlite3_open(dbPath().c_str(), &db) == SQLITE_OK &&
+            sqlite3_busy_timeout(db, kDirectBusyTimeoutMs) == SQLITE_OK &&
             sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
             sqlite3_step(statement) == SQLITE_ROW) {
-            value = sqlite3_column_int(statement, 0);
+            value = sqlite3_column_int64(statement, 0);
         }
         sqlite3_finalize(statement);
         sqlite3_close(db);

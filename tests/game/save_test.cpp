@@ -32,6 +32,7 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 
 TEST_F(SaveFileTest, FirstLaunchCreatesTheInitialRowAndLaterLaunchesKeepIt) {
     DBWrapper::getInstance()->createTable();
+    settle();
     EXPECT_TRUE(logged("初期データ 設定"));
     UserTable* fresh = UserTable::create();
     ASSERT_NE(fresh, nullptr);
@@ -41,8 +42,10 @@ TEST_F(SaveFileTest, FirstLaunchCreatesTheInitialRowAndLaterLaunchesKeepIt) {
     fresh->setNo(7);
     fresh->setVisitCnt(3);
     fresh->save();
+    settle();
     log_.clear();
     DBWrapper::getInstance()->createTable();
+    settle();
 
     // The game's insert of the initial row fails the way the same insert does here.
     const std::string taken = errorOfDirect("insert into user_table values(1, 1, 0)");
@@ -57,6 +60,7 @@ TEST_F(SaveFileTest, FirstLaunchCreatesTheInitialRowAndLaterLaunchesKeepIt) {
 
 TEST_F(SaveFileTest, EachRecordReadsTheFileWhenMadeAndSavesOnlyRowOne) {
     DBWrapper::getInstance()->createTable();
+    settle();
     execDirect("insert into user_table values(2, 50, 60)");
     UserTable* first = UserTable::create();
     UserTable* second = UserTable::create();
@@ -64,6 +68,7 @@ TEST_F(SaveFileTest, EachRecordReadsTheFileWhenMadeAndSavesOnlyRowOne) {
     second->setNo(5);
     second->setVisitCnt(9);
     second->save();
+    settle();
 
     EXPECT_EQ(first->getNo(), 1) << "a record is a copy, not a view of the file";
     EXPECT_EQ(UserTable::create()->getNo(), 5);
@@ -143,6 +148,7 @@ TEST_F(SaveFileTest, UnusableSaveFileLogsAndGivesTheInitialRow) {
         EXPECT_EQ(record->getVisitCnt(), 0);
         record->setNo(12);
         record->save();
+        settle();
 
         for (const std::string& line : c.expectedLog) EXPECT_TRUE(logged(line)) << line;
         EXPECT_TRUE(loggedStartingWith("Assert failed: Select UserTable error."));
@@ -176,11 +182,13 @@ TEST_F(SaveFileTest, NothingToReadGivesTheInitialRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        settle();
         std::filesystem::remove(dbPath());
         execDirect(c.sql);
         log_.clear();
 
         UserTable* record = UserTable::create();
+        settle();
 
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->getNo(), 1);
@@ -201,12 +209,14 @@ TEST_F(SaveFileTest, RecordReadUnderALockGoesOnFromTheRowLastSeen) {
     stored->setNo(7);
     stored->setVisitCnt(9);
     stored->save();
+    settle();
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
     log_.clear();
     UserTable* unread = UserTable::create();
+    settle();
     ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
@@ -216,6 +226,7 @@ TEST_F(SaveFileTest, RecordReadUnderALockGoesOnFromTheRowLastSeen) {
     EXPECT_EQ(unread->getVisitCnt(), 9);
     unread->setVisitCnt(unread->getVisitCnt() + 1);
     unread->save();
+    settle();
     EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 7);
     EXPECT_EQ(queryIntDirect("select visit_cnt from user_table where id = 1"), 10);
 }
@@ -237,6 +248,8 @@ TEST_F(SaveFileTest, SurvivesBeingKilledWhileSaving) {
     initial->setNo(stored);
     initial->setVisitCnt(stored * 3);
     initial->save();
+    // The file thread idle: a child forked now starts one of its own.
+    settle();
     int killedMidWrite = 0;
 
     for (int round = 0; round < kRounds; ++round) {
@@ -247,11 +260,14 @@ TEST_F(SaveFileTest, SurvivesBeingKilledWhileSaving) {
         if (child == 0) {
             close(finished[0]);
             eng::setLogSink(nullptr);
+            // Each save opens one more round and adds three launches, as
+            // the game's own changes do: relative to the stored row.
             for (int value = stored + 1;; ++value) {
                 UserTable* record = UserTable::create();
                 record->setNo(value);
-                record->setVisitCnt(value * 3);
+                record->setVisitCnt(record->getVisitCnt() + 3);
                 record->save();
+                settle();
                 eng::FrameReleasePool::getInstance().drain();
                 if (write(finished[1], &value, sizeof value) != sizeof value) _exit(1);
             }
@@ -291,29 +307,36 @@ TEST_F(SaveFileTest, SurvivesBeingKilledWhileSaving) {
 }
 
 // Values in the file that the game never writes (an edited or damaged file)
-// are read into range: a round number outside 1..21 would lock every round,
-// and a count at the int limit must not wrap when counted up.
-TEST_F(SaveFileTest, StoredValuesOutsideTheirRangeAreReadIntoIt) {
+// are used as they stand, cut only to the int range, and a launch writes back
+// only what it moved: the count, never the round.
+TEST_F(SaveFileTest, StoredValuesAreUsedAsTheyStandAndOnlyTheChangeIsWritten) {
     const struct {
         const char* stored;
         int no, visitCnt;
+        // As stored after one more launch.
+        long long noAfter, visitCntAfter;
     } cases[] = {
-        {"7, 3", 7, 3},
-        {"0, 0", 1, 0},
-        {"-5, 0", 1, 0},
-        {"22, 0", 21, 0},
-        {"1099511627776, 1099511627776", 21, INT_MAX},
+        {"7, 3", 7, 3, 7, 4},
+        {"0, 0", 0, 0, 0, 1},
+        {"-3, 0", -3, 0, -3, 1},
+        {"25, 0", 25, 0, 25, 1},
+        // A count at the int limit stays there: nothing is written back.
+        {"1099511627776, 1099511627776", INT_MAX, INT_MAX, 1099511627776LL, 1099511627776LL},
     };
     DBWrapper::getInstance()->createTable();
+    settle();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         execDirect(std::string("update user_table set (no, visit_cnt) = (") + c.stored + ")");
-        UserTable* record = UserTable::create();
+        UserTable* record = freshRecord();
         EXPECT_EQ(record->getNo(), c.no);
         EXPECT_EQ(record->getVisitCnt(), c.visitCnt);
+        VisitUtil::countUp(1);
+        settle();
+        EXPECT_EQ(queryInt64Direct("select no from user_table where id = 1"), c.noAfter);
+        EXPECT_EQ(queryInt64Direct("select visit_cnt from user_table where id = 1"),
+                  c.visitCntAfter);
     }
-    VisitUtil::countUp(1);
-    EXPECT_EQ(UserTable::create()->getVisitCnt(), INT_MAX);
 }
 
 TEST_F(SaveFileTest, SavingWhenTheRowWasNeverMadeMakesIt) {
@@ -322,6 +345,7 @@ TEST_F(SaveFileTest, SavingWhenTheRowWasNeverMadeMakesIt) {
     record->setNo(4);
     record->setVisitCnt(2);
     record->save();
+    settle();
     EXPECT_EQ(queryIntDirect("select no from user_table where id = 1"), 4);
     EXPECT_EQ(queryIntDirect("select visit_cnt from user_table where id = 1"), 2);
     EXPECT_EQ(queryIntDirect("select count(*) from user_table"), 1);
@@ -352,14 +376,16 @@ TEST_F(SaveFileTest, TableWithoutAUniqueIdKeepsItsOneRowAndItsProgress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        settle();
         std::filesystem::remove(dbPath());
         execDirect(c.sql);
         for (int launch = 1; launch <= 3; ++launch) {
             DBWrapper::getInstance()->createTable();
             VisitUtil::countUp(1);
+            settle();
         }
         EXPECT_EQ(queryIntDirect("select count(*) from user_table where id = 1"), c.rowsOfId1);
-        UserTable* record = UserTable::create();
+        UserTable* record = freshRecord();
         EXPECT_EQ(record->getNo(), 7);
         EXPECT_EQ(record->getVisitCnt(), 53);
     }
@@ -368,6 +394,7 @@ TEST_F(SaveFileTest, TableWithoutAUniqueIdKeepsItsOneRowAndItsProgress) {
 // Another process holding the file for a moment: the save waits for it.
 TEST_F(SaveFileTest, SaveWaitsBrieflyForAnotherProcessToLetGo) {
     DBWrapper::getInstance()->createTable();
+    settle();
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -378,6 +405,7 @@ TEST_F(SaveFileTest, SaveWaitsBrieflyForAnotherProcessToLetGo) {
     UserTable* record = UserTable::create();
     record->setNo(6);
     record->save();
+    settle();
     holder.join();
     sqlite3_close(other);
     EXPECT_FALSE(loggedStartingWith("UPDATE 失敗"));

@@ -1,9 +1,11 @@
 // Round select: the grid for different saved progress, the round numbers,
 // starting a round, and the two ways back to the title.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
+#include "DBWrapper.h"
 #include "GameLayer.h"
 #include "Harness.h"
 #include "SelectLayer.h"
@@ -20,11 +22,17 @@ using harness::imageOf;
 using harness::nodeWithImage;
 using harness::screenCentre;
 
+// Round select over a save whose open round another program set to `no`.
 void openSelect(harness::Harness& h, int no) {
     ASSERT_TRUE(h.launch());
-    UserTable* record = UserTable::create();
-    record->setNo(no);
-    record->save();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((h.dataDir() + "/brimola.db").c_str(), &db), SQLITE_OK);
+    const std::string update = "update user_table set no = " + std::to_string(no);
+    EXPECT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    // The game reads the file again beside its frames.
+    UserTable::create();
+    DBWrapper::getInstance()->finishWork();
     h.clearObserved();
     eng::SceneManager::getInstance().replaceScene(SelectLayer::scene());
     h.frames(2);
@@ -88,16 +96,18 @@ TEST_P(SelectGrid, OpenRoundsAreButtonsAndTheRestLocked) {
         EXPECT_EQ(cell.number, std::to_string(round)) << "round " << round;
     }
     EXPECT_EQ(harness::nodesWithImage(h.screen(), "select_btn_red.png").empty(), c.red == 0);
-    // A stored number outside 1..21 is read into that range.
-    EXPECT_TRUE(h.logged("no:" + std::to_string(std::clamp(c.no, 1, 21))));
+    // A stored number outside 1..21 is used as it stands.
+    EXPECT_TRUE(h.logged("no:" + std::to_string(c.no)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, SelectGrid,
                          ::testing::Values(GridCase{1, 1, 1}, GridCase{5, 5, 5},
                                            GridCase{20, 20, 20}, GridCase{21, 0, 20},
-                                           GridCase{25, 0, 20}, GridCase{0, 1, 1}),
+                                           GridCase{25, 0, 20}, GridCase{0, 0, 0},
+                                           GridCase{-3, 0, 0}),
                          [](const ::testing::TestParamInfo<GridCase>& info) {
-                             return "No" + std::to_string(info.param.no);
+                             const int no = info.param.no;
+                             return (no < 0 ? "NoMinus" : "No") + std::to_string(std::abs(no));
                          });
 
 TEST(SelectScreen, BackgroundAndBackButtonPlacement) {

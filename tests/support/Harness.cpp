@@ -5,13 +5,16 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <typeinfo>
 
 #include "AppDelegate.h"
 #include "BuildSettings.h"
+#include "DBWrapper.h"
 #include "NativeBridge.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -47,6 +50,8 @@ Harness::Harness(Options options) : options_(std::move(options)) {
 }
 
 Harness::~Harness() {
+    // The save's work of this launch ends before its directory goes.
+    DBWrapper::getInstance()->finishWork();
     eng::SceneManager::getInstance().resetForLaunch();
     detachObservers();
     platform_.reset();
@@ -104,6 +109,17 @@ void Harness::frames(int count) {
     for (int i = 0; i < count && !ended_; ++i) {
         if (!platform_->runFrame()) ended_ = true;
     }
+}
+
+bool Harness::framesUntil(const std::function<bool()>& done) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (ended_ || std::chrono::steady_clock::now() > bound) return false;
+        frames(1);
+        // The frames run far faster than a display's: leave the file thread the core.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void Harness::seconds(float seconds) { frames(static_cast<int>(std::ceil(seconds * 60 - 1e-3f))); }

@@ -7,6 +7,7 @@
 // CTest runs every case in a process of its own).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ class Harness final {
     void frames(int count = 1);
     // Enough frames to cover `seconds` (rounded up).
     void seconds(float seconds);
+    // Runs frames until `done` holds, for what the game does beside its
+    // frames (the save's file thread); false when it still does not after
+    // a bound generous for a loaded machine.
+    bool framesUntil(const std::function<bool()>& done);
 
     // Queued for the next frame; design points, origin bottom-left.
     void down(int id, float x, float y);

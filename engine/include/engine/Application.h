@@ -18,6 +18,9 @@ class Application {
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // Called once when a program's run of frames has ended, whichever
+    // program runs it and whatever ended it, before the process goes.
+    virtual void applicationWillEnd() {}
     // The keys a keyboard holds as touches, asked for once the app launched;
     // none unless the app lists them.
     virtual std::vector<KeyFinger> getKeyFingers() const { return {}; }

@@ -30,13 +30,23 @@ class Host {
     // Shows or hides the host's own views beside the game.
     virtual void setViewsShown(bool shown) = 0;
     // Runs `change`, which changes files of the writable directory, where no
-    // other copy of the app changes them meanwhile, and keeps the result. The
-    // desktop and the phone run it at once (the files' own locks guard
-    // them). A browser runs it later, between frames: once this tab holds the
-    // lock that all the app's tabs honour and has read the stored files
-    // again; it then writes them back and tells the other tabs, which read
-    // them again.
+    // other copy of the app changes them meanwhile, and keeps the result,
+    // never on the caller's frame. The desktop and the phone run it on the
+    // host's file thread, one piece of work at a time in the order handed
+    // over (the files' own locks guard them from other copies). A browser
+    // runs it later, between frames: once this tab holds the lock that all
+    // the app's tabs honour and has read the stored files again; it then
+    // writes them back and tells the other tabs, which read them again.
     virtual void changeWritableFiles(std::function<void()> change) = 0;
+    // Runs `work`, which reads the writable files as they are now (or
+    // prepares one that a later change keeps), without telling the other
+    // copies: on the file thread after the work handed over before it on the
+    // desktop and the phone; at once in a browser, whose files are in memory.
+    virtual void workOnWritableFiles(std::function<void()> work) = 0;
+    // Returns once the work on the writable files handed over so far has
+    // run: for start-up, the end of a run and tests. A browser cannot wait
+    // for its lock and returns at once.
+    virtual void finishWritableFileWork() = 0;
     // Asks that the writable files be kept even when the device runs short
     // of space: called once they hold something a player would miss.
     virtual void keepWritableFiles() = 0;

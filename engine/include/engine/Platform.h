@@ -61,7 +61,8 @@ class Platform final {
     // stopped the run.
     bool runFrame();
     // Runs display frames, calling `afterFrame` after each, until a frame or
-    // `afterFrame` returns false, then calls `finished`: a native loop on the desktop and the phone, which
+    // `afterFrame` returns false, then calls `finished` and the app's
+    // applicationWillEnd: a native loop on the desktop and the phone, which
     // returns when finished; the browser's main loop in a page, which
     // returns at once. The platform must stay alive until finished.
     void run(std::function<bool()> afterFrame, std::function<void()> finished);

@@ -1,9 +1,11 @@
 // The log: one line to the platform's log (logcat on the phone, stderr
-// elsewhere), then to an optional sink for tests.
+// elsewhere), then to an optional sink for tests. Lines may come from the
+// host's file thread too: one line at a time reaches the log and the sink.
 #include "engine/Log.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 #include "core/LogLine.h"
 
@@ -16,7 +18,13 @@ std::function<void(const std::string&)>& sink() {
     return instance;
 }
 
+std::mutex& lineMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 void logLine(const char* line, LogKind kind) {
+    std::lock_guard<std::mutex> lock(lineMutex());
     writeLogLine(line, kind);
     if (sink()) sink()(line);
 }
@@ -32,7 +40,10 @@ void log(const char* format, ...) {
     logLine(buffer, LogKind::Note);
 }
 
-void setLogSink(std::function<void(const std::string&)> newSink) { sink() = std::move(newSink); }
+void setLogSink(std::function<void(const std::string&)> newSink) {
+    std::lock_guard<std::mutex> lock(lineMutex());
+    sink() = std::move(newSink);
+}
 
 void assertionFailed(const char* message, const char* file, int line) {
     char buffer[2048];

@@ -69,8 +69,8 @@ int main(int /*argc*/, char* /*argv*/[]) {
         return 1;
     }
     platform->launch();
-    while (platform->runFrame()) {
-    }
+    // The one loop every program runs, which ends with the app's end hook.
+    platform->run([] { return true; }, [] {});
     // Returning would leave the process to the system, which may keep it and
     // call main() again; the back key on the title means the game is over.
     platform.reset();

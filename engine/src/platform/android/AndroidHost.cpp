@@ -11,6 +11,7 @@
 #include "engine/Jni.h"
 #include "engine/Log.h"
 #include "engine/ProgramSettings.h"
+#include "platform/common/FileThread.h"
 
 namespace eng {
 
@@ -63,11 +64,20 @@ class AndroidHost final : public Host {
         callActivity(shown ? activity().showViews : activity().hideViews, "()V", {});
     }
     // The writable directory is the app's own storage, guarded by the files' own locks.
-    void changeWritableFiles(std::function<void()> change) override { change(); }
+    void changeWritableFiles(std::function<void()> change) override {
+        fileThread_.post(std::move(change));
+    }
+    void workOnWritableFiles(std::function<void()> work) override {
+        fileThread_.post(std::move(work));
+    }
+    void finishWritableFileWork() override { fileThread_.finish(); }
     void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     // The activity opens addresses itself.
     void setAddressOpener(std::string) override {}
+
+  private:
+    FileThread fileThread_;
 };
 
 }  // namespace

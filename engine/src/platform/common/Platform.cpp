@@ -87,6 +87,7 @@ void Platform::run(std::function<bool()> afterFrame, std::function<void()> finis
         const bool more = runFrame();
         if (afterFrame() && more) return true;
         finished();
+        app_->applicationWillEnd();
         return false;
     });
 }

@@ -1,5 +1,6 @@
 // The desktop program's host: a browser started for addresses, the clipboard
-// for posts, and a flag for the host's views, which the desktop has none of.
+// for posts, a flag for the host's views, which the desktop has none of, and
+// the file thread for the writable files.
 #include <SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "platform/common/FileThread.h"
 
 extern char** environ;
 
@@ -63,13 +65,20 @@ class DesktopHost final : public Host {
         }
     }
     void setViewsShown(bool) override {}
-    void changeWritableFiles(std::function<void()> change) override { change(); }
+    void changeWritableFiles(std::function<void()> change) override {
+        fileThread_.post(std::move(change));
+    }
+    void workOnWritableFiles(std::function<void()> work) override {
+        fileThread_.post(std::move(work));
+    }
+    void finishWritableFileWork() override { fileThread_.finish(); }
     void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     void setAddressOpener(std::string command) override { browserCommand_ = std::move(command); }
 
   private:
     std::string browserCommand_ = "xdg-open";
+    FileThread fileThread_;
 };
 
 }  // namespace

@@ -57,6 +57,9 @@ class WebHost final : public Host {
         fileChanges_.push_back(std::move(change));
         callHost("changeFiles", nullptr, nullptr, nullptr);
     }
+    // The files are in memory, kept current by the other tabs' messages.
+    void workOnWritableFiles(std::function<void()> work) override { work(); }
+    void finishWritableFileWork() override {}
     void keepWritableFiles() override { callHost("keepFiles", nullptr, nullptr, nullptr); }
     void runFileChanges() {
         std::vector<std::function<void()>> changes;
