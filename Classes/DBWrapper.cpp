@@ -352,6 +352,8 @@ DBWrapper::Outcome DBWrapper::write(const std::string& directory, const Change& 
         outcome.rowRead = true;
         outcome.no = no;
         outcome.visitCnt = visitCnt;
+        // Asked where the files are kept: in a browser, with this change.
+        if (no > kFirstNo) eng::Host::getInstance().keepWritableFiles();
         return outcome;
     }
     if (isLock(result)) {
@@ -393,7 +395,7 @@ void DBWrapper::createTable() {
 
 void DBWrapper::change(const Change& change) {
     unsent_.add(change);
-    if (!writeOut_) sendWrite(kBusyTimeoutMs);
+    sendWrite();
 }
 
 void DBWrapper::currentRow(int& no, int& visitCnt) {
@@ -408,7 +410,7 @@ void DBWrapper::currentRow(int& no, int& visitCnt) {
     no = known ? rowNo_ : kFirstNo;
     visitCnt = known ? rowVisitCnt_ : kFirstVisitCnt;
     aside_.applyTo(no, visitCnt);
-    sent_.applyTo(no, visitCnt);
+    for (const Change& sent : sent_) sent.applyTo(no, visitCnt);
     unsent_.applyTo(no, visitCnt);
 }
 
@@ -419,11 +421,11 @@ void DBWrapper::finishWork() {
     for (;;) {
         eng::Host::getInstance().finishWritableFileWork();
         // A browser runs its changes in its own time: nothing to wait for here.
-        if (!takeOutcomes() && writeOut_) return;
-        if (writeOut_) continue;
+        if (!takeOutcomes() && !sent_.empty()) return;
+        if (!sent_.empty()) continue;
         if (unsent_.isEmpty() && (!retrying_ || retried)) return;
         retried = retried || retrying_;
-        sendWrite(kBusyTimeoutMs);
+        sendWrite();
     }
 }
 
@@ -442,15 +444,14 @@ void DBWrapper::sendRead() {
     post(false, [directory] { return read(directory); });
 }
 
-void DBWrapper::sendWrite(int busyTimeoutMs) {
-    sent_ = unsent_;
+void DBWrapper::sendWrite() {
+    const Change change = unsent_;
     unsent_ = Change();
-    writeOut_ = true;
+    sent_.push_back(change);
     const std::string directory = eng::Files::getInstance().getWritablePath();
-    const Change change = sent_;
     const bool firstTry = !retrying_;
-    post(true, [directory, change, busyTimeoutMs, firstTry] {
-        return write(directory, change, busyTimeoutMs, firstTry);
+    post(true, [directory, change, firstTry] {
+        return write(directory, change, kBusyTimeoutMs, firstTry);
     });
 }
 
@@ -470,7 +471,7 @@ void DBWrapper::post(bool isChange, std::function<Outcome()> work) {
     polling_ = true;
     eng::SceneManager::getInstance().repeatEachStepUntilDone([this] {
         takeOutcomes();
-        if (retrying_ && !writeOut_) sendWrite(kBusyTimeoutMs);
+        if (retrying_ && sent_.empty()) sendWrite();
         if (isBusy()) return false;
         polling_ = false;
         return true;
@@ -507,15 +508,12 @@ void DBWrapper::deliver(Outcome outcome) {
             break;
     }
     if (outcome.asideKnown) aside_ = outcome.aside;
-    sent_ = Change();
+    sent_.pop_front();
     unsent_.add(outcome.returned);
-    writeOut_ = false;
     if (outcome.lockMet) {
         retrying_ = true;
         return;
     }
     if (retrying_ && outcome.rowRead) eng::log("保存完了");
     retrying_ = false;
-    if (outcome.rowRead && outcome.no > kFirstNo) eng::Host::getInstance().keepWritableFiles();
-    if (!unsent_.isEmpty()) sendWrite(kBusyTimeoutMs);
 }

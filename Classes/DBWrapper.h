@@ -15,6 +15,7 @@
 // retried until it lands; the next start applies it before anything is read.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -110,13 +111,15 @@ class DBWrapper final {
 
     DBWrapper() = default;
     void sendRead();
-    void sendWrite(int busyTimeoutMs);
+    // Hands over what is unsent, an empty change when only the file beside
+    // the save is to land.
+    void sendWrite();
     // Hands the work to the host, with a step task that takes its outcome.
     void post(bool isChange, std::function<Outcome()> work);
     void deliver(Outcome outcome);
     // False when no work had finished.
     bool takeOutcomes();
-    bool isBusy() const { return readsOut_ > 0 || writeOut_ || preparesOut_ > 0; }
+    bool isBusy() const { return readsOut_ > 0 || !sent_.empty() || preparesOut_ > 0; }
 
     // Filled by the file thread, emptied by the main thread.
     std::mutex outcomesMutex_;
@@ -126,10 +129,11 @@ class DBWrapper final {
     std::string rowDirectory_;  // where row_ was read; "" before any read
     int rowNo_ = 1, rowVisitCnt_ = 0;
     Change aside_;
+    // Changes still to hand over (a lock kept them out and the file beside
+    // the save could not take them), and those handed over, in order.
     Change unsent_;
-    Change sent_;
+    std::deque<Change> sent_;
     int readsOut_ = 0, preparesOut_ = 0;
-    bool writeOut_ = false;
     bool readWanted_ = false;
     // The last write met a lock: retried at every step until it lands.
     bool retrying_ = false;

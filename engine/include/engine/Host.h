@@ -48,7 +48,8 @@ class Host {
     // for its lock and returns at once.
     virtual void finishWritableFileWork() = 0;
     // Asks that the writable files be kept even when the device runs short
-    // of space: called once they hold something a player would miss.
+    // of space: called once they hold something a player would miss, from
+    // inside a change (so on the file thread, where the host has one).
     virtual void keepWritableFiles() = 0;
     // Whether the app may end itself: a page cannot close its tab, but it can
     // leave through the browser's history when that is its own.
