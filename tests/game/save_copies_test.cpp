@@ -14,6 +14,7 @@
 #include "DBWrapper.h"
 #include "RunQuib.h"
 #include "UserTable.h"
+#include "replay_support.h"
 #include "save_fixture.h"
 
 extern char** environ;
@@ -186,6 +187,81 @@ TEST_F(SaveCopiesTest, SaveThatIsASymbolicLinkIsRefused) {
     EXPECT_TRUE(logged("DB: " + dbPath() + " はシンボリックリンクのため開かない"));
     EXPECT_EQ(harness::readFile(elsewhere), before);
     EXPECT_TRUE(std::filesystem::is_symlink(dbPath()));
+}
+
+// A data folder reached through linked directories is the player's own
+// arrangement (a phone's per-user data path is one): the save is kept there.
+// A journal that is itself a link is refused as the save would be, and the
+// file it names keeps every byte.
+TEST(SaveThroughLinks, LinkedFoldersKeepTheSaveAndALinkedJournalIsRefused) {
+    harness::TempDir root;
+    namespace fs = std::filesystem;
+    fs::create_directory(root.file("real"));
+    fs::create_directory_symlink(root.file("real"), root.file("link"));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        // Where the save must be, through no link.
+        std::string savedIn;
+    } cases[] = {
+        {"--data-dir through a linked folder",
+         clearRound1(root.file("link") + "/data"),
+         {},
+         root.file("real") + "/data"},
+        {"HOME a link, no XDG_DATA_HOME",
+         {"--headless", "--round", "1", "--input", kRound1Replay, "--frames", "1300"},
+         {"HOME=" + root.file("link"), "XDG_DATA_HOME="},
+         root.file("real") + "/.local/share/quib"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const harness::RunResult run = harness::runQuib(c.args, c.env);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("DB OPEN 失敗"), std::string::npos) << run.err;
+        EXPECT_EQ(replays::savedOpenRound(c.savedIn), 2);
+    }
+
+    const std::string data = root.file("real") + "/journal";
+    ASSERT_EQ(harness::runQuib({"--headless", "--frames", "2", "--data-dir", data}).exitCode, 0);
+    const std::string target = root.file("elsewhere");
+    std::ofstream(target) << "the player's own file\n";
+    fs::create_symlink(target, data + "/brimola.db-journal");
+    const harness::RunResult run = harness::runQuib(clearRound1(data));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(
+        run.err.find("DB: " + data + "/brimola.db-journal はシンボリックリンクのため開かない"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(harness::readFile(target), "the player's own file\n");
+    EXPECT_TRUE(fs::is_symlink(data + "/brimola.db-journal"));
+}
+
+// Another program holds the save locked past this copy's end: the clear and
+// the launch wait beside the save, and the next start, the lock gone, lands
+// them before it reads anything.
+TEST_F(SaveCopiesTest, WhatALockKeptOutToTheEndLandsAtTheNextStart) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    const harness::RunResult locked = harness::runQuib(clearRound1(dir_));
+    EXPECT_EQ(locked.exitCode, 0) << locked.err;
+    EXPECT_EQ(harness::linesStartingWith(locked.out, "result:"),
+              std::vector<std::string>{"result: goal frame=969 round=1"});
+    EXPECT_TRUE(std::filesystem::exists(dbPath() + "-waiting"));
+    ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(storedNo(), 1);
+    EXPECT_EQ(storedVisits(), 20);
+
+    const std::string dump = dir_ + "/select.json";
+    const harness::RunResult next =
+        harness::runQuib({"--headless", "--frames", "2", "--data-dir", dir_, "--dump-scene", dump});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(storedNo(), 2);
+    EXPECT_EQ(storedVisits(), 22) << "both launches";
+    EXPECT_FALSE(std::filesystem::exists(dbPath() + "-waiting"));
+    EXPECT_NE(harness::readFile(dump).find("\"TitleLayer\""), std::string::npos);
 }
 
 }  // namespace
