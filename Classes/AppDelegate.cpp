@@ -76,8 +76,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     chooseArtFolder();
     VisitUtil::countUp(1);
     // The first screen hangs on the count: the one wait on the save, before
-    // any frame (a lock held elsewhere delays it a moment, no more).
-    DBWrapper::getInstance()->finishWork();
+    // any frame; the launch itself is written beside the frames.
+    DBWrapper::getInstance()->finishPreparing();
     for (const char* effect : kSoundEffects) eng::SoundEffects::getInstance().preloadEffect(effect);
     srand48(static_cast<long>(std::time(nullptr)));
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();

@@ -399,9 +399,10 @@ void DBWrapper::change(const Change& change) {
 }
 
 void DBWrapper::currentRow(int& no, int& visitCnt) {
-    if (readsOut_ == 0) {
+    // Preparing the file reads the row too.
+    if (readsOut_ == 0 && preparesOut_ == 0) {
         sendRead();
-    } else {
+    } else if (preparesOut_ == 0) {
         readWanted_ = true;
     }
     // Work that ran at once (a browser's files are in memory) is in already.
@@ -426,6 +427,16 @@ void DBWrapper::finishWork() {
         if (unsent_.isEmpty() && (!retrying_ || retried)) return;
         retried = retried || retrying_;
         sendWrite();
+    }
+}
+
+void DBWrapper::finishPreparing() {
+    while (preparesOut_ > 0) {
+        {
+            std::unique_lock<std::mutex> lock(outcomesMutex_);
+            outcomeArrived_.wait(lock, [this] { return !outcomes_.empty(); });
+        }
+        takeOutcomes();
     }
 }
 
@@ -460,6 +471,7 @@ void DBWrapper::post(bool isChange, std::function<Outcome()> work) {
         Outcome outcome = work();
         std::lock_guard<std::mutex> lock(outcomesMutex_);
         outcomes_.push_back(std::move(outcome));
+        outcomeArrived_.notify_all();
     };
     eng::Host& host = eng::Host::getInstance();
     if (isChange) {

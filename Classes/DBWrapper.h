@@ -15,6 +15,7 @@
 // retried until it lands; the next start applies it before anything is read.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -73,6 +74,10 @@ class DBWrapper final {
     // start-up, before the first screen is chosen, at the end and in tests.
     // A change that meets a lock then waits on for a retry at a later step.
     void finishWork();
+    // Waits for the file to be prepared and the row as the launch found it:
+    // at start-up, where the first screen hangs on the count. A lock held
+    // elsewhere delays it by the save's wait at most, twice.
+    void finishPreparing();
     // At the end of the program: one last try of what waits, and what a lock
     // still keeps out is left in the file beside the save for the next start.
     void keepWaitingAtEnd();
@@ -123,6 +128,7 @@ class DBWrapper final {
 
     // Filled by the file thread, emptied by the main thread.
     std::mutex outcomesMutex_;
+    std::condition_variable outcomeArrived_;
     std::vector<Outcome> outcomes_;
 
     // The rest belongs to the main thread.

@@ -25,6 +25,8 @@ using harness::screenCentre;
 // Round select over a save whose open round another program set to `no`.
 void openSelect(harness::Harness& h, int no) {
     ASSERT_TRUE(h.launch());
+    // The launch's count is written beside the frames: let it land first.
+    DBWrapper::getInstance()->finishWork();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((h.dataDir() + "/brimola.db").c_str(), &db), SQLITE_OK);
     const std::string update = "update user_table set no = " + std::to_string(no);
