@@ -286,13 +286,13 @@ DBWrapper::Outcome DBWrapper::read(const std::string& directory) {
 // this copy read earlier never goes back into the file. Only what the
 // changes move is written: a stored value is otherwise left exactly as it is.
 DBWrapper::Outcome DBWrapper::write(const std::string& directory, const Change& change,
-                                    int busyTimeoutMs, bool firstTry) {
+                                    bool firstTry) {
     Outcome outcome;
     outcome.work = Work::Write;
     outcome.directory = directory;
     // What an earlier lock kept out lands with this change, under its file's
     // lock; without such a file no lock is taken beside SQLite's.
-    const AsideFile aside(asidePath(directory), false, busyTimeoutMs);
+    const AsideFile aside(asidePath(directory), false, kBusyTimeoutMs);
     if (aside.isBusy()) {
         outcome.lockMet = true;
         outcome.asideKnown = false;
@@ -305,7 +305,6 @@ DBWrapper::Outcome DBWrapper::write(const std::string& directory, const Change& 
     if (all.isEmpty()) return outcome;
 
     sqlite3* db = openDB(directory);
-    if (db) sqlite3_busy_timeout(db, busyTimeoutMs);
     std::string error;
     int result = exec(db, "begin immediate", error);
     int no = kFirstNo, visitCnt = kFirstVisitCnt;
@@ -363,7 +362,7 @@ DBWrapper::Outcome DBWrapper::write(const std::string& directory, const Change& 
         if (change.isEmpty()) return outcome;
         // Kept beside the save, so that neither a kill nor the end loses it.
         std::optional<AsideFile> made;
-        if (!aside.isOpen()) made.emplace(asidePath(directory), true, busyTimeoutMs);
+        if (!aside.isOpen()) made.emplace(asidePath(directory), true, kBusyTimeoutMs);
         const AsideFile& keeper = made ? *made : aside;
         Change keeping = keeper.read();
         keeping.add(change);
@@ -442,7 +441,10 @@ void DBWrapper::finishPreparing() {
 
 void DBWrapper::keepWaitingAtEnd() {
     finishWork();
-    if (retrying_) {
+    if (!unsent_.isEmpty()) {
+        // Neither the save nor the file beside it would take it.
+        eng::log("保存できないまま終了");
+    } else if (retrying_) {
         // What a lock kept out is in the file beside the save already.
         eng::log("保存待ちのまま終了 : 次の起動で保存");
     }
@@ -461,9 +463,7 @@ void DBWrapper::sendWrite() {
     sent_.push_back(change);
     const std::string directory = eng::Files::getInstance().getWritablePath();
     const bool firstTry = !retrying_;
-    post(true, [directory, change, firstTry] {
-        return write(directory, change, kBusyTimeoutMs, firstTry);
-    });
+    post(true, [directory, change, firstTry] { return write(directory, change, firstTry); });
 }
 
 void DBWrapper::post(bool isChange, std::function<Outcome()> work) {

@@ -111,8 +111,7 @@ class DBWrapper final {
     static Outcome prepare(const std::string& directory);
     static Outcome read(const std::string& directory);
     static Outcome readAfterPreparing(const std::string& directory);
-    static Outcome write(const std::string& directory, const Change& change, int busyTimeoutMs,
-                         bool firstTry);
+    static Outcome write(const std::string& directory, const Change& change, bool firstTry);
 
     DBWrapper() = default;
     void sendRead();
