@@ -27,6 +27,7 @@ constexpr const char* kJournalSuffix = "-journal";
 // The changes a lock kept out, beside the save: "NO VISITS\n".
 constexpr const char* kAsideSuffix = "-waiting";
 constexpr const char* kSchemaFile = "res/createTable.sql";
+constexpr size_t kMaxSchemaBytes = 64 * 1024;
 // The only row the game uses.
 constexpr int kRowId = 1;
 // The initial row's values.
@@ -232,10 +233,12 @@ void DBWrapper::setBetweenReadAndWrite(std::function<void()> hook) {
 
 // --- the work on the file thread ---
 
-DBWrapper::Outcome DBWrapper::prepare(const std::string& directory) {
+DBWrapper::Outcome DBWrapper::prepare(const std::string& directory, const std::string& schemaPath) {
     sqlite3* db = openDB(directory);
-    const std::string schema = eng::Files::getInstance().getStringFromFile(kSchemaFile);
-    std::string error;
+    std::string schema, error;
+    if (!eng::Files::readBoundedFile(schemaPath, kMaxSchemaBytes, schema, error)) {
+        eng::log("DB: %s を読めない : %s", kSchemaFile, error.c_str());
+    }
     if (exec(db, schema.c_str(), error) != SQLITE_OK) {
         eng::log("テーブル作成失敗 : %s", error.c_str());
         closeDB(db);
@@ -387,9 +390,12 @@ void DBWrapper::createTable() {
     rowDirectory_.clear();
     aside_ = Change();
     retrying_ = false;
-    const std::string directory = eng::Files::getInstance().getWritablePath();
+    eng::Files& files = eng::Files::getInstance();
+    const std::string directory = files.getWritablePath();
+    // Looked up here: the search paths are the main thread's, and start-up changes them next.
+    const std::string schemaPath = files.fullPathForFilename(kSchemaFile);
     ++preparesOut_;
-    post(false, [directory] { return prepare(directory); });
+    post(false, [directory, schemaPath] { return prepare(directory, schemaPath); });
 }
 
 void DBWrapper::change(const Change& change) {

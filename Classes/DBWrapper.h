@@ -108,7 +108,7 @@ class DBWrapper final {
         // this copy keeps it and tries again.
         Change returned;
     };
-    static Outcome prepare(const std::string& directory);
+    static Outcome prepare(const std::string& directory, const std::string& schemaPath);
     static Outcome read(const std::string& directory);
     static Outcome readAfterPreparing(const std::string& directory);
     static Outcome write(const std::string& directory, const Change& change, bool firstTry);

@@ -311,11 +311,7 @@ TEST_F(ScreenTest, ClearMetByAHeldLockLandsOnceTheLockIsReleased) {
     };
 
     layer->getHaikei()->goal();
-    ASSERT_TRUE(app.framesUntil([&] {
-        return std::any_of(
-            app.logLines().begin(), app.logLines().end(),
-            [](const std::string& line) { return line.rfind("保存待ち : ", 0) == 0; });
-    }));
+    ASSERT_TRUE(app.framesUntil([&] { return app.loggedStartingWith("保存待ち : "); }));
     app.seconds(2.2f);
     ASSERT_NE(app.screenAs<SelectLayer>(), nullptr);
     EXPECT_TRUE(app.logged("no:2")) << "round select shows the clear that waits";

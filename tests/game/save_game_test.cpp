@@ -86,9 +86,7 @@ TEST_P(UnusableSaveFile, GameStartsPlaysAndLeavesTheFileAsItWas) {
     for (int second = 0; second < 60 && app.screenAs<GameLayer>(); ++second) app.seconds(1);
     EXPECT_TRUE(app.screenAs<SelectLayer>() || app.screenAs<ResultLayer>());
     // The launch's count is tried, and refused by what stands there.
-    EXPECT_TRUE(
-        std::any_of(app.logLines().begin(), app.logLines().end(),
-                    [](const std::string& line) { return line.rfind("UPDATE 失敗 : ", 0) == 0; }));
+    EXPECT_TRUE(app.loggedStartingWith("UPDATE 失敗 : "));
 
     EXPECT_EQ(readBytes(root_ + "/" + fault.file), fault.bytes);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/brimola.db-journal"));

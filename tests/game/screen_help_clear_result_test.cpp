@@ -259,9 +259,7 @@ TEST(ResultScreen, RetryOfARoundThatCannotBeBuiltStaysOnTheScreen) {
     h.seconds(0.6f);
     EXPECT_EQ(h.screenAs<ResultLayer>(), screen);
     EXPECT_TRUE(h.bridgeCalls().empty()) << "the host views stay";
-    EXPECT_EQ(
-        std::count(h.logLines().begin(), h.logLines().end(), "GameLayer: cannot build round 21"),
-        1);
+    EXPECT_EQ(h.timesLogged("GameLayer: cannot build round 21"), 1);
     h.tap(nodeWithImage(h.screen(), "result_btn_no.png"));
     h.seconds(0.6f);
     EXPECT_NE(h.screenAs<TitleLayer>(), nullptr);

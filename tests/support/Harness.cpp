@@ -62,7 +62,10 @@ Harness::~Harness() {
 }
 
 void Harness::attachObservers() {
-    eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
+    eng::setLogSink([this](const std::string& line) {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        log_.push_back(line);
+    });
     eng::SoundEffects::getInstance().setPlayObserver(
         [this](const eng::PlayedEffect& effect) { sounds_.push_back(effect); });
     NativeBridge::setObserver(
@@ -93,6 +96,7 @@ bool Harness::launch() {
     std::string error;
     platform_ = eng::Platform::create(platformOptions, *app_, error);
     if (!platform_) {
+        std::lock_guard<std::mutex> lock(logMutex_);
         log_.push_back("harness: " + error);
         return false;
     }
@@ -154,8 +158,22 @@ void Harness::key(eng::KeyCode code) {
     frames(1);
 }
 
-bool Harness::logged(const std::string& line) const {
-    return std::find(log_.begin(), log_.end(), line) != log_.end();
+std::vector<std::string> Harness::logLines() const {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return log_;
+}
+
+bool Harness::logged(const std::string& line) const { return timesLogged(line) > 0; }
+
+bool Harness::loggedStartingWith(const std::string& prefix) const {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return std::any_of(log_.begin(), log_.end(),
+                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+int Harness::timesLogged(const std::string& line) const {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return static_cast<int>(std::count(log_.begin(), log_.end(), line));
 }
 
 std::vector<std::string> Harness::soundFiles() const {
@@ -165,7 +183,10 @@ std::vector<std::string> Harness::soundFiles() const {
 }
 
 void Harness::clearObserved() {
-    log_.clear();
+    {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        log_.clear();
+    }
     sounds_.clear();
     bridge_.clear();
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,11 @@ class Harness final {
     void key(eng::KeyCode code = eng::KeyCode::Back);
 
     // --- what the app did ---
-    const std::vector<std::string>& logLines() const { return log_; }
+    // The log so far; lines may come from the save's file thread too.
+    std::vector<std::string> logLines() const;
     bool logged(const std::string& line) const;
+    bool loggedStartingWith(const std::string& prefix) const;
+    int timesLogged(const std::string& line) const;
     const std::vector<eng::PlayedEffect>& sounds() const { return sounds_; }
     std::vector<std::string> soundFiles() const;
     const std::vector<BridgeCall>& bridgeCalls() const { return bridge_; }
@@ -112,6 +116,7 @@ class Harness final {
     bool ownsDataDir_ = false;
     std::unique_ptr<eng::Platform> platform_;
     std::unique_ptr<AppDelegate> app_;
+    mutable std::mutex logMutex_;
     std::vector<std::string> log_;
     std::vector<eng::PlayedEffect> sounds_;
     std::vector<BridgeCall> bridge_;
