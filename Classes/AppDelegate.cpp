@@ -90,6 +90,10 @@ void AppDelegate::applicationWillEnterForeground() {
     eng::SceneManager::getInstance().startMainLoop();
 }
 
+void AppDelegate::applicationLostSight() {
+    if (GameLayer* play = GameLayer::getInstance()) play->pauseUnseen();
+}
+
 std::vector<eng::KeyFinger> AppDelegate::getKeyFingers() const {
     // The arrow keys hold a finger halfway up the steering band, in the
     // middle of its left and right halves.

@@ -34,6 +34,8 @@ class AppDelegate final : public eng::Application {
     // Freezes the main loop; sounds play on and nothing is saved.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // A round the player cannot see pauses.
+    void applicationLostSight() override;
     // The left and right arrow keys, held as a thumb on the steering band's halves.
     std::vector<eng::KeyFinger> getKeyFingers() const override;
     // RGBA 8888, depth 24, stencil 8.

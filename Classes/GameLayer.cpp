@@ -114,6 +114,9 @@ void GameLayer::addTouchListener() {
     listener->onTouchesEnded = [this](const std::vector<eng::Touch*>& touches, eng::Event* event) {
         onTouchesEnded(touches, event);
     };
+    // The host cancels the touches it lets go of as focus leaves.
+    listener->onTouchesCancelled = [this](const std::vector<eng::Touch*>& touches,
+                                          eng::Event* event) { onTouchesEnded(touches, event); };
     sceneManager().getEventDispatcher().addListener(listener, this);
 }
 
@@ -178,7 +181,7 @@ void GameLayer::onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Eve
 }
 
 void GameLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (sceneManager().isPaused() || watching) return;
+    if (watching) return;
     for (eng::Touch* touch : touches) touchEnded(touch->getId(), touch->getLocation());
 }
 
@@ -240,6 +243,12 @@ void GameLayer::stop() {
     sceneManager().pause();
     if (eng::Node* dialog = getChildByTag(kPauseDialogTag)) dialog->setVisible(true);
     setIsPause(true);
+}
+
+void GameLayer::pauseUnseen() {
+    // A watched run has no pause, and a screen on its way out goes on.
+    if (watching || leaving) return;
+    stop();
 }
 
 void GameLayer::cancelPause() {

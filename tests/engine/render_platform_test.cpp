@@ -2,6 +2,7 @@
 // format, headless frame steps, the refusal without a display, and the
 // host's mouse, fingers and keys arriving as the phone's touches and back
 // key (on SDL's dummy video driver, which has a display but shows nothing).
+#include <algorithm>
 #include <functional>
 
 #include "engine/Events.h"
@@ -27,6 +28,7 @@ class RecordingApp final : public eng::Application {
     }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
+    void applicationLostSight() override { calls.push_back("lost sight"); }
     std::vector<eng::KeyFinger> getKeyFingers() const override { return keyFingers; }
     std::vector<std::string> calls;
     std::vector<eng::KeyFinger> keyFingers;
@@ -290,6 +292,9 @@ class WindowInputTest : public PlatformTest {
         touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
             seen_.push_back({"ended", t->getId(), t->getLocation(), eng::KeyCode::Other});
         };
+        touches->onTouchCancelled = [this](eng::Touch* t, eng::Event*) {
+            seen_.push_back({"cancelled", t->getId(), t->getLocation(), eng::KeyCode::Other});
+        };
         auto* keys = eng::KeyListener::create();
         keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
             seen_.push_back({"key", -1, {}, key});
@@ -385,6 +390,44 @@ TEST_F(WindowInputTest, LiftingOneArrowWhileTheOtherIsHeldPutsTheOthersFingerDow
         // Nothing is held once both are up.
         expectTouch(seen_[4], "ended", c.heldAt);
         EXPECT_EQ(seen_[4].id, seen_[0].id);
+    }
+}
+
+// A key or button held as the window loses focus or goes down never gets
+// its release here: every touch held then is cancelled where it was, the
+// app hears of it after, and the late releases are nobody's.
+TEST_F(WindowInputTest, LosingFocusOrSightLetsGoOfEveryHeldKeyButtonAndFinger) {
+    for (SDL_WindowEventID lost :
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        SCOPED_TRACE(lost);
+        seen_.clear();
+        app_.calls.clear();
+        key(SDL_KEYDOWN, SDLK_LEFT);
+        mouse(SDL_MOUSEBUTTONDOWN, 320, 200);
+        finger(SDL_FINGERDOWN, 7, 0.75f, 0.5f);
+        frame();
+        ASSERT_EQ(seen_.size(), 3u);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = lost;
+        e.window.windowID = SDL_GetWindowID(platform_->getWindow());
+        SDL_PushEvent(&e);
+        frame();
+        EXPECT_EQ(app_.calls, std::vector<std::string>{"lost sight"});
+        ASSERT_EQ(seen_.size(), 6u);
+        for (size_t i = 0; i < 3; ++i) {
+            const Seen& began = seen_[i];
+            auto end = std::find_if(seen_.begin() + 3, seen_.end(),
+                                    [&](const Seen& s) { return s.id == began.id; });
+            ASSERT_NE(end, seen_.end()) << "touch " << began.id;
+            EXPECT_EQ(end->what, "cancelled");
+            EXPECT_EQ(end->at, began.at);
+        }
+        key(SDL_KEYUP, SDLK_LEFT);
+        mouse(SDL_MOUSEBUTTONUP, 320, 200);
+        finger(SDL_FINGERUP, 7, 0.75f, 0.5f);
+        frame();
+        EXPECT_EQ(seen_.size(), 6u);
     }
 }
 

@@ -18,6 +18,11 @@ class Application {
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The player may no longer see or reach the game: its window lost focus
+    // or went down, the page was hidden or frozen, or the page covers it.
+    // The keys and fingers held then have already been let go (their
+    // touches end as cancelled). Nothing by default.
+    virtual void applicationLostSight() {}
     // The keys a keyboard holds as touches, asked for once the app launched;
     // none unless the app lists them.
     virtual std::vector<KeyFinger> getKeyFingers() const { return {}; }

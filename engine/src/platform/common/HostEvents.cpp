@@ -119,6 +119,23 @@ void HostEvents::enteringForeground() {
     if (launched_) app_.applicationWillEnterForeground();
 }
 
+void HostEvents::lostSight() {
+    // Cancelled, not ended: a button under a held finger must not go off.
+    SceneManager& sceneManager = SceneManager::getInstance();
+    if (mouseDown_) sceneManager.queueTouch(TouchPhase::Cancelled, kMouseTouchId, Vec2());
+    mouseDown_ = false;
+    for (const auto& held : fingerIds_) {
+        sceneManager.queueTouch(TouchPhase::Cancelled, held.second, Vec2());
+    }
+    fingerIds_.clear();
+    for (size_t i = 0; i < heldSince_.size(); ++i) {
+        if (heldSince_[i] != 0) queueKeyFinger(i, TouchPhase::Cancelled);
+        heldSince_[i] = 0;
+    }
+    toPressAgain_ = -1;
+    if (launched_) app_.applicationLostSight();
+}
+
 void HostEvents::launched(std::vector<KeyFinger> keyFingers) {
     launched_ = true;
     mouseDown_ = false;

@@ -140,7 +140,8 @@ class SdlPlatform final : public PlatformBackend {
     }
 
   private:
-    // True when the event was quitting or a trip to the background or back.
+    // True when the event was quitting, a trip to the background or back,
+    // or the window losing focus or sight.
     bool takeLifecycleEvent(const SDL_Event& event);
     void takeInput(const SDL_Event& event);
     HostPoint inWindow(float x, float y) const;
@@ -297,7 +298,8 @@ void SdlPlatform::takeInput(const SDL_Event& event) {
 
 // The phone's SDL queues these as the activity pauses and resumes (on the
 // desktop nothing sends them: a minimised window is still in the
-// foreground). Taken here rather than in an event watch, they reach the app
+// foreground, though the player has looked away from it, as from a window
+// without focus). Taken here rather than in an event watch, they reach the app
 // on the game's own thread, between frames. While the activity is paused,
 // SDL holds this thread inside the poll, so both calls usually come in the
 // same frame, in order, once the player is back.
@@ -311,6 +313,14 @@ bool SdlPlatform::takeLifecycleEvent(const SDL_Event& event) {
             return true;
         case SDL_APP_WILLENTERFOREGROUND:
             events_->enteringForeground();
+            return true;
+        case SDL_WINDOWEVENT:
+            if (event.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+                event.window.event != SDL_WINDOWEVENT_MINIMIZED &&
+                event.window.event != SDL_WINDOWEVENT_HIDDEN) {
+                return false;
+            }
+            events_->lostSight();
             return true;
         default:
             return false;

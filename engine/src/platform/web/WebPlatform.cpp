@@ -90,10 +90,17 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (event->hidden) {
+        hostEvents()->lostSight();
         hostEvents()->enteredBackground();
     } else {
         hostEvents()->enteringForeground();
     }
+    return EM_FALSE;
+}
+
+// Keys held as the page loses focus never get their key-up.
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    hostEvents()->lostSight();
     return EM_FALSE;
 }
 
@@ -113,6 +120,8 @@ void listenToBrowser(bool listen) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, key);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, listen ? onVisibility : nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                 listen ? onBlur : nullptr);
 }
 
 // Unpaced: steps back to back for a slice of time, then one drawing, so the
