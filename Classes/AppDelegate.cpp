@@ -9,6 +9,7 @@
 #include "DBWrapper.h"
 #include "GameLayer.h"
 #include "HelpLayer.h"
+#include "SoundSwitch.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
@@ -75,6 +76,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     view->setDesignSize(kDesignWidth, kDesignHeight);
     chooseArtFolder();
     VisitUtil::countUp(1);
+    SoundSwitch::load();
     for (const char* effect : kSoundEffects) eng::SoundEffects::getInstance().preloadEffect(effect);
     srand48(static_cast<long>(std::time(nullptr)));
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();

@@ -10,6 +10,7 @@
 #include "RunStore.h"
 #include "RunWatch.h"
 #include "SelectLayer.h"
+#include "SoundSwitch.h"
 #include "UserTable.h"
 #include "Util.h"
 #include "engine/Log.h"
@@ -24,6 +25,8 @@ GameLayer* currentLayer = nullptr;
 constexpr int kLastRound = 20;
 constexpr float kFadeSeconds = 0.5f;
 constexpr float kDialogButtonGap = 15;
+// The sound switch in the dialog's top-right corner, beside its title.
+constexpr float kDialogSoundX = 221, kDialogSoundY = 145;
 
 constexpr int kBackgroundZ = -2;
 constexpr int kWorldZ = 0;
@@ -152,6 +155,9 @@ void GameLayer::addPauseDialog() {
     menu->alignItemsHorizontally(kDialogButtonGap);
     menu->setPosition(122, 48);
     dialog->addChild(menu);
+    if (eng::Menu* sound = SoundSwitch::createButton(kDialogSoundX, kDialogSoundY)) {
+        dialog->addChild(sound);
+    }
 }
 
 // --- steering ---

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "SoundSwitch.h"
 #include "engine/SceneManager.h"
 #include "engine/SoundEffects.h"
 #include "engine/Sprite.h"
@@ -43,6 +44,8 @@ void Util::listenForKeyReleases(eng::Node* owner,
 void Util::sound(const char* fileName) { sound(fileName, 1.0f); }
 
 void Util::sound(const char* fileName, float volume) {
+    // With the sound off nothing plays, not even to the shared volume.
+    if (!SoundSwitch::isOn()) return;
     eng::SoundEffects& audio = eng::SoundEffects::getInstance();
     audio.setEffectsVolume(volume);
     audio.playEffect(fileName, false, 1.0f, 0.0f, 1.0f);

@@ -140,6 +140,7 @@ TEST_P(LifecycleTest, AWholeTripQueuedAtOnceEndsWithTheLoopRunningThatFrame) {
 // phone going to the background: the loop runs on, the app only hears that
 // the player lost sight of it.
 TEST_P(LifecycleTest, LookAlikeEventsLeaveTheLoopRunning) {
+    pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_SHOWN);
     pushApp(SDL_APP_WILLENTERBACKGROUND);
     pushApp(SDL_APP_DIDENTERFOREGROUND);
     pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_MINIMIZED);
@@ -149,7 +150,8 @@ TEST_P(LifecycleTest, LookAlikeEventsLeaveTheLoopRunning) {
     pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_SHOWN);
     EXPECT_EQ(updatesOver(2), 2);
     EXPECT_TRUE(eng::SceneManager::getInstance().isMainLoopRunning());
-    EXPECT_EQ(app_.calls, (std::vector<std::string>{"lost sight", "lost sight"}));
+    // Once for going down and being hidden, the second telling nothing new.
+    EXPECT_EQ(app_.calls, std::vector<std::string>{"lost sight"});
 }
 
 // A window that fell behind catches up with several steps and draws once;

@@ -333,6 +333,13 @@ class WindowInputTest : public PlatformTest {
         e.tfinger.y = y;
         SDL_PushEvent(&e);
     }
+    void window(SDL_WindowEventID what) const {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(platform_->getWindow());
+        SDL_PushEvent(&e);
+    }
     void frame() { ASSERT_TRUE(platform_->runFrame()); }
 
     std::vector<Seen> seen_;
@@ -402,16 +409,14 @@ TEST_F(WindowInputTest, LosingFocusOrSightLetsGoOfEveryHeldKeyButtonAndFinger) {
         SCOPED_TRACE(lost);
         seen_.clear();
         app_.calls.clear();
+        window(SDL_WINDOWEVENT_FOCUS_GAINED);
         key(SDL_KEYDOWN, SDLK_LEFT);
         mouse(SDL_MOUSEBUTTONDOWN, 320, 200);
         finger(SDL_FINGERDOWN, 7, 0.75f, 0.5f);
         frame();
         ASSERT_EQ(seen_.size(), 3u);
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = lost;
-        e.window.windowID = SDL_GetWindowID(platform_->getWindow());
-        SDL_PushEvent(&e);
+        window(lost);
+        window(SDL_WINDOWEVENT_FOCUS_LOST);  // after the first, nothing new
         frame();
         EXPECT_EQ(app_.calls, std::vector<std::string>{"lost sight"});
         ASSERT_EQ(seen_.size(), 6u);

@@ -27,6 +27,13 @@ class ScreenTest : public PlayTest {
         ASSERT_NE(button, nullptr) << image;
         app.tap(button);
     }
+    // What a window would say of itself; headless takes these too.
+    static void pushWindowEvent(SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    }
     static void saveNo(int no) {
         UserTable* table = UserTable::create();
         table->setNo(no);
@@ -201,10 +208,7 @@ TEST_F(ScreenTest, LosingSightOfTheRoundPausesItSilently) {
         SCOPED_TRACE(lost);
         GameLayer* layer = play(1);
         Haikei* world = layer->getHaikei();
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = lost;
-        SDL_PushEvent(&e);
+        pushWindowEvent(lost);
         app.frames(1);
         const int frozenAt = world->getFrameCount();
         app.frames(120);
@@ -216,6 +220,7 @@ TEST_F(ScreenTest, LosingSightOfTheRoundPausesItSilently) {
         tapImage(dialog(layer), "pause_btn_no.png");
         app.frames(1);
         EXPECT_GT(world->getFrameCount(), frozenAt);
+        pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     }
 }
 
@@ -223,10 +228,7 @@ TEST_F(ScreenTest, LosingSightOfTheRoundPausesItSilently) {
 TEST_F(ScreenTest, LosingSightOutsideARoundChangesNothing) {
     app.frames(2);
     eng::Node* before = app.screen();
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&e);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     app.frames(2);
     EXPECT_EQ(app.screen(), before);
     EXPECT_FALSE(eng::SceneManager::getInstance().isPaused());

@@ -143,6 +143,8 @@ class SdlPlatform final : public PlatformBackend {
     // True when the event was quitting, a trip to the background or back,
     // or the window losing focus or sight.
     bool takeLifecycleEvent(const SDL_Event& event);
+    // True when the event was the window coming into or going out of sight.
+    bool takeSightEvent(Uint8 what);
     void takeInput(const SDL_Event& event);
     HostPoint inWindow(float x, float y) const;
     PlatformOptions options_;
@@ -155,6 +157,7 @@ class SdlPlatform final : public PlatformBackend {
     HostEvents* events_ = nullptr;
     bool videoStarted_ = false;
     bool eventsStarted_ = false;
+    bool inSight_ = true;
 };
 
 bool SdlPlatform::openOffscreen(std::string& error) {
@@ -222,6 +225,10 @@ bool SdlPlatform::openWindow(const SurfaceFormat& asked, std::string& error) {
             std::string("cannot draw in the window (") + SDL_GetError() + ")";
         return false;
     }
+    // Making the window (anew for OpenGL, on some drivers) hides and shows
+    // it: that says nothing of where the player looks.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     // A renderer without OpenGL draws into the window's own pixels.
     surfaceFormat_ = surfaceBitsOf(window_);
     clock_ = std::make_unique<PacedClock>(secondsNow, sleepOutFrameInterval);
@@ -296,6 +303,27 @@ void SdlPlatform::takeInput(const SDL_Event& event) {
     }
 }
 
+// A window is out of sight from when it loses focus, goes down or is hidden
+// until it is shown or focused again; only the first of those events counts.
+bool SdlPlatform::takeSightEvent(Uint8 what) {
+    switch (what) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            inSight_ = true;
+            return false;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            if (inSight_) events_->lostSight();
+            inSight_ = false;
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The phone's SDL queues these as the activity pauses and resumes (on the
 // desktop nothing sends them: a minimised window is still in the
 // foreground, though the player has looked away from it, as from a window
@@ -315,13 +343,7 @@ bool SdlPlatform::takeLifecycleEvent(const SDL_Event& event) {
             events_->enteringForeground();
             return true;
         case SDL_WINDOWEVENT:
-            if (event.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
-                event.window.event != SDL_WINDOWEVENT_MINIMIZED &&
-                event.window.event != SDL_WINDOWEVENT_HIDDEN) {
-                return false;
-            }
-            events_->lostSight();
-            return true;
+            return takeSightEvent(event.window.event);
         default:
             return false;
     }
