@@ -92,6 +92,11 @@ void AppDelegate::applicationWillEnterForeground() {
     eng::SceneManager::getInstance().startMainLoop();
 }
 
+bool AppDelegate::wantsKeyFingers() const {
+    const GameLayer* play = GameLayer::getInstance();
+    return play != nullptr && play->isRunning() && !play->getIsPause();
+}
+
 void AppDelegate::applicationLostSight() {
     if (GameLayer* play = GameLayer::getInstance()) play->pauseUnseen();
 }

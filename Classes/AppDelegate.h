@@ -38,6 +38,9 @@ class AppDelegate final : public eng::Application {
     void applicationLostSight() override;
     // The left and right arrow keys, held as a thumb on the steering band's halves.
     std::vector<eng::KeyFinger> getKeyFingers() const override;
+    // Only while a round runs: elsewhere, the pause dialog included, the
+    // arrows move the keyboard focus.
+    bool wantsKeyFingers() const override;
     // RGBA 8888, depth 24, stencil 8.
     void chooseSurfaceFormat() override;
 

@@ -123,9 +123,14 @@ void GameLayer::addTouchListener() {
     sceneManager().getEventDispatcher().addListener(listener, this);
 }
 
+// While the dialog is up, Tab and the arrows move the focus between its
+// buttons and Enter presses the focused one, or goes on; in the round every
+// key pauses as before.
 void GameLayer::addKeyListener() {
-    Util::listenForKeyReleases(
-        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
+    Util::listenForKeysWithFocus(
+        this, [this] { return isPause ? getChildByTag(kPauseDialogTag) : nullptr; },
+        [this] { no(); },
+        [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
 }
 
 void GameLayer::addPauseButton() {

@@ -73,9 +73,21 @@ bool TitleLayer::init() {
         if (VisitUtil* prompt = VisitUtil::create()) addChild(prompt);
     }
 
-    Util::listenForKeyReleases(
-        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
+    // The launch prompt, while it is up, holds the focus; Enter starts a round only without it.
+    Util::listenForKeysWithFocus(
+        this, [this] { return prompt() ? prompt() : static_cast<eng::Node*>(this); },
+        [this] {
+            if (!prompt()) touchBtn(kStart);
+        },
+        [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
+}
+
+eng::Node* TitleLayer::prompt() const {
+    for (eng::Node* child : getChildren()) {
+        if (dynamic_cast<VisitUtil*>(child) != nullptr && child->isVisible()) return child;
+    }
+    return nullptr;
 }
 
 void TitleLayer::createBtn() {

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "KeyFocus.h"
 #include "SoundSwitch.h"
 #include "engine/SceneManager.h"
 #include "engine/SoundEffects.h"
@@ -39,6 +40,20 @@ void Util::listenForKeyReleases(eng::Node* owner,
     eng::KeyListener* keys = eng::KeyListener::create();
     keys->onKeyReleased = std::move(onReleased);
     eng::SceneManager::getInstance().getEventDispatcher().addListener(keys, owner);
+}
+
+void Util::listenForKeysWithFocus(eng::Node* screen, std::function<eng::Node*()> buttonsUnder,
+                                  std::function<void()> pressMain,
+                                  std::function<void(eng::KeyCode, eng::Event*)> onReleased) {
+    // Over everything on the screen, its ring included.
+    constexpr int kFocusZ = 100;
+    KeyFocus* focus = KeyFocus::create(std::move(buttonsUnder), std::move(pressMain));
+    if (focus) screen->addChild(focus, kFocusZ);
+    listenForKeyReleases(screen, [focus, onReleased = std::move(onReleased)](eng::KeyCode key,
+                                                                             eng::Event* event) {
+        if (focus && focus->takeKey(key)) return;
+        if (onReleased) onReleased(key, event);
+    });
 }
 
 void Util::sound(const char* fileName) { sound(fileName, 1.0f); }

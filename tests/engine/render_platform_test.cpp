@@ -30,7 +30,9 @@ class RecordingApp final : public eng::Application {
     void applicationWillEnterForeground() override {}
     void applicationLostSight() override { calls.push_back("lost sight"); }
     std::vector<eng::KeyFinger> getKeyFingers() const override { return keyFingers; }
+    bool wantsKeyFingers() const override { return fingersWanted; }
     std::vector<std::string> calls;
+    bool fingersWanted = true;
     std::vector<eng::KeyFinger> keyFingers;
     eng::Size frameSize;
     eng::SurfaceFormat format;
@@ -448,6 +450,10 @@ TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKeyOtherKeysAreOtherAndShort
         {SDLK_a, KMOD_NONE, "other"},        {SDLK_a, KMOD_LSHIFT, "other"},
         {SDLK_a, KMOD_LCTRL, ""},            {SDLK_ESCAPE, KMOD_RALT, ""},
         {SDLK_q, KMOD_LGUI, ""},             {SDLK_LEFT, KMOD_LCTRL, "finger"},
+        {SDLK_RETURN, KMOD_NONE, "enter"},   {SDLK_KP_ENTER, KMOD_NONE, "enter"},
+        {SDLK_SPACE, KMOD_NONE, "enter"},    {SDLK_TAB, KMOD_NONE, "next"},
+        {SDLK_TAB, KMOD_LSHIFT, "previous"}, {SDLK_DOWN, KMOD_NONE, "next"},
+        {SDLK_UP, KMOD_NONE, "previous"},    {SDLK_TAB, KMOD_LALT, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " mod " + std::to_string(c.mod));
@@ -457,12 +463,33 @@ TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKeyOtherKeysAreOtherAndShort
         frame();
         std::string seen;
         for (const Seen& s : seen_) {
-            seen += s.what == "key" ? (s.key == eng::KeyCode::Back ? "back" : "other")
+            seen += s.what == "key"     ? eng::keyCodeName(s.key)
                     : s.what == "began" ? "finger"
                                         : "";
         }
         EXPECT_EQ(seen, c.expected);
     }
+}
+
+// Where the app wants no steering fingers (outside a round) the arrows are
+// keys that move a focus; a finger already held still ends with its key.
+TEST_F(WindowInputTest, ArrowsAreFocusKeysWhereTheAppWantsNoFingers) {
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    frame();
+    app_.fingersWanted = false;
+    key(SDL_KEYUP, SDLK_LEFT);
+    key(SDL_KEYDOWN, SDLK_RIGHT);
+    key(SDL_KEYUP, SDLK_RIGHT);
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    key(SDL_KEYUP, SDLK_LEFT);
+    frame();
+    ASSERT_EQ(seen_.size(), 4u);
+    expectTouch(seen_[0], "began", {80, 60});
+    expectTouch(seen_[1], "ended", {80, 60});
+    EXPECT_EQ(seen_[2].what, "key");
+    EXPECT_EQ(seen_[2].key, eng::KeyCode::Next);
+    EXPECT_EQ(seen_[3].what, "key");
+    EXPECT_EQ(seen_[3].key, eng::KeyCode::Previous);
 }
 
 TEST_F(WindowInputTest, MouseIsTouchZeroInDesignPoints) {

@@ -1,5 +1,7 @@
 // The play screen's own pictures: the steering panel and its lit halves,
 // the pause button and dialog, and the goal and miss captions.
+#include <cmath>
+
 #include "Art.h"
 #include "AssetManifest.h"
 #include "Scenery.h"
@@ -137,6 +139,25 @@ void soundButton(Canvas& canvas, bool on) {
     cairo_stroke(cr);
 }
 
+// The top-left corner of the keyboard focus's ring: a bright bracket that
+// reads on the sky, the sea and every button face alike.
+void focusCorner(Canvas& canvas) {
+    cairo_t* cr = canvas.cr();
+    const double w = canvas.width();
+    const double inset = 3;
+    cairo_move_to(cr, inset, w - inset);
+    cairo_line_to(cr, inset, inset + 3);
+    cairo_arc(cr, inset + 3, inset + 3, 3, M_PI, 1.5 * M_PI);
+    cairo_line_to(cr, w - inset, inset);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke_preserve(cr);
+    setSource(cr, kYellow);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
 void pauseDialog(Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     const double w = canvas.width();
@@ -162,6 +183,7 @@ void addPlayScreenArt(DrawerTable& table) {
     table["pause_btn_stop.png"] = pauseButton;
     table["sound_btn_on.png"] = [](Canvas& c) { soundButton(c, true); };
     table["sound_btn_off.png"] = [](Canvas& c) { soundButton(c, false); };
+    table["focus_corner.png"] = focusCorner;
     table["pause_base.png"] = pauseDialog;
     table["pause_btn_no.png"] = [](Canvas& c) { labelButton(c, kBlue, "いいえ", 18); };
     table["pause_btn_yes.png"] = [](Canvas& c) { labelButton(c, kOrange, "はい", 18); };

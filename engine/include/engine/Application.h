@@ -26,6 +26,10 @@ class Application {
     // The keys a keyboard holds as touches, asked for once the app launched;
     // none unless the app lists them.
     virtual std::vector<KeyFinger> getKeyFingers() const { return {}; }
+    // Asked as such a key goes down: whether it holds its finger now (a
+    // game's steering), or is a key like the others (moving a focus). Yes
+    // unless the app says otherwise.
+    virtual bool wantsKeyFingers() const { return true; }
     // Called before the surface is made; sets the view's surface format
     // (the base asks for the default one).
     virtual void chooseSurfaceFormat();

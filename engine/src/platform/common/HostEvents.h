@@ -85,6 +85,8 @@ class HostEvents final {
     std::vector<KeyFinger> keyFingers_;
     // For each key finger: 0 when up, else when it went down (a count).
     std::vector<unsigned long> heldSince_;
+    // For each key finger: let go of when sight went, its release still to come.
+    std::vector<bool> letGo_;
     unsigned long presses_ = 0;
     int toPressAgain_ = -1;  // a key finger's index, or -1
 };

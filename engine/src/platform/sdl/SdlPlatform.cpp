@@ -83,12 +83,23 @@ class HeldStderr {
     int saved_ = -1;
 };
 
-HostKey hostKeyOf(SDL_Keycode code) {
-    switch (code) {
+HostKey hostKeyOf(const SDL_Keysym& key) {
+    switch (key.sym) {
         case SDLK_LEFT:
             return HostKey::ArrowLeft;
         case SDLK_RIGHT:
             return HostKey::ArrowRight;
+        case SDLK_UP:
+            return HostKey::ArrowUp;
+        case SDLK_DOWN:
+            return HostKey::ArrowDown;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return HostKey::Enter;
+        case SDLK_SPACE:
+            return HostKey::Space;
+        case SDLK_TAB:
+            return (key.mod & KMOD_SHIFT) != 0 ? HostKey::BackTab : HostKey::Tab;
         case SDLK_ESCAPE:
             return HostKey::Escape;
         case SDLK_BACKSPACE:
@@ -294,7 +305,7 @@ void SdlPlatform::takeInput(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            events_->key(hostKeyOf(event.key.keysym.sym), event.type == SDL_KEYUP,
+            events_->key(hostKeyOf(event.key.keysym), event.type == SDL_KEYUP,
                          event.key.repeat != 0,
                          (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0);
             break;

@@ -67,14 +67,15 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*) {
     return taken ? EM_TRUE : EM_FALSE;
 }
 
-HostKey hostKeyOf(const char* key) {
+HostKey hostKeyOf(const char* key, bool shift) {
     const struct {
         const char* name;
         HostKey key;
-    } keys[] = {{"ArrowLeft", HostKey::ArrowLeft},
-                {"ArrowRight", HostKey::ArrowRight},
-                {"Escape", HostKey::Escape},
-                {"Backspace", HostKey::Backspace}};
+    } keys[] = {{"ArrowLeft", HostKey::ArrowLeft}, {"ArrowRight", HostKey::ArrowRight},
+                {"ArrowUp", HostKey::ArrowUp},     {"ArrowDown", HostKey::ArrowDown},
+                {"Escape", HostKey::Escape},       {"Backspace", HostKey::Backspace},
+                {"Enter", HostKey::Enter},         {" ", HostKey::Space}};
+    if (std::strcmp(key, "Tab") == 0) return shift ? HostKey::BackTab : HostKey::Tab;
     for (const auto& k : keys) {
         if (std::strcmp(key, k.name) == 0) return k.key;
     }
@@ -82,7 +83,8 @@ HostKey hostKeyOf(const char* key) {
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
-    const bool taken = hostEvents()->key(hostKeyOf(event->key), type == EMSCRIPTEN_EVENT_KEYUP,
+    const bool taken = hostEvents()->key(hostKeyOf(event->key, event->shiftKey),
+                                         type == EMSCRIPTEN_EVENT_KEYUP,
                                          event->repeat, event->ctrlKey || event->altKey ||
                                                             event->metaKey);
     return taken ? EM_TRUE : EM_FALSE;
