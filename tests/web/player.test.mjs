@@ -149,6 +149,39 @@ describe('the sound switch', () => {
   });
 });
 
+describe('the page', () => {
+  // The canvas, as wide as the phone, is hit (not clipped away to the
+  // page's own colours) at both of the window's edges.
+  test('a full-width canvas reaches both edges of the window', async () => {
+    const { context, page } = await openPhone();
+    try {
+      const hits = await page.evaluate(() => [0.25, innerWidth - 0.75].map((x) =>
+        document.elementFromPoint(x, innerHeight / 2).id));
+      assert.deepEqual(hits, ['canvas', 'canvas']);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a failed load says so inside the screen, and its button tries again', async () => {
+    const context = await opened.browser.newContext(phone);
+    try {
+      const page = await context.newPage();
+      await page.route('**/*.wasm', (route) => route.abort());
+      await page.goto(`${opened.base}/index.html`);
+      const retry = page.locator('#splash button');
+      await retry.waitFor({ state: 'visible', timeout: 60_000 });
+      const box = await page.locator('#splash p').boundingBox();
+      assert.ok(box.width > 0 && box.x >= 16 && box.x + box.width <= phone.viewport.width - 16, JSON.stringify(box));
+      await page.unroute('**/*.wasm');
+      await retry.click();
+      await waitForScene(page);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe('keys', () => {
   test('Enter goes on from how-to-play; Tab moves a ring that Enter presses', async () => {
     const { context, page } = await openPhone();
