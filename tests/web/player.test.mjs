@@ -163,6 +163,39 @@ describe('the page', () => {
     }
   });
 
+  // The share sheet closed by the player says no; one that fails falls back to the clipboard.
+  for (const { error, copies } of [{ error: 'AbortError', copies: false }, { error: 'NotAllowedError', copies: true }]) {
+    test(`a share that ends in ${error} ${copies ? 'copies the post' : 'leaves the clipboard alone'}`, async () => {
+      const context = await opened.browser.newContext(phone);
+      try {
+        await context.addInitScript((error) => {
+          window.quibShared = 0;
+          window.quibCopied = [];
+          navigator.share = () => {
+            window.quibShared += 1;
+            return Promise.reject(new DOMException('closed', error));
+          };
+          Object.defineProperty(navigator, 'clipboard', {
+            value: { writeText: (text) => { window.quibCopied.push(text); return Promise.resolve(); } },
+          });
+        }, error);
+        const { page } = await openPage(context, `${opened.base}/index.html`);
+        await relaunch(page);
+        await shown(page, 'TitleLayer');
+        await tapButton(page, 'title_btn_tweete.png');
+        await waitUntil(page, 'the share sheet', () => page.evaluate(() => window.quibShared === 1), 120);
+        if (copies) {
+          await waitUntil(page, 'the post copied', () => page.evaluate(() => window.quibCopied.length === 1), 120);
+        } else {
+          await waitForSteps(page, 60);
+          assert.deepEqual(await page.evaluate(() => window.quibCopied), []);
+        }
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
   test('a failed load says so inside the screen, and its button tries again', async () => {
     const context = await opened.browser.newContext(phone);
     try {

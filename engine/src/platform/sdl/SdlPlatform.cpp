@@ -168,7 +168,7 @@ class SdlPlatform final : public PlatformBackend {
     HostEvents* events_ = nullptr;
     bool videoStarted_ = false;
     bool eventsStarted_ = false;
-    bool inSight_ = true;
+    [[maybe_unused]] bool inSight_ = true;  // read only where windows tell of it
 };
 
 bool SdlPlatform::openOffscreen(std::string& error) {
@@ -316,7 +316,13 @@ void SdlPlatform::takeInput(const SDL_Event& event) {
 
 // A window is out of sight from when it loses focus, goes down or is hidden
 // until it is shown or focused again; only the first of those events counts.
+// The phone's activity sends them as it goes to the background, where the
+// app's background call freezes the game instead, as it always has.
 bool SdlPlatform::takeSightEvent(Uint8 what) {
+#if defined(__ANDROID__)
+    static_cast<void>(what);
+    return false;
+#else
     switch (what) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -333,6 +339,7 @@ bool SdlPlatform::takeSightEvent(Uint8 what) {
         default:
             return false;
     }
+#endif
 }
 
 // The phone's SDL queues these as the activity pauses and resumes (on the
