@@ -41,7 +41,8 @@ void collectButtons(eng::Node* node, std::vector<eng::Button*>& out) {
 }  // namespace
 
 KeyFocus* KeyFocus::create(ButtonsUnder buttonsUnder, PressMain pressMain) {
-    return eng::finishCreate(new (std::nothrow) KeyFocus(std::move(buttonsUnder), std::move(pressMain)),
+    return eng::finishCreate(new (std::nothrow)
+                                 KeyFocus(std::move(buttonsUnder), std::move(pressMain)),
                              [](KeyFocus* made) { return made->initRing(); });
 }
 

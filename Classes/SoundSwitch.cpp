@@ -56,9 +56,12 @@ struct SwitchPictures {
 
 void SoundSwitch::load() {
     soundOn = !mutedThisRun;
+    if (mutedThisRun) return;
     std::string text, error;
-    if (mutedThisRun || !eng::Files::readBoundedFile(filePath(), kMaxFileBytes, text, error)) return;
-    soundOn = text.compare(0, std::char_traits<char>::length(kOffText), kOffText) != 0;
+    if (!eng::Files::readBoundedFile(filePath(), kMaxFileBytes, text, error)) return;
+    // The word, with or without its line's end.
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    soundOn = text != kOffText;
 }
 
 bool SoundSwitch::isOn() { return soundOn; }

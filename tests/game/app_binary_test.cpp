@@ -195,7 +195,8 @@ TEST(QuibBinary, MuteSilencesOneRunAndKeepsNothing) {
     TempDir data;
     const std::string dump = data.file("scene.json");
     // The first launch shows how-to-play; the title comes from the second on.
-    ASSERT_EQ(runQuib({"--headless", "--frames", "1", "--data-dir", data.file("save")}).exitCode, 0);
+    ASSERT_EQ(runQuib({"--headless", "--frames", "1", "--data-dir", data.file("save")}).exitCode,
+              0);
     const struct {
         bool mute;
         const char* shown;

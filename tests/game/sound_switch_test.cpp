@@ -107,8 +107,9 @@ TEST_F(SoundSwitchTest, AKeptFileThatIsNotOffLeavesTheSoundOn) {
     const struct {
         const char* contents;
         bool on;
-    } cases[] = {{"off\n", false}, {"off", false}, {"", true}, {"on\n", true}, {"loud\n", true},
-                 {"offoffoffoffoffoffoff", true}};
+    } cases[] = {
+        {"off\n", false}, {"off", false},      {"", true},        {"on\n", true},
+        {"loud\n", true}, {"offline\n", true}, {"off\n\n", true}, {"offoffoffoffoffoffoff", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.contents);
         std::ofstream(app.dataDir() + "/" + SoundSwitch::kFileName, std::ios::trunc) << c.contents;

@@ -13,7 +13,8 @@ InputRecorder::~InputRecorder() {
 
 void InputRecorder::start() {
     started_ = true;
-    script_ = "# recorded input: FRAME down|move|up ID X Y, FRAME key back|other|enter|next|previous\n";
+    script_ =
+        "# recorded input: FRAME down|move|up ID X Y, FRAME key back|other|enter|next|previous\n";
     SceneManager::getInstance().setInputObserver([this](const SceneManager::QueuedInput& input) {
         if (input.isKey && !input.released) return;
         ScriptEvent event;

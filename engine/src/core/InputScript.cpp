@@ -68,7 +68,9 @@ std::string parseLine(const std::string& line, bool& hasEvent, ScriptEvent& even
     if (words.size() < 2) return "missing event after the frame number";
     const std::string& verb = words[1];
     if (verb == "key") {
-        if (words.size() != 3) return "expected \"key\" and one of back, other, enter, next, previous";
+        if (words.size() != 3) {
+            return "expected \"key\" and one of back, other, enter, next, previous";
+        }
         if (!keyCodeNamed(words[2], event.key)) return "unknown key " + quoteForMessage(words[2]);
         event.isKey = true;
         return "";
