@@ -17,6 +17,7 @@
 #include "SoundSwitch.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
+#include "VisitUtil.h"
 #include "engine/Menu.h"
 #include "engine/SceneManager.h"
 
@@ -125,6 +126,27 @@ TEST_F(KeysTest, TabAndArrowsMoveAVisibleFocusThatEnterPresses) {
     app.key(eng::KeyCode::Enter);
     app.seconds(0.6f);
     EXPECT_EQ(screenType(), "HelpLayer");
+}
+
+// The launch prompt over the title holds the focus: Enter starts nothing
+// while none of its buttons is focused, and Tab moves between its own.
+TEST_F(KeysTest, TheLaunchPromptHoldsTheFocus) {
+    UserTable* record = UserTable::create();
+    record->setVisitCnt(3);
+    record->save();
+    ASSERT_TRUE(app.relaunch());
+    app.frames(1);
+    ASSERT_EQ(harness::nodesOf<VisitUtil>(app.screen()).size(), 1u);
+    app.key(eng::KeyCode::Enter);
+    app.seconds(0.6f);
+    EXPECT_EQ(screenType(), "TitleLayer");
+    for (int i = 0; i < 3; ++i) {
+        app.key(eng::KeyCode::Next);
+        KeyFocus* focus = focusOf(app.screen());
+        eng::Node* node = focus ? focus->getFocused() : nullptr;
+        while (node && !dynamic_cast<VisitUtil*>(node)) node = node->getParent();
+        EXPECT_NE(node, nullptr) << "the focus left the prompt at key " << i;
+    }
 }
 
 // The pause dialog: the focus moves between its buttons, Enter goes on
