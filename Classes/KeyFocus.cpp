@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -73,18 +74,17 @@ void KeyFocus::onEnter() {
 
 eng::Button* KeyFocus::getFocused() const { return focused; }
 
-std::vector<eng::Button*> KeyFocus::buttonsShown() const {
+std::vector<eng::Button*> KeyFocus::buttonsShown(eng::Node* root) const {
     std::vector<eng::Button*> buttons;
-    eng::Node* root = buttonsUnder ? buttonsUnder() : nullptr;
-    if (!root || !isShown(root)) return buttons;
     collectButtons(root, buttons);
-    // Reading order; a row is the buttons whose centres lie level.
-    std::stable_sort(buttons.begin(), buttons.end(), [](eng::Button* a, eng::Button* b) {
-        const eng::Rect ra = onScreen(a), rb = onScreen(b);
-        const float ya = ra.getMinY() + ra.size.height / 2, yb = rb.getMinY() + rb.size.height / 2;
-        if (std::abs(ya - yb) > 1) return ya > yb;
-        return ra.getMinX() < rb.getMinX();
-    });
+    // Reading order: rows from the top (a row is the buttons whose centres
+    // lie level, to the whole point), each from the left.
+    const auto place = [](const eng::Button* button) {
+        const eng::Rect r = onScreen(button);
+        return std::make_pair(-std::lround(r.getMinY() + r.size.height / 2), r.getMinX());
+    };
+    std::stable_sort(buttons.begin(), buttons.end(),
+                     [&place](eng::Button* a, eng::Button* b) { return place(a) < place(b); });
     return buttons;
 }
 
@@ -94,7 +94,7 @@ bool KeyFocus::takeKey(eng::KeyCode key) {
     }
     eng::Node* root = buttonsUnder ? buttonsUnder() : nullptr;
     if (!root || !isShown(root)) return false;
-    const std::vector<eng::Button*> buttons = buttonsShown();
+    const std::vector<eng::Button*> buttons = buttonsShown(root);
     auto at = std::find(buttons.begin(), buttons.end(), focused);
     if (key == eng::KeyCode::Enter) {
         if (at != buttons.end()) {

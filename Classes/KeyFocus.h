@@ -42,7 +42,8 @@ class KeyFocus final : public eng::Node {
     KeyFocus(ButtonsUnder buttonsUnder, PressMain pressMain);
     ~KeyFocus() override;
     bool initRing();
-    std::vector<eng::Button*> buttonsShown() const;
+    // The enabled buttons shown under `root`, in reading order.
+    std::vector<eng::Button*> buttonsShown(eng::Node* root) const;
     void focus(eng::Button* button);
     void placeRing();
 
