@@ -9,6 +9,7 @@
 #include "DBWrapper.h"
 #include "GameLayer.h"
 #include "HelpLayer.h"
+#include "SoundSwitch.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
@@ -78,6 +79,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The first screen hangs on the count: the one wait on the save, before
     // any frame; the launch itself is written beside the frames.
     DBWrapper::getInstance()->finishPreparing();
+    SoundSwitch::load();
     for (const char* effect : kSoundEffects) eng::SoundEffects::getInstance().preloadEffect(effect);
     srand48(static_cast<long>(std::time(nullptr)));
     eng::SceneManager& sceneManager = eng::SceneManager::getInstance();
@@ -93,6 +95,15 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     eng::SceneManager::getInstance().startMainLoop();
+}
+
+bool AppDelegate::wantsKeyFingers() const {
+    const GameLayer* play = GameLayer::getInstance();
+    return play != nullptr && play->isRunning() && !play->getIsPause();
+}
+
+void AppDelegate::applicationLostSight() {
+    if (GameLayer* play = GameLayer::getInstance()) play->pauseUnseen();
 }
 
 std::vector<eng::KeyFinger> AppDelegate::getKeyFingers() const {

@@ -37,8 +37,13 @@ class AppDelegate final : public eng::Application {
     // What the save still waits to write is tried once more, and kept
     // beside it for the next start when a lock holds it out.
     void applicationWillEnd() override;
+    // A round the player cannot see pauses.
+    void applicationLostSight() override;
     // The left and right arrow keys, held as a thumb on the steering band's halves.
     std::vector<eng::KeyFinger> getKeyFingers() const override;
+    // Only while a round runs: elsewhere, the pause dialog included, the
+    // arrows move the keyboard focus.
+    bool wantsKeyFingers() const override;
     // RGBA 8888, depth 24, stencil 8.
     void chooseSurfaceFormat() override;
 

@@ -88,8 +88,14 @@ void ClearLayer::addButtons() {
 }
 
 void ClearLayer::enableTouch(float) {
-    Util::listenForKeyReleases(
-        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
+    // Enter, like the title button, leaves for the title.
+    Util::listenForKeysWithFocus(
+        this, [this] { return this; },
+        [this] {
+            Util::sound(kSoundClick);
+            goTitle();
+        },
+        [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
 }
 
 void ClearLayer::goTitle() {

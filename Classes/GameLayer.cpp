@@ -10,6 +10,7 @@
 #include "RunStore.h"
 #include "RunWatch.h"
 #include "SelectLayer.h"
+#include "SoundSwitch.h"
 #include "UserTable.h"
 #include "Util.h"
 #include "engine/Log.h"
@@ -24,6 +25,8 @@ GameLayer* currentLayer = nullptr;
 constexpr int kLastRound = 20;
 constexpr float kFadeSeconds = 0.5f;
 constexpr float kDialogButtonGap = 15;
+// The sound switch in the dialog's top-right corner, beside its title.
+constexpr float kDialogSoundX = 221, kDialogSoundY = 145;
 
 constexpr int kBackgroundZ = -2;
 constexpr int kWorldZ = 0;
@@ -114,12 +117,20 @@ void GameLayer::addTouchListener() {
     listener->onTouchesEnded = [this](const std::vector<eng::Touch*>& touches, eng::Event* event) {
         onTouchesEnded(touches, event);
     };
+    // The host cancels the touches it lets go of as focus leaves.
+    listener->onTouchesCancelled = [this](const std::vector<eng::Touch*>& touches,
+                                          eng::Event* event) { onTouchesEnded(touches, event); };
     sceneManager().getEventDispatcher().addListener(listener, this);
 }
 
+// While the dialog is up, Tab and the arrows move the focus between its
+// buttons and Enter presses the focused one, or goes on; in the round every
+// key pauses as before.
 void GameLayer::addKeyListener() {
-    Util::listenForKeyReleases(
-        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
+    Util::listenForKeysWithFocus(
+        this, [this] { return isPause ? getChildByTag(kPauseDialogTag) : nullptr; },
+        [this] { no(); },
+        [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
 }
 
 void GameLayer::addPauseButton() {
@@ -149,6 +160,9 @@ void GameLayer::addPauseDialog() {
     menu->alignItemsHorizontally(kDialogButtonGap);
     menu->setPosition(122, 48);
     dialog->addChild(menu);
+    if (eng::Menu* sound = SoundSwitch::createButton(kDialogSoundX, kDialogSoundY)) {
+        dialog->addChild(sound);
+    }
 }
 
 // --- steering ---
@@ -178,7 +192,7 @@ void GameLayer::onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Eve
 }
 
 void GameLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (sceneManager().isPaused() || watching) return;
+    if (watching) return;
     for (eng::Touch* touch : touches) touchEnded(touch->getId(), touch->getLocation());
 }
 
@@ -240,6 +254,12 @@ void GameLayer::stop() {
     sceneManager().pause();
     if (eng::Node* dialog = getChildByTag(kPauseDialogTag)) dialog->setVisible(true);
     setIsPause(true);
+}
+
+void GameLayer::pauseUnseen() {
+    // A watched run has no pause, and a screen on its way out goes on.
+    if (watching || leaving) return;
+    stop();
 }
 
 void GameLayer::cancelPause() {

@@ -36,6 +36,9 @@ class GameLayer final : public eng::Layer {
 
     void btnStop();
     void stop();
+    // The player lost sight of the round (a hidden page, a window without
+    // focus): it pauses as the pause button does, without its click.
+    void pauseUnseen();
     void cancelPause();
     void no();
     void yes();
@@ -53,6 +56,8 @@ class GameLayer final : public eng::Layer {
 
     void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    // Ends, cancelled ones too, are read while paused as well, so a finger
+    // lifted then no longer steers once the round goes on.
     void onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onKeyReleased(eng::KeyCode key, eng::Event* event);
     // One touch as the handlers above read it, one at a time; a watched run

@@ -35,8 +35,14 @@ bool HelpLayer::init() {
     };
     sceneManager.getEventDispatcher().addListener(touches, this);
 
-    Util::listenForKeyReleases(
-        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
+    // No buttons: the whole screen is one, and Enter presses it as a touch does.
+    Util::listenForKeysWithFocus(
+        this, [this] { return this; },
+        [this] {
+            Util::sound(kSoundClick);
+            goTitle();
+        },
+        [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
 }
 

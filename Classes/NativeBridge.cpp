@@ -34,11 +34,13 @@ void notify(const char* method, std::vector<std::string> args) {
     if (bridgeState().observer) bridgeState().observer(method, args);
 }
 
+// Web pages and the store's own pages; nothing that runs something on the
+// phone (intent:, javascript:, file:, content: and every other scheme).
 // Scheme names are case-insensitive; an address with nothing after the
 // scheme has nowhere to go.
-bool isWebAddress(const char* url) {
+bool isOpenableAddress(const char* url) {
     if (!url) return false;
-    for (const char* scheme : {"http://", "https://"}) {
+    for (const char* scheme : {"http://", "https://", "market:"}) {
         const size_t length = std::strlen(scheme);
         if (strncasecmp(url, scheme, length) == 0 && url[length] != '\0') return true;
     }
@@ -56,8 +58,8 @@ void setShowingAll(const char* method, bool showing) {
 
 void NativeBridge::showBrowser(const char* url) {
     notify(kShowBrowser, {orEmpty(url)});
-    if (!isWebAddress(url)) {
-        eng::log("NativeBridge: refused to open \"%s\" (only http and https addresses)",
+    if (!isOpenableAddress(url)) {
+        eng::log("NativeBridge: refused to open \"%s\" (only http, https and market: addresses)",
                  orEmpty(url).c_str());
         return;
     }

@@ -61,8 +61,10 @@ bool ResultLayer::init() {
 
     NativeBridge::showAll();
 
-    Util::listenForKeyReleases(
-        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
+    // Enter plays the round again; any other key leaves for the title.
+    Util::listenForKeysWithFocus(
+        this, [this] { return this; }, [this] { goGame(); },
+        [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
 }
 

@@ -14,15 +14,22 @@ namespace {
 
 constexpr const char* kReplayMark = "リプレイ";
 constexpr const char* kSkipHint = "タップでスキップ";
-constexpr float kMarkFontSize = 22;
-constexpr float kHintFontSize = 13;
-constexpr float kMarkY = 530, kHintY = 506;  // points, from the bottom
+constexpr float kMarkFontSize = 18;
+constexpr float kHintFontSize = 12;
+// Side by side along the screen's top edge (points from the bottom left),
+// above the highest the character ever is and either side of where it starts.
+// Their tops meet the edge.
+constexpr float kMarkX = 64, kMarkY = 556;
+constexpr float kHintX = 256, kHintY = 559;
 constexpr eng::Rgb kMarkColour{255, 80, 60};
+// The game's ink: it reads on the sky and on white clouds alike.
+constexpr eng::Rgb kHintColour{43, 35, 64};
 
-void addLabel(eng::Node* parent, const char* text, float size, float y, const eng::Rgb& colour) {
+void addLabel(eng::Node* parent, const char* text, float size, const eng::Vec2& at,
+              const eng::Rgb& colour) {
     eng::TextLabel* label = eng::TextLabel::createWithSystemFont(text, kLabelFont, size);
     if (!label) return;
-    label->setPosition(AppDelegate::kDesignWidth / 2, y);
+    label->setPosition(at.x, at.y);
     label->setColor(colour);
     parent->addChild(label);
 }
@@ -42,8 +49,8 @@ int RunWatch::watchFirst(const std::string& link, std::string& error) {
 
 bool RunWatch::init() {
     if (!Node::init()) return false;
-    addLabel(this, kReplayMark, kMarkFontSize, kMarkY, kMarkColour);
-    addLabel(this, kSkipHint, kHintFontSize, kHintY, eng::Rgb{});
+    addLabel(this, kReplayMark, kMarkFontSize, {kMarkX, kMarkY}, kMarkColour);
+    addLabel(this, kSkipHint, kHintFontSize, {kHintX, kHintY}, kHintColour);
 
     // Over the whole screen: the play screen ignores the viewer's touches
     // while a run is watched, so any of them can only mean "skip".

@@ -1,5 +1,6 @@
 #include "SelectLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -56,8 +57,14 @@ bool SelectLayer::init() {
         addChild(menu);
     }
 
-    Util::listenForKeyReleases(
-        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
+    // Enter plays the newest open round, the red one.
+    Util::listenForKeysWithFocus(
+        this, [this] { return this; },
+        [this, no] {
+            Util::sound(kSoundClick);
+            goGame(std::clamp(no, 1, kRounds));
+        },
+        [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "NativeBridge.h"
 #include "RunStore.h"
 #include "SelectLayer.h"
+#include "SoundSwitch.h"
 #include "Util.h"
 #include "VisitUtil.h"
 #include "engine/Host.h"
@@ -24,6 +25,8 @@ constexpr float kFadeSeconds = 0.5f;
 constexpr float kStartX = 160, kStartY = 232;
 constexpr float kRowX = 160, kRowY = 153;
 constexpr float kRowPadding = 6;
+// The sound switch in the top-right corner, clear of the logo.
+constexpr float kSoundX = 290, kSoundY = 538;
 constexpr const char* kTitlePostPicture = "Retina/twitter_title.png";
 
 eng::ImageButton* button(const char* image, int code) {
@@ -58,6 +61,7 @@ bool TitleLayer::init() {
         addChild(back);
     }
     createBtn();
+    if (eng::Menu* sound = SoundSwitch::createButton(kSoundX, kSoundY)) addChild(sound);
 
     // The strip fetches its list in the background; the screen never waits.
     if (IconAd* strip = IconAd::create()) {
@@ -69,9 +73,21 @@ bool TitleLayer::init() {
         if (VisitUtil* prompt = VisitUtil::create()) addChild(prompt);
     }
 
-    Util::listenForKeyReleases(
-        this, [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
+    // The launch prompt, while it is up, holds the focus; Enter starts a round only without it.
+    Util::listenForKeysWithFocus(
+        this, [this] { return prompt() ? prompt() : static_cast<eng::Node*>(this); },
+        [this] {
+            if (!prompt()) touchBtn(kStart);
+        },
+        [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
+}
+
+eng::Node* TitleLayer::prompt() const {
+    for (eng::Node* child : getChildren()) {
+        if (dynamic_cast<VisitUtil*>(child) != nullptr && child->isVisible()) return child;
+    }
+    return nullptr;
 }
 
 void TitleLayer::createBtn() {

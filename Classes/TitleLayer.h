@@ -24,6 +24,8 @@ class TitleLayer final : public eng::Layer {
     void onKeyReleased(eng::KeyCode key, eng::Event* event);
 
   private:
+    // The launch prompt while it is shown, else null.
+    eng::Node* prompt() const;
     TitleLayer() = default;
     static TitleLayer* instance_;
 };

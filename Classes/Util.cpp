@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "KeyFocus.h"
+#include "SoundSwitch.h"
 #include "engine/SceneManager.h"
 #include "engine/SoundEffects.h"
 #include "engine/Sprite.h"
@@ -40,9 +42,25 @@ void Util::listenForKeyReleases(eng::Node* owner,
     eng::SceneManager::getInstance().getEventDispatcher().addListener(keys, owner);
 }
 
+void Util::listenForKeysWithFocus(eng::Node* screen, std::function<eng::Node*()> buttonsUnder,
+                                  std::function<void()> pressMain,
+                                  std::function<void(eng::KeyCode, eng::Event*)> onReleased) {
+    // Over everything on the screen, its ring included.
+    constexpr int kFocusZ = 100;
+    KeyFocus* focus = KeyFocus::create(std::move(buttonsUnder), std::move(pressMain));
+    if (focus) screen->addChild(focus, kFocusZ);
+    listenForKeyReleases(screen, [focus, onReleased = std::move(onReleased)](eng::KeyCode key,
+                                                                             eng::Event* event) {
+        if (focus && focus->takeKey(key)) return;
+        if (onReleased) onReleased(key, event);
+    });
+}
+
 void Util::sound(const char* fileName) { sound(fileName, 1.0f); }
 
 void Util::sound(const char* fileName, float volume) {
+    // With the sound off nothing plays, not even to the shared volume.
+    if (!SoundSwitch::isOn()) return;
     eng::SoundEffects& audio = eng::SoundEffects::getInstance();
     audio.setEffectsVolume(volume);
     audio.playEffect(fileName, false, 1.0f, 0.0f, 1.0f);

@@ -32,6 +32,12 @@ class Util final {
                                      std::function<void(eng::KeyCode, eng::Event*)> onReleased);
 
     // Plays the effect once at full volume.
+    // Gives `screen` a keyboard focus (KeyFocus) over the buttons under
+    // `buttonsUnder`, with `pressMain` for Enter while none is focused, and
+    // its key releases: those the focus does not take go to `onReleased`.
+    static void listenForKeysWithFocus(eng::Node* screen, std::function<eng::Node*()> buttonsUnder,
+                                       std::function<void()> pressMain,
+                                       std::function<void(eng::KeyCode, eng::Event*)> onReleased);
     static void sound(const char* fileName);
     // Plays the effect once; `volume` (0..1) becomes the shared effects
     // volume and stays until the next call sets it.

@@ -10,6 +10,7 @@
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "RunWatch.h"
+#include "SoundSwitch.h"
 #include "engine/Files.h"
 #include "engine/Node.h"
 #include "engine/Quote.h"
@@ -129,6 +130,8 @@ const OptionSpec kOptions[] = {
      "write every touch and key of the session as an input\nscript that --input replays on the "
      "same steps",
      [](const std::string&, const std::string& v, Options& o) { return set(o.record, v); }},
+    {"--mute", nullptr, kDesktop, "start with the sound off (the kept choice stays as it is)",
+     [](const std::string&, const std::string&, Options& o) { return set(o.mute, true); }},
     {"--help", nullptr, kDesktop, "this text",
      [](const std::string&, const std::string&, Options& o) { return set(o.help, true); }},
 };
@@ -226,6 +229,7 @@ Run::Run(const Options& options, eng::InputScript script)
     const int round = options.round;
     if (round != 0) AppDelegate::setFirstSceneOverride([round] { return GameLayer::scene(round); });
     if (!options.record.empty()) recorder_.start();
+    if (options.mute) SoundSwitch::muteThisRun();
 }
 
 Run::~Run() {

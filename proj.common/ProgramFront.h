@@ -34,6 +34,7 @@ struct Options {
     std::string record;  // where the session's input script goes; "" for nowhere
     int round = 0;  // 0: the usual first screen
     bool help = false;
+    bool mute = false;  // the run starts with the sound off, the kept choice untouched
 };
 
 // The options `program` takes, from its arguments (without the program's

@@ -4,16 +4,23 @@
 // the keyboard's Escape takes) and puts the entry back. Where the back key
 // ends the game (the title) the page leaves. Only as the page of its own tab
 // or the installed app: in another site's frame the history is that site's.
-// The entry is made from the player's first tap or key, as browsers pass
-// over entries a page made without one.
+// The entries are made from the player's first tap or key, as browsers pass
+// over entries a page made without one. Two of them stand in front of the
+// game, so that two backs at once (a second traversal already on its way
+// before the page has put the first entry back) still land on the page's own.
 (function () {
   const installed = ['standalone', 'fullscreen'].some(function (mode) {
     return matchMedia('(display-mode: ' + mode + ')').matches;
   });
   const ownsHistory = window.top === window || installed;
   let armed = false, ended = false;
+  const kEntries = 2;
 
-  function push() { history.pushState({ quibBack: true }, ''); }
+  // How many of the page's own entries the current one is (0: the game's first).
+  function depth() { return (history.state && history.state.quibDepth) || 0; }
+  function refill() {
+    for (let d = depth() + 1; d <= kEntries; d++) history.pushState({ quibDepth: d }, '');
+  }
 
   function backKey() {
     for (const type of ['keydown', 'keyup']) {
@@ -34,18 +41,23 @@
     const events = ['pointerup', 'keydown'];
     const arm = function () {
       events.forEach(function (name) { window.removeEventListener(name, arm, true); });
-      push();
+      refill();
       armed = true;
     };
     events.forEach(function (name) { window.addEventListener(name, arm, true); });
-    window.addEventListener('popstate', function (event) {
-      if (!armed || (event.state && event.state.quibBack)) return;
+    // Read from where the history is now, not from the event: backs that
+    // came at once may all have been taken before the first event's turn.
+    window.addEventListener('popstate', function () {
+      if (!armed) return;
       if (ended) {
-        leavePage();
+        if (depth() === 0) leavePage();
+        else history.go(-depth());
         return;
       }
+      // Forward again onto the page's last entry.
+      if (depth() === kEntries) return;
       backKey();
-      push();
+      refill();
     });
     // An ended game kept by the browser for its back and forward buttons starts again.
     window.addEventListener('pageshow', function (event) {
@@ -60,7 +72,8 @@
     // from there to the page before.
     leave: function () {
       ended = true;
-      history.back();
+      if (depth() === 0) leavePage();
+      else history.go(-depth());
     },
   };
 })();

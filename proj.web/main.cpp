@@ -147,6 +147,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_loop_counts() {
     return json.c_str();
 }
 
+// The page covers the game (the hint to turn the phone upright) or is being
+// frozen (Module.ccall('quib_lost_sight')): a round pauses, held input is let go.
+extern "C" EMSCRIPTEN_KEEPALIVE void quib_lost_sight() {
+    if (game().platform) game().platform->lostSight();
+}
+
 int main(int argc, char** argv) {
     front::Options options;
     std::string error;

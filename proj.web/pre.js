@@ -161,7 +161,10 @@
         const data = { text: text };
         if (url) data.url = url;
         if (navigator.canShare && navigator.canShare(Object.assign({ files: files }, data))) data.files = files;
-        navigator.share(data).catch(copy);
+        // A player who cancels the sheet has said no: the clipboard stays theirs.
+        navigator.share(data).catch(function (error) {
+          if (!error || error.name !== 'AbortError') copy();
+        });
       });
     },
     mayQuit: Module['quibBack'].mayLeave,

@@ -29,6 +29,7 @@ class LifecycleApp final : public eng::Application {
         calls.push_back("foreground");
         eng::SceneManager::getInstance().startMainLoop();
     }
+    void applicationLostSight() override { calls.push_back("lost sight"); }
     std::vector<std::string> calls;
 };
 
@@ -135,9 +136,11 @@ TEST_P(LifecycleTest, AWholeTripQueuedAtOnceEndsWithTheLoopRunningThatFrame) {
 }
 
 // Only "did enter background" and "will enter foreground" are the app's to
-// hear, and a desktop window going down to the task bar is not the phone
-// going to the background.
+// hear as such, and a desktop window going down to the task bar is not the
+// phone going to the background: the loop runs on, the app only hears that
+// the player lost sight of it.
 TEST_P(LifecycleTest, LookAlikeEventsLeaveTheLoopRunning) {
+    pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_SHOWN);
     pushApp(SDL_APP_WILLENTERBACKGROUND);
     pushApp(SDL_APP_DIDENTERFOREGROUND);
     pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_MINIMIZED);
@@ -147,7 +150,8 @@ TEST_P(LifecycleTest, LookAlikeEventsLeaveTheLoopRunning) {
     pushWindow(platform_->getWindow(), SDL_WINDOWEVENT_SHOWN);
     EXPECT_EQ(updatesOver(2), 2);
     EXPECT_TRUE(eng::SceneManager::getInstance().isMainLoopRunning());
-    EXPECT_TRUE(app_.calls.empty());
+    // Once for going down and being hidden, the second telling nothing new.
+    EXPECT_EQ(app_.calls, std::vector<std::string>{"lost sight"});
 }
 
 // A window that fell behind catches up with several steps and draws once;

@@ -2,6 +2,7 @@
 // format, headless frame steps, the refusal without a display, and the
 // host's mouse, fingers and keys arriving as the phone's touches and back
 // key (on SDL's dummy video driver, which has a display but shows nothing).
+#include <algorithm>
 #include <functional>
 
 #include "engine/Events.h"
@@ -27,8 +28,11 @@ class RecordingApp final : public eng::Application {
     }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
+    void applicationLostSight() override { calls.push_back("lost sight"); }
     std::vector<eng::KeyFinger> getKeyFingers() const override { return keyFingers; }
+    bool wantsKeyFingers() const override { return fingersWanted; }
     std::vector<std::string> calls;
+    bool fingersWanted = true;
     std::vector<eng::KeyFinger> keyFingers;
     eng::Size frameSize;
     eng::SurfaceFormat format;
@@ -290,6 +294,9 @@ class WindowInputTest : public PlatformTest {
         touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
             seen_.push_back({"ended", t->getId(), t->getLocation(), eng::KeyCode::Other});
         };
+        touches->onTouchCancelled = [this](eng::Touch* t, eng::Event*) {
+            seen_.push_back({"cancelled", t->getId(), t->getLocation(), eng::KeyCode::Other});
+        };
         auto* keys = eng::KeyListener::create();
         keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
             seen_.push_back({"key", -1, {}, key});
@@ -326,6 +333,13 @@ class WindowInputTest : public PlatformTest {
         e.tfinger.fingerId = id;
         e.tfinger.x = x;
         e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    void window(SDL_WindowEventID what) const {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(platform_->getWindow());
         SDL_PushEvent(&e);
     }
     void frame() { ASSERT_TRUE(platform_->runFrame()); }
@@ -388,6 +402,42 @@ TEST_F(WindowInputTest, LiftingOneArrowWhileTheOtherIsHeldPutsTheOthersFingerDow
     }
 }
 
+// A key or button held as the window loses focus or goes down never gets
+// its release here: every touch held then is cancelled where it was, the
+// app hears of it after, and the late releases are nobody's.
+TEST_F(WindowInputTest, LosingFocusOrSightLetsGoOfEveryHeldKeyButtonAndFinger) {
+    for (SDL_WindowEventID lost :
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        SCOPED_TRACE(lost);
+        seen_.clear();
+        app_.calls.clear();
+        window(SDL_WINDOWEVENT_FOCUS_GAINED);
+        key(SDL_KEYDOWN, SDLK_LEFT);
+        mouse(SDL_MOUSEBUTTONDOWN, 320, 200);
+        finger(SDL_FINGERDOWN, 7, 0.75f, 0.5f);
+        frame();
+        ASSERT_EQ(seen_.size(), 3u);
+        window(lost);
+        window(SDL_WINDOWEVENT_FOCUS_LOST);  // after the first, nothing new
+        frame();
+        EXPECT_EQ(app_.calls, std::vector<std::string>{"lost sight"});
+        ASSERT_EQ(seen_.size(), 6u);
+        for (size_t i = 0; i < 3; ++i) {
+            const Seen& began = seen_[i];
+            auto end = std::find_if(seen_.begin() + 3, seen_.end(),
+                                    [&](const Seen& s) { return s.id == began.id; });
+            ASSERT_NE(end, seen_.end()) << "touch " << began.id;
+            EXPECT_EQ(end->what, "cancelled");
+            EXPECT_EQ(end->at, began.at);
+        }
+        key(SDL_KEYUP, SDLK_LEFT);
+        mouse(SDL_MOUSEBUTTONUP, 320, 200);
+        finger(SDL_FINGERUP, 7, 0.75f, 0.5f);
+        frame();
+        EXPECT_EQ(seen_.size(), 6u);
+    }
+}
+
 // A key pressed with Ctrl, Alt or Meta is the desktop's shortcut, as in the
 // browser, except for the keys held as fingers.
 TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKeyOtherKeysAreOtherAndShortcutsAreNone) {
@@ -400,6 +450,10 @@ TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKeyOtherKeysAreOtherAndShort
         {SDLK_a, KMOD_NONE, "other"},        {SDLK_a, KMOD_LSHIFT, "other"},
         {SDLK_a, KMOD_LCTRL, ""},            {SDLK_ESCAPE, KMOD_RALT, ""},
         {SDLK_q, KMOD_LGUI, ""},             {SDLK_LEFT, KMOD_LCTRL, "finger"},
+        {SDLK_RETURN, KMOD_NONE, "enter"},   {SDLK_KP_ENTER, KMOD_NONE, "enter"},
+        {SDLK_SPACE, KMOD_NONE, "enter"},    {SDLK_TAB, KMOD_NONE, "next"},
+        {SDLK_TAB, KMOD_LSHIFT, "previous"}, {SDLK_DOWN, KMOD_NONE, "next"},
+        {SDLK_UP, KMOD_NONE, "previous"},    {SDLK_TAB, KMOD_LALT, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " mod " + std::to_string(c.mod));
@@ -409,12 +463,33 @@ TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKeyOtherKeysAreOtherAndShort
         frame();
         std::string seen;
         for (const Seen& s : seen_) {
-            seen += s.what == "key" ? (s.key == eng::KeyCode::Back ? "back" : "other")
+            seen += s.what == "key"     ? eng::keyCodeName(s.key)
                     : s.what == "began" ? "finger"
                                         : "";
         }
         EXPECT_EQ(seen, c.expected);
     }
+}
+
+// Where the app wants no steering fingers (outside a round) the arrows are
+// keys that move a focus; a finger already held still ends with its key.
+TEST_F(WindowInputTest, ArrowsAreFocusKeysWhereTheAppWantsNoFingers) {
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    frame();
+    app_.fingersWanted = false;
+    key(SDL_KEYUP, SDLK_LEFT);
+    key(SDL_KEYDOWN, SDLK_RIGHT);
+    key(SDL_KEYUP, SDLK_RIGHT);
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    key(SDL_KEYUP, SDLK_LEFT);
+    frame();
+    ASSERT_EQ(seen_.size(), 4u);
+    expectTouch(seen_[0], "began", {80, 60});
+    expectTouch(seen_[1], "ended", {80, 60});
+    EXPECT_EQ(seen_[2].what, "key");
+    EXPECT_EQ(seen_[2].key, eng::KeyCode::Next);
+    EXPECT_EQ(seen_[3].what, "key");
+    EXPECT_EQ(seen_[3].key, eng::KeyCode::Previous);
 }
 
 TEST_F(WindowInputTest, MouseIsTouchZeroInDesignPoints) {

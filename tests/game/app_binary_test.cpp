@@ -189,6 +189,37 @@ TEST(QuibBinary, FirstProcessShowsHelpAndTheSecondTheTitle) {
     }
 }
 
+// --mute starts the run silent, its switch showing it, and keeps nothing:
+// the next run without it has the sound on again.
+TEST(QuibBinary, MuteSilencesOneRunAndKeepsNothing) {
+    TempDir data;
+    const std::string dump = data.file("scene.json");
+    // The first launch shows how-to-play; the title comes from the second on.
+    ASSERT_EQ(runQuib({"--headless", "--frames", "1", "--data-dir", data.file("save")}).exitCode,
+              0);
+    const struct {
+        bool mute;
+        const char* shown;
+    } runs[] = {{false, "sound_btn_on.png"}, {true, "sound_btn_off.png"},
+                {false, "sound_btn_on.png"}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.mute ? "--mute" : "no --mute");
+        std::vector<std::string> args = {"--headless", "--frames", "2", "--data-dir",
+                                         data.file("save"), "--dump-scene", dump};
+        if (r.mute) args.push_back("--mute");
+        harness::RunResult run = runQuib(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        // The button comes before the pictures it is drawn with.
+        const Json scene = readDump(dump);
+        for (const char* image : {"sound_btn_on.png", "sound_btn_off.png"}) {
+            const std::vector<const Json*> nodes = harness::dumpNodesWithImage(scene, image);
+            ASSERT_FALSE(nodes.empty()) << image;
+            EXPECT_EQ((*nodes.front())["visible"].boolean, image == std::string(r.shown)) << image;
+        }
+    }
+    EXPECT_FALSE(std::ifstream(data.file("save/sound.txt")).good());
+}
+
 TEST(QuibBinary, DataDirDefaultsUnderXdgDataHome) {
     TempDir home;
     harness::RunResult run =

@@ -89,7 +89,7 @@ class DesktopHostTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DesktopHostTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
+TEST_F(DesktopHostTest, OnlyWebAndStoreAddressesReachTheBrowser) {
     installRecordingBrowser();
     const struct {
         const char* url;
@@ -101,7 +101,11 @@ TEST_F(DesktopHostTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
         {"ftp://quib-studio.example/", false},
-        {"market://details?id=com.quibstudio.quib", false},
+        {"market://details?id=com.quibstudio.quib", true},
+        {"MARKET://details?id=com.quibstudio.quib", true},
+        {"market:", false},
+        {"intent://scan/#Intent;scheme=zxing;end", false},
+        {"content://com.android.contacts/contacts", false},
         {"https://", false},
         {" https://quib-studio.example/", false},
         {"--help", false},

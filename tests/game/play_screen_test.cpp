@@ -1,5 +1,6 @@
 // The play screen: its layout, the steering band's touch rules, pause and
 // give-up, and what a cleared round saves.
+#include <SDL.h>
 #include <sqlite3.h>
 
 #include "ClearLayer.h"
@@ -25,6 +26,13 @@ class ScreenTest : public PlayTest {
         eng::Node* button = harness::nodeWithImage(root, image);
         ASSERT_NE(button, nullptr) << image;
         app.tap(button);
+    }
+    // What a window would say of itself; headless takes these too.
+    static void pushWindowEvent(SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
     }
     static void saveNo(int no) {
         UserTable* table = UserTable::create();
@@ -189,6 +197,69 @@ TEST_F(ScreenTest, PauseHoldsTheWorldAndNoResumesWhereItStopped) {
     EXPECT_EQ(app.soundFiles().size(), 4u);
     app.frames(1);
     EXPECT_GT(world->getFrameCount(), frozenAt);
+}
+
+// A window that loses focus or goes down (the browser's hidden page and
+// covering hint arrive the same way): the round pauses without the click,
+// is still paused frames later, and only "no" goes on.
+TEST_F(ScreenTest, LosingSightOfTheRoundPausesItSilently) {
+    for (SDL_WindowEventID lost :
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        SCOPED_TRACE(lost);
+        GameLayer* layer = play(1);
+        Haikei* world = layer->getHaikei();
+        pushWindowEvent(lost);
+        app.frames(1);
+        const int frozenAt = world->getFrameCount();
+        app.frames(120);
+        EXPECT_TRUE(eng::SceneManager::getInstance().isPaused());
+        EXPECT_TRUE(layer->getIsPause());
+        EXPECT_TRUE(dialog(layer)->isVisible());
+        EXPECT_EQ(world->getFrameCount(), frozenAt);
+        EXPECT_TRUE(app.soundFiles().empty());
+        tapImage(dialog(layer), "pause_btn_no.png");
+        app.frames(1);
+        EXPECT_GT(world->getFrameCount(), frozenAt);
+        pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    }
+}
+
+// Another screen than a round is left as it was.
+TEST_F(ScreenTest, LosingSightOutsideARoundChangesNothing) {
+    app.frames(2);
+    eng::Node* before = app.screen();
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    app.frames(2);
+    EXPECT_EQ(app.screen(), before);
+    EXPECT_FALSE(eng::SceneManager::getInstance().isPaused());
+}
+
+// A finger lifted while the dialog is up is seen, so "no" goes on with the
+// steering the fingers hold then; a finger put down meanwhile steers nothing.
+TEST_F(ScreenTest, FingersLiftedWhilePausedNoLongerSteerAfterNo) {
+    const struct {
+        const char* name;
+        eng::TouchPhase end;
+    } cases[] = {{"lifted", eng::TouchPhase::Ended}, {"cancelled", eng::TouchPhase::Cancelled}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameLayer* layer = play(1);
+        Haikei* world = layer->getHaikei();
+        app.down(1, 60, 60);
+        app.frames(1);
+        ASSERT_EQ(world->getSteer(), Haikei::kSteerLeft);
+        tapImage(layer, "pause_btn_stop.png");
+        ASSERT_TRUE(layer->getIsPause());
+        eng::SceneManager::getInstance().queueTouch(c.end, 1, {60, 60});
+        app.down(2, 250, 60);
+        app.frames(1);
+        tapImage(dialog(layer), "pause_btn_no.png");
+        app.frames(1);
+        EXPECT_EQ(world->getSteer(), Haikei::kSteerNone);
+        EXPECT_EQ(layer->getTouchId(), -1);
+        app.up(2, 250, 60);
+        app.frames(1);
+    }
 }
 
 TEST_F(ScreenTest, BackKeyPausesAndYesGivesUpTheSameRound) {

@@ -3,16 +3,24 @@
 // from anywhere else refused without touching the save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "BuildSettings.h"
+#include "GameLayer.h"
+#include "Haikei.h"
 #include "Haikei1.h"
+#include "Harness.h"
+#include "Player.h"
 #include "RunLink.h"
 #include "RunQuib.h"
 #include "RunStore.h"
 #include "engine/InputScript.h"
+#include "engine/SceneManager.h"
+#include "engine/TextLabel.h"
 #include "replay_support.h"
 
 namespace {
@@ -28,6 +36,20 @@ std::string replayPath(const char* script) {
 
 // The run a solver replay is, straight from its script: with --round its
 // frames are the world's updates.
+// A node's content rectangle in design points.
+eng::Rect worldBox(const eng::Node* node) {
+    const eng::Size size = node->getContentSize();
+    const eng::Vec2 low = node->convertToWorldSpace({0, 0});
+    const eng::Vec2 high = node->convertToWorldSpace({size.width, size.height});
+    return eng::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x),
+                     std::abs(high.y - low.y));
+}
+
+bool overlaps(const eng::Rect& a, const eng::Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+}
+
 RunLink runOfScript(const Replay& replay) {
     eng::InputScript script;
     std::string error;
@@ -327,6 +349,31 @@ TEST(RunLinkWatch, ATapSkipsToANormalStart) {
          "--data-dir", data.path(), "--dump-scene", data.file("scene.json")});
     EXPECT_EQ(results(run), std::vector<std::string>{"result: none frames=200 round=1"});
     EXPECT_NE(harness::readFile(data.file("scene.json")).find("\"HelpLayer\""), std::string::npos);
+}
+
+// "リプレイ" and its hint stay clear of the character, watched from the
+// round's start through the steps it drifts at the top of the screen.
+TEST(RunLinkWatch, TheReplayMarksLeaveTheCharacterInSight) {
+    harness::Harness app;
+    ASSERT_TRUE(app.launch());
+    for (const Replay& replay : replays::kReplays) {
+        SCOPED_TRACE(replay.script);
+        const RunLink run = runOfScript(replay);
+        eng::SceneManager::getInstance().replaceScene(GameLayer::scene(run.round, &run));
+        app.frames(1);
+        GameLayer* play = app.screenAs<GameLayer>();
+        ASSERT_NE(play, nullptr);
+        const std::vector<eng::TextLabel*> marks = harness::nodesOf<eng::TextLabel>(play);
+        ASSERT_EQ(marks.size(), 2u);
+        for (int step = 0; step < 120; ++step) {
+            const eng::Rect player = worldBox(play->getHaikei()->getPlayer());
+            for (eng::TextLabel* mark : marks) {
+                EXPECT_FALSE(overlaps(worldBox(mark), player))
+                    << harness::textOf(mark) << " at step " << step;
+            }
+            app.frames(1);
+        }
+    }
 }
 
 // The title's post carries the latest clear's address, which the desktop

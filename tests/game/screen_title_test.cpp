@@ -8,6 +8,7 @@
 #include "Harness.h"
 #include "HelpLayer.h"
 #include "IconAd.h"
+#include "KeyFocus.h"
 #include "SelectLayer.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
@@ -181,8 +182,11 @@ TEST(TitleScreen, LaunchPromptIsTopmostOnlyWhenDue) {
         h.frames(1);
         TitleLayer* title = h.screenAs<TitleLayer>();
         ASSERT_NE(title, nullptr);
+        // Only the keyboard focus's ring is drawn over it.
+        std::vector<eng::Node*> children = title->getChildren();
+        if (!children.empty() && dynamic_cast<KeyFocus*>(children.back())) children.pop_back();
         const bool topmostIsPrompt =
-            dynamic_cast<VisitUtil*>(title->getChildren().back()) != nullptr;
+            !children.empty() && dynamic_cast<VisitUtil*>(children.back()) != nullptr;
         EXPECT_EQ(topmostIsPrompt, c.prompt) << "count " << c.countBeforeLaunch + 1;
         EXPECT_EQ(harness::nodesOf<VisitUtil>(title).size(), c.prompt ? 1u : 0u);
     }

@@ -55,14 +55,13 @@ TEST_F(BridgeTest, EachOperationCallsItsHostMethodWithItsArgumentsInOrder) {
         {"btnTweete",
          [] { NativeBridge::btnTweete(kTweetClearText, "Retina/twitter_clear.png"); },
          {kTweetClearText, "Retina/twitter_clear.png"}},
-        // The host's method takes no address: a run's link ends the text.
+        // The host's method has no field for an address: the text stays exactly the post's.
         {"btnTweete",
          [] {
              NativeBridge::btnTweete(kTweetClearText, "Retina/twitter_clear.png",
                                      "https://web.example/index.html#run=AQ9T");
          },
-         {std::string(kTweetClearText) + "\nhttps://web.example/index.html#run=AQ9T",
-          "Retina/twitter_clear.png"}},
+         {kTweetClearText, "Retina/twitter_clear.png"}},
     };
     for (const HostCall& c : calls) c.call();
 

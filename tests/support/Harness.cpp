@@ -14,7 +14,6 @@
 
 #include "AppDelegate.h"
 #include "BuildSettings.h"
-#include "DBWrapper.h"
 #include "NativeBridge.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -51,7 +50,7 @@ Harness::Harness(Options options) : options_(std::move(options)) {
 
 Harness::~Harness() {
     // The save's work of this launch ends before its directory goes.
-    DBWrapper::getInstance()->finishWork();
+    if (app_) app_->applicationWillEnd();
     eng::SceneManager::getInstance().resetForLaunch();
     detachObservers();
     platform_.reset();
@@ -104,7 +103,9 @@ bool Harness::launch() {
 }
 
 bool Harness::relaunch() {
-    // Start-up itself puts the engine back as a new process has it.
+    // Start-up itself puts the engine back as a new process has it; the
+    // files are left as the last one's end leaves them.
+    if (app_) app_->applicationWillEnd();
     ended_ = false;
     return platform_ && platform_->launch();
 }

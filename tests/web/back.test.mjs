@@ -4,7 +4,7 @@
 // before. Run with the other browser tests by `make test-web`.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { kHungMs, phone, siteAndBrowser, waitForScene, waitUntil } from './harness.mjs';
+import { kHungMs, phone, siteAndBrowser, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
 import { nodes, scene, shown, tapButton } from './screen.mjs';
 
 const opened = siteAndBrowser();
@@ -26,10 +26,10 @@ test('back is the back key on every screen, and leaves from the title', async ()
     await page.goto(`${opened.base}/index.html`);
     await waitForScene(page);
     await shown(page, 'HelpLayer');
-    // The page's entry is made from the player's first key or tap.
+    // The page's two entries are made from the player's first key or tap.
     const entries = await page.evaluate(() => history.length);
     await page.keyboard.press('a');
-    await waitUntil(page, 'the page\'s history entry', () => page.evaluate((n) => history.length === n + 1, entries));
+    await waitUntil(page, 'the page\'s history entries', () => page.evaluate((n) => history.length === n + 2, entries));
     const trapped = await page.evaluate(() => history.length);
 
     // How-to-play goes on to the title; the entry is put back each time.
@@ -51,6 +51,13 @@ test('back is the back key on every screen, and leaves from the title', async ()
     assert.equal(await pauseShown(page), false);
     await back(page);
     await waitUntil(page, 'the pause dialog', () => pauseShown(page), 120);
+    // Two backs in one task stay in the game, the round paused.
+    const url = page.url();
+    await page.evaluate(() => { history.back(); history.back(); });
+    await waitForSteps(page, 60);
+    assert.equal(page.url(), url);
+    assert.equal(await pauseShown(page), true);
+    await waitUntil(page, 'the entries put back', () => page.evaluate((n) => history.length === n, trapped));
 
     // Giving up leads to the result screen, whose back returns to the title.
     await tapButton(page, 'pause_btn_yes.png');

@@ -1,5 +1,7 @@
 // The play screen's own pictures: the steering panel and its lit halves,
 // the pause button and dialog, and the goal and miss captions.
+#include <cmath>
+
 #include "Art.h"
 #include "AssetManifest.h"
 #include "Scenery.h"
@@ -69,33 +71,101 @@ void drawSteeringPanel(cairo_t* cr, int litPad) {
 
 namespace {
 
-void pauseButton(Canvas& canvas) {
+// A round button with its lip, like the round buttons of the screens.
+void roundButton(Canvas& canvas, const Color& base) {
     cairo_t* cr = canvas.cr();
     const double c = canvas.width() / 2;
     const double r = c - kOutline / 2;
     circle(cr, c, c, r);
-    fillAndStroke(cr, kBlue.mix(kInk, 0.35), kInk, kOutline);
+    fillAndStroke(cr, base.mix(kInk, 0.35), kInk, kOutline);
     circle(cr, c, c - kButtonLip / 2, r - kButtonLip / 2);
     cairo_path_t* face = cairo_copy_path(cr);
-    fillVertical(cr, 0, kBlue.mix(kWhite, 0.3), canvas.height(), kBlue);
+    fillVertical(cr, 0, base.mix(kWhite, 0.3), canvas.height(), base);
     cairo_append_path(cr, face);
     setSource(cr, kInk);
     cairo_set_line_width(cr, kOutline);
     cairo_stroke(cr);
     cairo_path_destroy(face);
+}
+
+void pauseButton(Canvas& canvas) {
+    cairo_t* cr = canvas.cr();
+    const double c = canvas.width() / 2;
+    roundButton(canvas, kBlue);
     for (double x : {c - 7.5, c + 2.5}) {
         roundedRect(cr, x, c - 13, 5, 22, 2);
     }
     fillAndStroke(cr, kWhite, kInk, kThinOutline);
 }
 
+// A speaker with sound waves when the sound is on, crossed out (on a
+// greyed button) when it is off.
+void soundButton(Canvas& canvas, bool on) {
+    cairo_t* cr = canvas.cr();
+    roundButton(canvas, on ? kGreen : kGrey);
+    const double c = canvas.width() / 2;
+    const double y = c - kButtonLip / 2;
+    cairo_move_to(cr, c - 12, y - 4.5);
+    cairo_line_to(cr, c - 6.5, y - 4.5);
+    cairo_line_to(cr, c, y - 10.5);
+    cairo_line_to(cr, c, y + 10.5);
+    cairo_line_to(cr, c - 6.5, y + 4.5);
+    cairo_line_to(cr, c - 12, y + 4.5);
+    cairo_close_path(cr);
+    fillAndStroke(cr, kWhite, kInk, kThinOutline);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (on) {
+        for (double radius : {6.0, 11.0}) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, c + 1, y, radius, -0.9, 0.9);
+        }
+        setSource(cr, kInk);
+        cairo_set_line_width(cr, 5.5);
+        cairo_stroke_preserve(cr);
+        setSource(cr, kWhite);
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        return;
+    }
+    for (double d : {-1.0, 1.0}) {
+        cairo_move_to(cr, c + 4, y - 5.5 * d);
+        cairo_line_to(cr, c + 13, y + 5.5 * d);
+    }
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke_preserve(cr);
+    setSource(cr, kWhite);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
+// The top-left corner of the keyboard focus's ring: a bright bracket that
+// reads on the sky, the sea and every button face alike.
+void focusCorner(Canvas& canvas) {
+    cairo_t* cr = canvas.cr();
+    const double w = canvas.width();
+    const double inset = 3;
+    cairo_move_to(cr, inset, w - inset);
+    cairo_line_to(cr, inset, inset + 3);
+    cairo_arc(cr, inset + 3, inset + 3, 3, M_PI, 1.5 * M_PI);
+    cairo_line_to(cr, w - inset, inset);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke_preserve(cr);
+    setSource(cr, kYellow);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
 void pauseDialog(Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     const double w = canvas.width();
     panel(cr, 0, 0, w, canvas.height(), kCream);
-    roundedRect(cr, 40, 10, w - 80, 30, kCornerRadius);
+    // Narrow enough to leave the top-right corner to the sound switch.
+    roundedRect(cr, 54, 10, w - 108, 30, kCornerRadius);
     fillAndStroke(cr, kBlue, kInk, kOutline);
-    canvas.text(captionText(18), "ポーズ", w / 2, 25, w - 100);
+    canvas.text(captionText(18), "ポーズ", w / 2, 25, w - 120);
     canvas.text(bodyText(17), "ゲームを やめますか？", w / 2, 70, w - 30);
 }
 
@@ -111,6 +181,9 @@ void addPlayScreenArt(DrawerTable& table) {
     table["game_btn_left.png"] = [](Canvas& c) { pad(c.cr(), 0, 0, -1, true); };
     table["game_btn_right.png"] = [](Canvas& c) { pad(c.cr(), 0, 0, 1, true); };
     table["pause_btn_stop.png"] = pauseButton;
+    table["sound_btn_on.png"] = [](Canvas& c) { soundButton(c, true); };
+    table["sound_btn_off.png"] = [](Canvas& c) { soundButton(c, false); };
+    table["focus_corner.png"] = focusCorner;
     table["pause_base.png"] = pauseDialog;
     table["pause_btn_no.png"] = [](Canvas& c) { labelButton(c, kBlue, "いいえ", 18); };
     table["pause_btn_yes.png"] = [](Canvas& c) { labelButton(c, kOrange, "はい", 18); };

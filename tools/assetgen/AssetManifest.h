@@ -54,6 +54,11 @@ inline constexpr PictureSpec kPictures[] = {
     {"pause_base.png", 244, 170},
     {"pause_btn_no.png", 100, 44},
     {"pause_btn_yes.png", 100, 44},
+    // The sound switch, on the title and in the pause dialog.
+    {"sound_btn_on.png", 40, 40},
+    {"sound_btn_off.png", 40, 40},
+    // The corner of the keyboard focus's ring, on every screen.
+    {"focus_corner.png", 14, 14},
     {"moji_goal.png", 240, 76},
     {"moji_miss.png", 200, 76},
     {"game_back_all.png", kScreenWidth, kBackgroundPartHeight},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/RefCounted.h"
@@ -25,7 +26,15 @@ class Touch final {
     Vec2 location_;
 };
 
-enum class KeyCode { Back, Other };
+// The keys a game tells apart: the back key; Enter or Space, which presses
+// a screen's main or focused button; Tab and the arrows (where they hold no
+// fingers), which move a focus forward or back; and every other key.
+enum class KeyCode { Back, Other, Enter, Next, Previous };
+
+// A key's name in input scripts and for people ("back", "other", "enter",
+// "next", "previous"); keyCodeNamed is false for any other name.
+const char* keyCodeName(KeyCode key);
+bool keyCodeNamed(const std::string& name, KeyCode& out);
 
 // The dispatch a handler is called in; it carries nothing yet, and keeps
 // every handler's signature the same for all kinds of listener.

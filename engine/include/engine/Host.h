@@ -24,7 +24,8 @@ class Host {
     // the address `url` ("" for none): the clipboard on the desktop, which
     // also prints the address on stdout as "link: URL"; the share sheet, or
     // the clipboard with a note on the page, in a browser; the activity's
-    // share sheet on the phone, the address as the text's last line.
+    // share sheet on the phone, which has no field for the address and
+    // takes the text as it is.
     virtual void sharePost(const std::string& text, const std::string& picture,
                            const std::string& url) = 0;
     // Shows or hides the host's own views beside the game.

@@ -11,7 +11,21 @@
 namespace eng {
 
 // A platform's key, as every platform names it.
-enum class HostKey { ArrowLeft, ArrowRight, Escape, Backspace, SystemBack, Other };
+// BackTab is Tab pressed with Shift.
+enum class HostKey {
+    ArrowLeft,
+    ArrowRight,
+    ArrowUp,
+    ArrowDown,
+    Escape,
+    Backspace,
+    SystemBack,
+    Enter,
+    Space,
+    Tab,
+    BackTab,
+    Other
+};
 
 struct KeyFinger {
     HostKey key;

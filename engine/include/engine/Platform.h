@@ -69,6 +69,9 @@ class Platform final {
     // Called before every step from now on, so that input keyed to steps
     // lands on its step however many a frame runs.
     void setStepHook(StepHook beforeStep) { beforeStep_ = std::move(beforeStep); }
+    // The page covers the game (a browser's hint over it): held keys and
+    // fingers are let go and the app hears that the player lost sight of it.
+    void lostSight();
 
     bool saveScreenshot(const std::string& path) const;
     Renderer& getRenderer();

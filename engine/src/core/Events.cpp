@@ -32,6 +32,36 @@ EachTouchListener* EachTouchListener::create() { return pooled(new EachTouchList
 
 KeyListener* KeyListener::create() { return pooled(new KeyListener()); }
 
+namespace {
+
+const struct {
+    KeyCode key;
+    const char* name;
+} kKeyNames[] = {{KeyCode::Back, "back"},
+                 {KeyCode::Other, "other"},
+                 {KeyCode::Enter, "enter"},
+                 {KeyCode::Next, "next"},
+                 {KeyCode::Previous, "previous"}};
+
+}  // namespace
+
+const char* keyCodeName(KeyCode key) {
+    for (const auto& k : kKeyNames) {
+        if (k.key == key) return k.name;
+    }
+    return "other";
+}
+
+bool keyCodeNamed(const std::string& name, KeyCode& out) {
+    for (const auto& k : kKeyNames) {
+        if (name == k.name) {
+            out = k.key;
+            return true;
+        }
+    }
+    return false;
+}
+
 EventDispatcher::~EventDispatcher() { removeAllListeners(); }
 
 void EventDispatcher::addListener(EventListener* listener, Node* node) {

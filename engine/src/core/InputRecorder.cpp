@@ -13,13 +13,14 @@ InputRecorder::~InputRecorder() {
 
 void InputRecorder::start() {
     started_ = true;
-    script_ = "# recorded input: FRAME down|move|up ID X Y, FRAME key back|other\n";
+    script_ =
+        "# recorded input: FRAME down|move|up ID X Y, FRAME key back|other|enter|next|previous\n";
     SceneManager::getInstance().setInputObserver([this](const SceneManager::QueuedInput& input) {
         if (input.isKey && !input.released) return;
         ScriptEvent event;
         event.frame = step_;
         event.isKey = input.isKey;
-        event.key = input.key == KeyCode::Back ? KeyCode::Back : KeyCode::Other;
+        event.key = input.key;
         event.phase = input.phase;
         event.id = input.id;
         event.location = input.location;

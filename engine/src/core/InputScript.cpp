@@ -68,14 +68,10 @@ std::string parseLine(const std::string& line, bool& hasEvent, ScriptEvent& even
     if (words.size() < 2) return "missing event after the frame number";
     const std::string& verb = words[1];
     if (verb == "key") {
-        if (words.size() != 3) return "expected \"key back\" or \"key other\"";
-        if (words[2] == "back") {
-            event.key = KeyCode::Back;
-        } else if (words[2] == "other") {
-            event.key = KeyCode::Other;
-        } else {
-            return "unknown key " + quoteForMessage(words[2]);
+        if (words.size() != 3) {
+            return "expected \"key\" and one of back, other, enter, next, previous";
         }
+        if (!keyCodeNamed(words[2], event.key)) return "unknown key " + quoteForMessage(words[2]);
         event.isKey = true;
         return "";
     }
@@ -146,8 +142,7 @@ void InputScript::queueFrame(unsigned long frame) const {
 std::string InputScript::formatLine(const ScriptEvent& event) {
     char line[128];
     if (event.isKey) {
-        std::snprintf(line, sizeof line, "%lu key %s", event.frame,
-                      event.key == KeyCode::Back ? "back" : "other");
+        std::snprintf(line, sizeof line, "%lu key %s", event.frame, keyCodeName(event.key));
         return line;
     }
     const char* verb = event.phase == TouchPhase::Began   ? "down"

@@ -212,7 +212,8 @@ void SceneManager::dispatchTouch(TouchPhase phase, int id, const Vec2& location)
         // A move or end of a touch that never began here (or began on a
         // scene that has gone) has nobody to go to.
         if (known == touches_.end()) return;
-        known->moveTo(location);
+        // A touch let go for the host (focus gone) ends where it last was.
+        if (phase != TouchPhase::Cancelled) known->moveTo(location);
     }
     batch_.clear();
     batch_.push_back(&*known);

@@ -2,7 +2,7 @@
 // the browser (off the main thread), and every play is a buffer source with
 // its own gain and stereo pan, mixed by the browser. Browsers keep audio
 // locked until the player touches, clicks or types; the context is resumed
-// from the first such event.
+// from the first such event. A hidden page's context is suspended.
 //
 // As with SDL_mixer on the desktop, the pitch argument is only recorded for
 // the observer; every effect plays at its recorded speed.
@@ -35,6 +35,10 @@ EM_JS(bool, openAudioContext, (), {
         for (const type of ["touchstart", "touchend", "mousedown", "keydown"]) {
             window.addEventListener(type, resume, true);
         }
+        // A hidden page is silent, and sounds again when it is back.
+        document.addEventListener("visibilitychange", function () {
+            if (document.hidden) context.suspend(); else resume();
+        });
     }
     return true;
 });

@@ -54,11 +54,12 @@ class AndroidHost final : public Host {
         callActivity(activity().openAddress, "(Ljava/lang/String;)V", {url.c_str()});
     }
     // The activity's post takes a text and a picture: the address goes last in the text.
+    // The activity's method has no field for an address, and the post's text
+    // stays as the game wrote it: the address goes nowhere.
     void sharePost(const std::string& text, const std::string& picture,
-                   const std::string& url) override {
-        const std::string post = url.empty() ? text : text + "\n" + url;
+                   const std::string&) override {
         callActivity(activity().sharePost, "(Ljava/lang/String;Ljava/lang/String;)V",
-                     {post.c_str(), picture.c_str()});
+                     {text.c_str(), picture.c_str()});
     }
     void setViewsShown(bool shown) override {
         callActivity(shown ? activity().showViews : activity().hideViews, "()V", {});

@@ -18,9 +18,31 @@ Size outputSize(SDL_Renderer* renderer) {
 
 namespace {
 
-bool isBackKey(HostKey key) {
-    return key == HostKey::Escape || key == HostKey::Backspace || key == HostKey::SystemBack;
+KeyCode keyCodeOf(HostKey key) {
+    switch (key) {
+        case HostKey::Escape:
+        case HostKey::Backspace:
+        case HostKey::SystemBack:
+            return KeyCode::Back;
+        case HostKey::Enter:
+        case HostKey::Space:
+            return KeyCode::Enter;
+        case HostKey::Tab:
+        case HostKey::ArrowRight:
+        case HostKey::ArrowDown:
+            return KeyCode::Next;
+        case HostKey::BackTab:
+        case HostKey::ArrowLeft:
+        case HostKey::ArrowUp:
+            return KeyCode::Previous;
+        default:
+            return KeyCode::Other;
+    }
 }
+
+// Keys whose own meaning in the host (scrolling, moving the browser's focus)
+// the game takes over.
+bool isTakenKey(HostKey key) { return keyCodeOf(key) != KeyCode::Other; }
 
 }  // namespace
 
@@ -79,8 +101,20 @@ void HostEvents::queueKeyFinger(size_t index, TouchPhase phase) const {
 bool HostEvents::key(HostKey key, bool released, bool repeat, bool shortcutModifier) {
     auto finger = std::find_if(keyFingers_.begin(), keyFingers_.end(),
                                [key](const KeyFinger& f) { return f.key == key; });
-    if (finger != keyFingers_.end()) {
-        const size_t index = static_cast<size_t>(finger - keyFingers_.begin());
+    const size_t index = static_cast<size_t>(finger - keyFingers_.begin());
+    if (finger != keyFingers_.end() && letGo_[index]) {
+        // Let go of as sight went: its repeats and late release are nobody's.
+        if (released || repeat) {
+            letGo_[index] = !released;
+            return true;
+        }
+        letGo_[index] = false;
+    }
+    // A key finger held keeps its finger until its release, whatever the app
+    // wants meanwhile; one going down holds a finger only if the app wants.
+    const bool holdsFinger = finger != keyFingers_.end() &&
+                             (released ? heldSince_[index] != 0 : app_.wantsKeyFingers());
+    if (holdsFinger) {
         if (repeat) return true;
         heldSince_[index] = released ? 0 : ++presses_;
         queueKeyFinger(index, released ? TouchPhase::Ended : TouchPhase::Began);
@@ -93,11 +127,8 @@ bool HostEvents::key(HostKey key, bool released, bool repeat, bool shortcutModif
     }
     // The host's own shortcuts (reload, devtools, switching windows) keep working.
     if (shortcutModifier) return false;
-    if (!repeat) {
-        SceneManager::getInstance().queueKey(isBackKey(key) ? KeyCode::Back : KeyCode::Other,
-                                             released);
-    }
-    return isBackKey(key);
+    if (!repeat) SceneManager::getInstance().queueKey(keyCodeOf(key), released);
+    return isTakenKey(key);
 }
 
 void HostEvents::afterEvents() {
@@ -119,12 +150,33 @@ void HostEvents::enteringForeground() {
     if (launched_) app_.applicationWillEnterForeground();
 }
 
+void HostEvents::lostSight() {
+    // Cancelled, not ended: a button under a held finger must not go off.
+    SceneManager& sceneManager = SceneManager::getInstance();
+    if (mouseDown_) sceneManager.queueTouch(TouchPhase::Cancelled, kMouseTouchId, Vec2());
+    mouseDown_ = false;
+    for (const auto& held : fingerIds_) {
+        sceneManager.queueTouch(TouchPhase::Cancelled, held.second, Vec2());
+    }
+    fingerIds_.clear();
+    for (size_t i = 0; i < heldSince_.size(); ++i) {
+        if (heldSince_[i] != 0) {
+            queueKeyFinger(i, TouchPhase::Cancelled);
+            letGo_[i] = true;
+        }
+        heldSince_[i] = 0;
+    }
+    toPressAgain_ = -1;
+    if (launched_) app_.applicationLostSight();
+}
+
 void HostEvents::launched(std::vector<KeyFinger> keyFingers) {
     launched_ = true;
     mouseDown_ = false;
     fingerIds_.clear();
     keyFingers_ = std::move(keyFingers);
     heldSince_.assign(keyFingers_.size(), 0);
+    letGo_.assign(keyFingers_.size(), false);
     toPressAgain_ = -1;
 }
 

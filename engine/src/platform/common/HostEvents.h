@@ -4,8 +4,8 @@
 // counts, which keys are the back key, which keys hold fingers (the app's
 // KeyFingers), that a key pressed with Ctrl, Alt or Meta is the host's
 // shortcut, how host positions become design points, and when a held key's
-// finger goes down again. Quitting, resizes and the trips to the background
-// and back are passed on here too.
+// finger goes down again. Quitting, resizes the trips to the background
+// and back, and the player looking away, are passed on here too.
 #pragma once
 
 #include <unordered_map>
@@ -66,6 +66,9 @@ class HostEvents final {
     // Trips to the background and back reach the app only once it launched.
     void enteredBackground();
     void enteringForeground();
+    // Focus or sight went (a window, a page): every key and finger held is
+    // let go, since its release will never come, then the app is told.
+    void lostSight();
     // The app launched: a new run, no finger down, its keys held as fingers.
     void launched(std::vector<KeyFinger> keyFingers);
 
@@ -82,6 +85,8 @@ class HostEvents final {
     std::vector<KeyFinger> keyFingers_;
     // For each key finger: 0 when up, else when it went down (a count).
     std::vector<unsigned long> heldSince_;
+    // For each key finger: let go of when sight went, its release still to come.
+    std::vector<bool> letGo_;
     unsigned long presses_ = 0;
     int toPressAgain_ = -1;  // a key finger's index, or -1
 };

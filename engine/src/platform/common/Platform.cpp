@@ -44,6 +44,8 @@ bool Platform::launch() {
     return app_->applicationDidFinishLaunching();
 }
 
+void Platform::lostSight() { events_->lostSight(); }
+
 bool Platform::runFrame() {
     SceneManager& sceneManager = SceneManager::getInstance();
     backend_->pollEvents();

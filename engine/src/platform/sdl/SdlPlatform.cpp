@@ -83,12 +83,23 @@ class HeldStderr {
     int saved_ = -1;
 };
 
-HostKey hostKeyOf(SDL_Keycode code) {
-    switch (code) {
+HostKey hostKeyOf(const SDL_Keysym& key) {
+    switch (key.sym) {
         case SDLK_LEFT:
             return HostKey::ArrowLeft;
         case SDLK_RIGHT:
             return HostKey::ArrowRight;
+        case SDLK_UP:
+            return HostKey::ArrowUp;
+        case SDLK_DOWN:
+            return HostKey::ArrowDown;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return HostKey::Enter;
+        case SDLK_SPACE:
+            return HostKey::Space;
+        case SDLK_TAB:
+            return (key.mod & KMOD_SHIFT) != 0 ? HostKey::BackTab : HostKey::Tab;
         case SDLK_ESCAPE:
             return HostKey::Escape;
         case SDLK_BACKSPACE:
@@ -140,8 +151,11 @@ class SdlPlatform final : public PlatformBackend {
     }
 
   private:
-    // True when the event was quitting or a trip to the background or back.
+    // True when the event was quitting, a trip to the background or back,
+    // or the window losing focus or sight.
     bool takeLifecycleEvent(const SDL_Event& event);
+    // True when the event was the window coming into or going out of sight.
+    bool takeSightEvent(Uint8 what);
     void takeInput(const SDL_Event& event);
     HostPoint inWindow(float x, float y) const;
     PlatformOptions options_;
@@ -154,6 +168,7 @@ class SdlPlatform final : public PlatformBackend {
     HostEvents* events_ = nullptr;
     bool videoStarted_ = false;
     bool eventsStarted_ = false;
+    [[maybe_unused]] bool inSight_ = true;  // read only where windows tell of it
 };
 
 bool SdlPlatform::openOffscreen(std::string& error) {
@@ -221,6 +236,10 @@ bool SdlPlatform::openWindow(const SurfaceFormat& asked, std::string& error) {
             std::string("cannot draw in the window (") + SDL_GetError() + ")";
         return false;
     }
+    // Making the window (anew for OpenGL, on some drivers) hides and shows
+    // it: that says nothing of where the player looks.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     // A renderer without OpenGL draws into the window's own pixels.
     surfaceFormat_ = surfaceBitsOf(window_);
     clock_ = std::make_unique<PacedClock>(secondsNow, sleepOutFrameInterval);
@@ -286,7 +305,7 @@ void SdlPlatform::takeInput(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            events_->key(hostKeyOf(event.key.keysym.sym), event.type == SDL_KEYUP,
+            events_->key(hostKeyOf(event.key.keysym), event.type == SDL_KEYUP,
                          event.key.repeat != 0,
                          (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0);
             break;
@@ -295,9 +314,38 @@ void SdlPlatform::takeInput(const SDL_Event& event) {
     }
 }
 
+// A window is out of sight from when it loses focus, goes down or is hidden
+// until it is shown or focused again; only the first of those events counts.
+// The phone's activity sends them as it goes to the background, where the
+// app's background call freezes the game instead, as it always has.
+bool SdlPlatform::takeSightEvent(Uint8 what) {
+#if defined(__ANDROID__)
+    static_cast<void>(what);
+    return false;
+#else
+    switch (what) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            inSight_ = true;
+            return false;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            if (inSight_) events_->lostSight();
+            inSight_ = false;
+            return true;
+        default:
+            return false;
+    }
+#endif
+}
+
 // The phone's SDL queues these as the activity pauses and resumes (on the
 // desktop nothing sends them: a minimised window is still in the
-// foreground). Taken here rather than in an event watch, they reach the app
+// foreground, though the player has looked away from it, as from a window
+// without focus). Taken here rather than in an event watch, they reach the app
 // on the game's own thread, between frames. While the activity is paused,
 // SDL holds this thread inside the poll, so both calls usually come in the
 // same frame, in order, once the player is back.
@@ -312,6 +360,8 @@ bool SdlPlatform::takeLifecycleEvent(const SDL_Event& event) {
         case SDL_APP_WILLENTERFOREGROUND:
             events_->enteringForeground();
             return true;
+        case SDL_WINDOWEVENT:
+            return takeSightEvent(event.window.event);
         default:
             return false;
     }

@@ -67,14 +67,15 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*) {
     return taken ? EM_TRUE : EM_FALSE;
 }
 
-HostKey hostKeyOf(const char* key) {
+HostKey hostKeyOf(const char* key, bool shift) {
     const struct {
         const char* name;
         HostKey key;
-    } keys[] = {{"ArrowLeft", HostKey::ArrowLeft},
-                {"ArrowRight", HostKey::ArrowRight},
-                {"Escape", HostKey::Escape},
-                {"Backspace", HostKey::Backspace}};
+    } keys[] = {{"ArrowLeft", HostKey::ArrowLeft}, {"ArrowRight", HostKey::ArrowRight},
+                {"ArrowUp", HostKey::ArrowUp},     {"ArrowDown", HostKey::ArrowDown},
+                {"Escape", HostKey::Escape},       {"Backspace", HostKey::Backspace},
+                {"Enter", HostKey::Enter},         {" ", HostKey::Space}};
+    if (std::strcmp(key, "Tab") == 0) return shift ? HostKey::BackTab : HostKey::Tab;
     for (const auto& k : keys) {
         if (std::strcmp(key, k.name) == 0) return k.key;
     }
@@ -82,7 +83,8 @@ HostKey hostKeyOf(const char* key) {
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
-    const bool taken = hostEvents()->key(hostKeyOf(event->key), type == EMSCRIPTEN_EVENT_KEYUP,
+    const bool taken = hostEvents()->key(hostKeyOf(event->key, event->shiftKey),
+                                         type == EMSCRIPTEN_EVENT_KEYUP,
                                          event->repeat, event->ctrlKey || event->altKey ||
                                                             event->metaKey);
     return taken ? EM_TRUE : EM_FALSE;
@@ -90,10 +92,17 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (event->hidden) {
+        hostEvents()->lostSight();
         hostEvents()->enteredBackground();
     } else {
         hostEvents()->enteringForeground();
     }
+    return EM_FALSE;
+}
+
+// Keys held as the page loses focus never get their key-up.
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    hostEvents()->lostSight();
     return EM_FALSE;
 }
 
@@ -113,6 +122,8 @@ void listenToBrowser(bool listen) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, key);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, listen ? onVisibility : nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                 listen ? onBlur : nullptr);
 }
 
 // Unpaced: steps back to back for a slice of time, then one drawing, so the

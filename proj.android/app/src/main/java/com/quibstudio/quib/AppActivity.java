@@ -66,14 +66,15 @@ public final class AppActivity extends SDLActivity {
     // --- called from the native side ---
 
     // Opens a web or store page in whatever the system picks; anything but an
-    // http or https address is refused, so the game cannot be made to start
-    // other kinds of intents.
+    // http, https or market address is refused, so the game cannot be made
+    // to start other kinds of intents.
     public static void showBrowser(String url) {
         final AppActivity activity = current;
         if (activity == null || url == null) return;
         final Uri uri = Uri.parse(url);
         final String scheme = uri.getScheme();
-        if (!"http".equalsIgnoreCase(scheme) && !"https".equalsIgnoreCase(scheme)) {
+        if (!"http".equalsIgnoreCase(scheme) && !"https".equalsIgnoreCase(scheme)
+                && !"market".equalsIgnoreCase(scheme)) {
             Log.w(TAG, "refused to open " + url);
             return;
         }
