@@ -10,6 +10,7 @@
 #include "BuildSettings.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/Quote.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ void NativeBridge::showBrowser(const char* url) {
     notify(kShowBrowser, {orEmpty(url)});
     if (!isWebAddress(url)) {
         eng::log("NativeBridge: refused to open \"%s\" (only http and https addresses)",
-                 orEmpty(url).c_str());
+                 eng::escapeForMessage(orEmpty(url)).c_str());
         return;
     }
-    eng::log("NativeBridge: opening %s", url);
+    eng::log("NativeBridge: opening %s", eng::escapeForMessage(url).c_str());
     eng::Host::getInstance().openAddress(url);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/Quote.h"
 
 extern char** environ;
 
@@ -35,7 +36,8 @@ void startBrowser(const std::string& command, const std::string& url) {
     const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
-        log("Host: could not start %s: %s", program.c_str(), std::strerror(error));
+        log("Host: could not start %s: %s", escapeForMessage(program).c_str(),
+            std::strerror(error));
         return;
     }
     std::thread([pid] {
