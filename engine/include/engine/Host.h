@@ -37,6 +37,11 @@ class Host {
     // again; it then writes them back and tells the other tabs, which read
     // them again.
     virtual void changeWritableFiles(std::function<void()> change) = 0;
+    // Runs `then` once every change asked for so far is kept: at once on the
+    // desktop and the phone, whose changes are written as they run; in a
+    // browser once the page's write has landed (a refused write is retried,
+    // and `then` waits for it).
+    virtual void whenWritableFilesKept(std::function<void()> then) = 0;
     // Asks that the writable files be kept even when the device runs short
     // of space: called once they hold something a player would miss.
     virtual void keepWritableFiles() = 0;

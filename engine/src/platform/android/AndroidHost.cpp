@@ -64,6 +64,7 @@ class AndroidHost final : public Host {
     }
     // The writable directory is the app's own storage, guarded by the files' own locks.
     void changeWritableFiles(std::function<void()> change) override { change(); }
+    void whenWritableFilesKept(std::function<void()> then) override { then(); }
     void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     // The activity opens addresses itself.

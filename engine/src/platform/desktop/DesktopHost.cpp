@@ -66,6 +66,7 @@ class DesktopHost final : public Host {
     }
     void setViewsShown(bool) override {}
     void changeWritableFiles(std::function<void()> change) override { change(); }
+    void whenWritableFilesKept(std::function<void()> then) override { then(); }
     void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     void setAddressOpener(std::string command) override { browserCommand_ = std::move(command); }
