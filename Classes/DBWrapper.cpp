@@ -19,6 +19,7 @@
 #include "engine/Files.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/Quote.h"
 #include "engine/SceneManager.h"
 
 namespace {
@@ -71,7 +72,7 @@ class AsideFile final {
                 open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
             if (fd_ < 0) {
                 if (errno == ELOOP)
-                    eng::log("DB: %s はシンボリックリンクのため開かない", path.c_str());
+                    eng::log("DB: %s はシンボリックリンクのため開かない", eng::escapeForMessage(path).c_str());
                 return;
             }
             while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -114,7 +115,7 @@ class AsideFile final {
         int no = 0, visits = 0;
         char end = 0;
         if (std::sscanf(text, "%d %d%c", &no, &visits, &end) != 3 || end != '\n') {
-            eng::log("DB: %s を読めない", path_.c_str());
+            eng::log("DB: %s を読めない", eng::escapeForMessage(path_).c_str());
             return kept;
         }
         kept.no = no;
@@ -167,7 +168,7 @@ sqlite3* DBWrapper::openDB(const std::string& directory) {
     for (const std::string& file : {path, path + kJournalSuffix}) {
         if (isSymbolicLink(file)) {
             eng::log("DB OPEN 失敗");
-            eng::log("DB: %s はシンボリックリンクのため開かない", file.c_str());
+            eng::log("DB: %s はシンボリックリンクのため開かない", eng::escapeForMessage(file).c_str());
             return nullptr;
         }
     }

@@ -10,6 +10,7 @@
 #include "Util.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/Quote.h"
 #include "engine/SceneManager.h"
 #include "engine/TextLabel.h"
 
@@ -148,7 +149,8 @@ void IconAd::randomIcon(const Pool& pool) {
         const std::vector<std::string>& fields = entryAt(pool, drawBelow(total)).fields;
         bool repeated = false;
         for (const std::string& placed : placedKeys_) {
-            eng::log("disp:%s random:%s", placed.c_str(), fields[0].c_str());
+            eng::log("disp:%s random:%s", eng::escapeForMessage(placed).c_str(),
+                     eng::escapeForMessage(fields[0]).c_str());
             if (placed == fields[0]) {
                 eng::log("同じ");
                 repeated = true;

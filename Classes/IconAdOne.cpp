@@ -41,24 +41,6 @@ size_t characterCount(const std::string& text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
 }
 
-// The icon, decoded on the HTTP worker and fitted there to `side` pixels
-// square (0 leaves it as it is): a picture that is not a PNG within the cap
-// gives nothing, and the slot stays empty.
-std::any decodeIcon(const std::string& body, int side) {
-    eng::PixelBuffer decoded;
-    if (!eng::decodePng(reinterpret_cast<const uint8_t*>(body.data()), body.size(),
-                        eng::Image::kMaxDecodedDimension, decoded)) {
-        return {};
-    }
-    if (side <= 0) return Pixels(std::make_shared<eng::PixelBuffer>(std::move(decoded)));
-    const double fit = static_cast<double>(side) / std::max(decoded.width, decoded.height);
-    const int wide = std::max(1, static_cast<int>(std::lround(decoded.width * fit)));
-    const int high = std::max(1, static_cast<int>(std::lround(decoded.height * fit)));
-    auto pixels = std::make_shared<eng::PixelBuffer>(eng::resizedPicture(decoded, wide, high));
-    if (pixels->rgba.empty()) return {};
-    return Pixels(std::move(pixels));
-}
-
 // The tile's side in frame pixels, whole pixels as uploads are; 0 without a view.
 int tilePixels() {
     const eng::View* view = eng::SceneManager::getInstance().getView();
@@ -85,6 +67,21 @@ std::string iconAddress(std::string imageUrl, bool retina) {
 
 }  // namespace
 
+std::shared_ptr<const eng::PixelBuffer> IconAdOne::fitIcon(const std::string& body, int side) {
+    eng::PixelBuffer decoded;
+    if (!eng::decodePng(reinterpret_cast<const uint8_t*>(body.data()), body.size(),
+                        eng::Image::kMaxDecodedDimension, decoded)) {
+        return nullptr;
+    }
+    if (side <= 0) return std::make_shared<eng::PixelBuffer>(std::move(decoded));
+    const double fit = static_cast<double>(side) / std::max(decoded.width, decoded.height);
+    const int wide = std::max(1, static_cast<int>(std::lround(decoded.width * fit)));
+    const int high = std::max(1, static_cast<int>(std::lround(decoded.height * fit)));
+    auto pixels = std::make_shared<eng::PixelBuffer>(eng::resizedPicture(decoded, wide, high));
+    if (pixels->rgba.empty()) return nullptr;
+    return pixels;
+}
+
 IconAdOne* IconAdOne::create(std::vector<std::string> fields, int slot) {
     if (fields.size() < kMinFields) return nullptr;
     IconAdOne* tile =
@@ -107,7 +104,11 @@ void IconAdOne::download(const std::string& imageUrl) {
     // 1024-pixel icon made small there held up a frame for tens of ms.
     iconPixels_ = tilePixels();
     const int side = iconPixels_;
-    request.processOnWorker = [side](const std::string& body) { return decodeIcon(body, side); };
+    request.processOnWorker = [side](const std::string& body) -> std::any {
+        Pixels pixels = fitIcon(body, side);
+        if (!pixels) return {};
+        return pixels;
+    };
     request.owner = this;
     request.onComplete = [this](const eng::HttpResponse& response) {
         onGetPng(&eng::HttpClient::getInstance(), response);

@@ -5,10 +5,12 @@
 // tile's size in frame pixels).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Http.h"
+#include "engine/PngDecoder.h"
 #include "engine/Sprite.h"
 #include "engine/TextLabel.h"
 
@@ -33,6 +35,10 @@ class IconAdOne final : public eng::Sprite {
     void onGetPng(eng::HttpClient* client, const eng::HttpResponse& response);
     // The icon button's action.
     static void clickIcon(std::string link);
+    // A downloaded icon: decoded as a PNG within the decoder's size cap and
+    // fitted to `side` pixels square (0 leaves its size), on the HTTP worker;
+    // null for anything else, and the slot stays empty.
+    static std::shared_ptr<const eng::PixelBuffer> fitIcon(const std::string& body, int side);
 
   private:
     IconAdOne(std::string imageUrl, std::string link, std::string name, std::string newMark,

@@ -10,6 +10,7 @@
 #include "BuildSettings.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/Quote.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ void NativeBridge::showBrowser(const char* url) {
     notify(kShowBrowser, {orEmpty(url)});
     if (!isOpenableAddress(url)) {
         eng::log("NativeBridge: refused to open \"%s\" (only http, https and market: addresses)",
-                 orEmpty(url).c_str());
+                 eng::escapeForMessage(orEmpty(url)).c_str());
         return;
     }
-    eng::log("NativeBridge: opening %s", url);
+    eng::log("NativeBridge: opening %s", eng::escapeForMessage(url).c_str());
     eng::Host::getInstance().openAddress(url);
 }
 

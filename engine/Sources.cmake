@@ -37,6 +37,7 @@ set(ENGINE_COMMON_SOURCES
   src/core/Menu.cpp
   src/core/Node.cpp
   src/core/ProgramSettings.cpp
+  src/core/Quote.cpp
   src/core/ParticleEmitter.cpp
   src/core/RefCounted.cpp
   src/core/Scene.cpp

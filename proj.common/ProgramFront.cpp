@@ -9,9 +9,11 @@
 #include "AppDelegate.h"
 #include "GameLayer.h"
 #include "Haikei.h"
+#include "RunStore.h"
 #include "RunWatch.h"
 #include "SoundSwitch.h"
 #include "engine/Files.h"
+#include "engine/Host.h"
 #include "engine/Node.h"
 #include "engine/Quote.h"
 #include "engine/Scene.h"
@@ -96,8 +98,7 @@ const OptionSpec kOptions[] = {
     {"--fast", nullptr, kWeb, "steps back to back, unpaced by the display",
      [](const std::string&, const std::string&, Options& o) { return set(o.fast, true); }},
     {"--frames", "N", kDesktop | kWeb,
-     "stop after N steps of 1/60 s (a headless frame is one step)",
-     parseFrames},
+     "stop after N steps of 1/60 s (a headless frame is one step)", parseFrames},
     {"--size", "WxH", kDesktop,
      "frame size in pixels, at most 16384 a side and\n16777216 pixels (4096 x 4096) in all",
      parseSize},
@@ -118,6 +119,10 @@ const OptionSpec kOptions[] = {
      "once the next screen\nhas faded in; exit 3 (result: none) if the steps run\nout before an "
      "outcome",
      parseRound},
+    {"--open-rounds-only", nullptr, kWeb, "--round plays only a round the save has opened",
+     [](const std::string&, const std::string&, Options& o) {
+         return set(o.openRoundsOnly, true);
+     }},
     {"--promo-url", "URL", kDesktop | kWeb, "address the promotion list is fetched from",
      [](const std::string&, const std::string& v, Options& o) { return set(o.promoUrl, v); }},
     {"--ca-file", "FILE", kDesktop, "extra trusted certificate (PEM) for HTTPS",
@@ -199,6 +204,14 @@ std::string usage(Program program) {
     return text;
 }
 
+bool checkRoundOpen(const Options& options, int highestOpen, std::string& error) {
+    const int last = std::clamp(highestOpen, kFirstRound, kLastRound);
+    if (!options.openRoundsOnly || options.round <= last) return true;
+    error = "--round needs an open round, from " + std::to_string(kFirstRound) + " to " +
+            std::to_string(last) + ", not " + eng::quoteForMessage(std::to_string(options.round));
+    return false;
+}
+
 bool loadScript(const std::string& path, eng::InputScript& script, std::string& error) {
     script = eng::InputScript();
     if (path.empty()) return true;
@@ -218,8 +231,15 @@ Run::Run(const Options& options, eng::InputScript script)
     : options_(options), script_(std::move(script)), round_(options.round) {
     Haikei::setOutcomeObserver([this](bool goal, int step, int round) {
         outcome_ = true;
-        std::printf("result: %s frame=%d round=%d\n", goal ? "goal" : "miss", step, round);
-        std::fflush(stdout);
+        const std::string line = std::string("result: ") + (goal ? "goal" : "miss") +
+                                 " frame=" + std::to_string(step) +
+                                 " round=" + std::to_string(round) + "\n";
+        // A clear is saved before its result is told, in a browser too:
+        // there the line waits until the page has stored it.
+        eng::Host::getInstance().whenWritableFilesKept([line] {
+            std::fputs(line.c_str(), stdout);
+            std::fflush(stdout);
+        });
     });
     if (!options.watch.empty()) {
         std::string refused;
@@ -265,7 +285,8 @@ bool Run::stopsAfterRound() const {
 int Run::finish() {
     int status = kExitOk;
     if (!options_.record.empty() && !recorder_.save(options_.record)) {
-        std::fprintf(stderr, "quib: cannot write the recording %s\n", options_.record.c_str());
+        std::fprintf(stderr, "quib: cannot write the recording %s\n",
+                     eng::quoteForMessage(options_.record).c_str());
         status = kExitOutputFailed;
     }
     if (!stopsAfterRound() || outcome_ || eng::SceneManager::getInstance().isEndRequested()) {

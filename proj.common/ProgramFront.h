@@ -30,9 +30,10 @@ struct Options {
     std::optional<unsigned long> frames;  // steps; none: no limit
     int width = 0, height = 0;
     std::string dataDir, inputFile, screenshot, dumpScene, promoUrl, caFile;
-    std::string watch;   // a shared run's address; "" for none
-    std::string record;  // where the session's input script goes; "" for nowhere
-    int round = 0;  // 0: the usual first screen
+    std::string watch;            // a shared run's address; "" for none
+    std::string record;           // where the session's input script goes; "" for nowhere
+    int round = 0;                // 0: the usual first screen
+    bool openRoundsOnly = false;  // --round refuses a round the save has not opened
     bool help = false;
     bool mute = false;  // the run starts with the sound off, the kept choice untouched
 };
@@ -44,6 +45,9 @@ bool parseOptions(Program program, const std::vector<std::string>& args, Options
                   std::string& error);
 // Every option `program` takes, one to a line or two.
 std::string usage(Program program);
+// With --open-rounds-only, a --round beyond `highestOpen` (the save's, 1 to
+// 21) is refused as a bad value is: false with `error` naming it.
+bool checkRoundOpen(const Options& options, int highestOpen, std::string& error);
 
 // The input script --input names; an empty one without it. False with
 // `error` set when it cannot be read or has a bad line.
@@ -67,7 +71,8 @@ class Run {
     // Whether a --round run had an outcome and the screen after it has
     // fully faded in, so the last frame shows that screen.
     bool isShownAfterRound() const;
-    // Once the loop ended: writes the --record script, and prints `result:
+    // Once the loop ended: gives kept runs still waiting for another copy's
+    // lock their last wait, writes the --record script, and prints `result:
     // none` for a --round run whose steps ran out before an outcome; the exit
     // code that says what went wrong, if anything.
     int finish();

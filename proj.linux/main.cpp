@@ -35,7 +35,8 @@ std::string defaultDataDir() {
 bool writeOutputs(const front::Options& options, const eng::Platform& platform) {
     bool ok = true;
     if (!options.screenshot.empty() && !platform.saveScreenshot(options.screenshot)) {
-        std::fprintf(stderr, "quib: cannot write the screenshot %s\n", options.screenshot.c_str());
+        std::fprintf(stderr, "quib: cannot write the screenshot %s\n",
+                     eng::quoteForMessage(options.screenshot).c_str());
         ok = false;
     }
     if (!options.dumpScene.empty()) {
@@ -45,7 +46,7 @@ bool writeOutputs(const front::Options& options, const eng::Platform& platform) 
         out.close();
         if (!out) {
             std::fprintf(stderr, "quib: cannot write the scene dump %s\n",
-                         options.dumpScene.c_str());
+                         eng::quoteForMessage(options.dumpScene).c_str());
             ok = false;
         }
     }

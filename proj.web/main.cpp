@@ -10,6 +10,9 @@
 //   frames=N     --frames N    stop after N steps
 //   promo=URL    --promo-url U address the promotion list is fetched from
 //   #run=...     --watch LINK  play a shared run first
+// Only the browser tests have the page take input, fast, frames and promo;
+// for anybody else's link it adds --open-rounds-only, and round=R plays
+// only a round the visitor's save has opened.
 // With --round, every end of a round prints a `result:` line on the console,
 // as on the desktop, and the page plays on to the screen that follows;
 // steps running out first print `result: none`.
@@ -21,8 +24,10 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "DBWrapper.h"
 #include "IconAd.h"
 #include "ProgramFront.h"
+#include "UserTable.h"
 #include "engine/Files.h"
 #include "engine/Platform.h"
 #include "engine/ProgramSettings.h"
@@ -34,7 +39,8 @@ namespace {
 
 constexpr const char* kResourceRoot = "/res";
 constexpr const char* kWritableDir = "/data";
-// The page's side of the host (pre.js), and the family the page loads the label font as (shell.html).
+// The page's side of the host (pre.js), and the family the page loads the label font as
+// (shell.html).
 constexpr const char* kPageHostObject = "quibHost";
 constexpr const char* kLabelFontFamily = "quib-labels";
 
@@ -86,6 +92,14 @@ bool afterFrame() {
     return true;
 }
 
+// The highest round the visitor's save has opened, once the save is made
+// where there is none yet.
+int highestOpenRound() {
+    DBWrapper::getInstance()->createTable();
+    const UserTable* record = UserTable::create();
+    return record != nullptr ? record->getNo() : 1;
+}
+
 int start(const front::Options& options) {
     Game& g = game();
     eng::InputScript script;
@@ -110,6 +124,11 @@ int start(const front::Options& options) {
     g.app = std::make_unique<AppDelegate>();
     g.platform = eng::Platform::create(platformOptions, *g.app, error);
     if (!g.platform) {
+        reportProblem(error);
+        return front::kExitUsage;
+    }
+    if (options.openRoundsOnly && options.round > 1 &&
+        !front::checkRoundOpen(options, highestOpenRound(), error)) {
         reportProblem(error);
         return front::kExitUsage;
     }

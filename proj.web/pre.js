@@ -5,14 +5,36 @@
 // (save-store.js). Module.quibHost is what the game asks of the page.
 (function () {
   Module['quibScriptLoaded']();
+  // Only the page's own window posts to it (the loop's unpaced steps come
+  // as its own messages): a message from another frame or an opener reaches
+  // no handler of the page.
+  window.addEventListener('message', function (event) {
+    if (event.source !== window) event.stopImmediatePropagation();
+  }, true);
+
   const query = new URLSearchParams(location.search);
+  // A link is anybody's: on the site players open, its query may only start
+  // an open round. The options that feed the game other input or another
+  // promotion list, or run it unpaced, are for the browser tests, which
+  // switch them on before any script of the page runs.
+  const testing = window['quibTestOptions'] === true;
+  const testOnly = ['input', 'fast', 'frames', 'promo'];
+  // A NUL would end the value where the program reads it ("1%00" as 1);
+  // the replacement character keeps it whole, and so refused.
+  function value(name) { return query.get(name).replace(/\0/g, '\uFFFD'); }
   const args = [];
-  for (const name of ['round', 'frames']) {
-    if (query.has(name)) args.push('--' + name, query.get(name));
+  if (!testing) {
+    const ignored = testOnly.filter(function (name) { return query.has(name); });
+    if (ignored.length) console.log('quib: options for tests only, not taken here: ' + ignored.join(', '));
+    args.push('--open-rounds-only');
   }
-  if (query.has('promo')) args.push('--promo-url', query.get('promo'));
-  if (query.get('fast') === '1') args.push('--fast');
-  if (query.has('input')) args.push('--input', '/input.txt');
+  if (query.has('round')) args.push('--round', value('round'));
+  if (testing) {
+    if (query.has('frames')) args.push('--frames', value('frames'));
+    if (query.has('promo')) args.push('--promo-url', value('promo'));
+    if (query.get('fast') === '1') args.push('--fast');
+    if (query.has('input')) args.push('--input', '/input.txt');
+  }
   // A shared run: index.html#run=... It is watched once: a reload, or a
   // later visit from the home screen, starts the game as usual.
   if (location.hash.startsWith('#run=')) {
@@ -45,7 +67,7 @@
     }).catch(function (error) {
       console.error('quib: cannot load the save directory: ' + error);
     }).finally(function () { removeRunDependency('quib-save'); });
-    if (query.has('input')) {
+    if (testing && query.has('input')) {
       addRunDependency('quib-input');
       fetch(new URL(query.get('input'), location.href))
         .then(function (response) {
@@ -129,6 +151,11 @@
       else run();
     },
     keepFiles: quibSaveStore.keep,
+    // The visit's own files, kept nowhere, are as kept as they will be.
+    whenFilesKept: function () {
+      if (storage) quibSaveStore.whenKept();
+      else Module['_eng_host_run_when_files_kept']();
+    },
     notice: notice,
     // A start that cannot go on (a bad query value), where the splash says
     // what the page is doing.

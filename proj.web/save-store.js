@@ -105,9 +105,40 @@ var quibSaveStore = (function () {
     }
   }
 
+  // A write the browser refused (its quota reached, or any other failure)
+  // leaves the change in /data only. It waits there: /data is not read over
+  // while it does, the page says so, the browser is asked to keep the
+  // site's storage, and the write is tried again, later and later, and with
+  // every further change.
+  const firstRetryMs = 1000, lastRetryMs = 30000;
+  let unstored = false, retryMs = firstRetryMs, retryTimer = 0, lastApply = null;
+  function refused(error) {
+    if (!unstored) {
+      console.error('quib: cannot save to the browser storage: ' + error + '; the change waits and is tried again');
+      if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+      if (Module['quibStorage'] && Module['quibStorage'].showBar) {
+        Module['quibStorage'].showBar('save-notice', '記録を保存できませんでした。空き容量を確かめてください。保存を続けて試みています');
+      }
+    }
+    unstored = true;
+    clearTimeout(retryTimer);
+    retryTimer = setTimeout(function () { change(lastApply); }, retryMs);
+    retryMs = Math.min(retryMs * 2, lastRetryMs);
+  }
+  function stored() {
+    if (!unstored) return;
+    unstored = false;
+    retryMs = firstRetryMs;
+    clearTimeout(retryTimer);
+    console.log('quib: the waiting change is saved to the browser storage');
+    const bar = document.getElementById('save-notice');
+    if (bar) bar.remove();
+  }
+
   // Changes asked for while one is under way are made by one more after it.
   let changing = null, again = false;
   function change(apply) {
+    lastApply = apply;
     if (changing) { again = true; return; }
     changing = changeUntilNoneAsked(apply);
   }
@@ -116,21 +147,36 @@ var quibSaveStore = (function () {
       do {
         again = false;
         await locked('exclusive', async function () {
-          await read();
+          if (!unstored) await read();
           apply();
           await write();
         });
+        stored();
         if (channel) channel.postMessage('changed');
       } while (again);
     } catch (error) {
-      console.error('quib: cannot save to the browser storage: ' + error);
+      refused(error);
     } finally {
       changing = null;
     }
+    if (!unstored) tellKept();
+  }
+
+  // Those waiting to hear that every change so far is stored.
+  let keptAsked = false;
+  function whenKept() {
+    keptAsked = true;
+    if (!changing && !unstored) tellKept();
+  }
+  function tellKept() {
+    if (!keptAsked) return;
+    keptAsked = false;
+    Module['_eng_host_run_when_files_kept']();
   }
 
   if (channel) {
-    channel.onmessage = function () {
+    channel.onmessage = function (event) {
+      if (event.data !== 'changed' || unstored) return;
       locked('shared', read).catch(function (error) {
         console.error('quib: cannot read the save from the browser storage: ' + error);
       });
@@ -145,6 +191,8 @@ var quibSaveStore = (function () {
       await locked('shared', read);
     },
     change: change,
+    // Calls the game back once every change asked for so far is stored.
+    whenKept: whenKept,
     // Once the save holds progress: ask the browser not to clear it when
     // space runs short.
     keep: function () {

@@ -72,35 +72,42 @@
       .then(function (status) { return status.state === 'granted'; }, function () { return false; });
   }
 
-  // A small bar at the top of the page, outside the game's own buttons.
-  function showNotice() {
+  // A small bar at the top of the page, outside the game's own buttons:
+  // `id`, its text and anything after it, and a button that closes it.
+  function showBar(id, text, after) {
+    const old = document.getElementById(id);
+    if (old) old.remove();
     const bar = document.createElement('div');
-    bar.id = 'storage-notice';
+    bar.id = id;
     bar.setAttribute('role', 'status');
     bar.style.cssText = 'position:fixed;left:0;right:0;top:0;display:flex;align-items:center;gap:8px;'
       + 'padding:6px 8px;font:bold 12px/1.4 sans-serif;color:#2b2340;background:rgba(255,210,63,0.95)';
-    const text = document.createElement('span');
-    text.style.flex = '1';
-    text.textContent = 'この画面では記録は残りません。記録を残すには';
-    const link = document.createElement('a');
-    link.href = location.origin + location.pathname;
-    link.target = '_blank';
-    link.rel = 'noopener';
-    link.textContent = 'ゲームのページで開いてください';
-    link.style.color = '#1a3d8f';
-    text.appendChild(link);
+    const span = document.createElement('span');
+    span.style.flex = '1';
+    span.textContent = text;
+    if (after) span.appendChild(after);
     const close = document.createElement('button');
     close.type = 'button';
     close.setAttribute('aria-label', '閉じる');
     close.textContent = '×';
     close.style.cssText = 'border:0;background:none;font:bold 18px/1 sans-serif;color:#2b2340;padding:0 4px';
     close.addEventListener('click', function () { bar.remove(); });
-    bar.append(text, close);
+    bar.append(span, close);
     document.body.appendChild(bar);
     return bar;
   }
 
-  const storage = {};
+  function showNotice() {
+    const link = document.createElement('a');
+    link.href = location.origin + location.pathname;
+    link.target = '_blank';
+    link.rel = 'noopener';
+    link.textContent = 'ゲームのページで開いてください';
+    link.style.color = '#1a3d8f';
+    return showBar('storage-notice', 'この画面では記録は残りません。記録を残すには', link);
+  }
+
+  const storage = { showBar: showBar };
 
   // The first tap or key lets the frame ask; asked once.
   function askOnFirstTap(notice) {

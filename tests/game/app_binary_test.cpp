@@ -252,6 +252,8 @@ TEST(QuibBinary, UnwritableOutputExitsOne) {
         {"--dump-scene", "/dev/full", "scene dump"},
         {"--screenshot", data.file("no/such/dir/shot.png"), "screenshot"},
         {"--screenshot", "/dev/full", "screenshot"},
+        // A terminal's escape in the name is shown, never sent to the terminal.
+        {"--screenshot", data.file("no/\x1b[31mRED.png"), "screenshot"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -259,6 +261,7 @@ TEST(QuibBinary, UnwritableOutputExitsOne) {
             runQuib({"--headless", "--frames", "1", "--data-dir", data.path(), c.flag, c.path});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
     }
 }
 

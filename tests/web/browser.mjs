@@ -25,15 +25,28 @@ function findChromium() {
 // No /dev/shm in bare containers; chromium refuses its sandbox to root only.
 const chromiumArgs = () => [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-dev-shm-usage'];
 
-export function launchChromium() {
-  return chromium.launch({ executablePath: findChromium(), args: chromiumArgs() });
+// The page takes its test options (input scripts, fast, frames, promo, any
+// round) only where this switch is on before its first script: in every
+// page and frame of the tests' browsers, never from an address.
+function switchTestOptionsOn(context) {
+  return context.addInitScript(() => { window.quibTestOptions = true; }).then(() => context);
+}
+
+// A browser whose every context has the test options on; `playerSite`
+// leaves them off, as a player's browser has them.
+export async function launchChromium({ playerSite = false } = {}) {
+  const browser = await chromium.launch({ executablePath: findChromium(), args: chromiumArgs() });
+  if (playerSite) return browser;
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = (options) => newContext(options).then(switchTestOptionsOn);
+  return browser;
 }
 
 // A browser profile kept in `userDataDir`, as a phone's own browser has, for
 // what chromium allows only outside incognito (installing to the home screen).
-export function launchProfile(userDataDir, options) {
-  return chromium.launchPersistentContext(userDataDir,
-    { executablePath: findChromium(), args: chromiumArgs(), ...options });
+export async function launchProfile(userDataDir, options) {
+  return switchTestOptionsOn(await chromium.launchPersistentContext(userDataDir,
+    { executablePath: findChromium(), args: chromiumArgs(), ...options }));
 }
 
 // Playwright turns off the storage partitioning browsers ship with, which

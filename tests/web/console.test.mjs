@@ -44,6 +44,7 @@ test('a bad query value is reported on the console and the page', async () => {
   const cases = [
     { query: '?round=0', named: '--round' },
     { query: '?round=2x', named: '--round' },
+    { query: '?round=1%00', named: '--round' },
     { query: '?frames=-5', named: '--frames' },
     { query: '?frames=', named: '--frames' },
   ];

@@ -127,7 +127,9 @@ test('a round cleared by touch is shared as a link that plays the same run on an
       for (const { verb, id, x, y } of touches) await screen.send(verb, id, x, y);
     }
     await stepTo(page, kGoalFrame);
-    assert.ok(player.logs.includes(`result: goal frame=${kGoalFrame} round=${kRound}`), player.logs.join('\n'));
+    // Told once the page has stored the clear, which its paused clock does not hold up.
+    await waitUntil(page, 'the goal result line',
+      () => player.logs.includes(`result: goal frame=${kGoalFrame} round=${kRound}`));
 
     // On to the game-cleared screen, and its post.
     let post;
@@ -224,7 +226,8 @@ test('without a share sheet the post and the latest clear\'s link go to the clip
     await context.addInitScript(countTouchEvents);
     await page.goto(`${opened.base}/index.html?round=1&input=replays/round_01.txt&fast=1`);
     await waitForScene(page);
-    await waitUntil(page, 'round 1 cleared', () => logs.includes('result: goal frame=969 round=1'), 1200);
+    // Told once the clear is stored, while the unpaced page runs on meanwhile.
+    await waitUntil(page, 'round 1 cleared', () => logs.includes('result: goal frame=969 round=1'));
     await page.evaluate(() => Module.quibSaveStore.settled());
 
     // The next launch opens the title; its post button sits at (262, 153).

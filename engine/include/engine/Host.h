@@ -48,6 +48,11 @@ class Host {
     // run: for start-up, the end of a run and tests. A browser cannot wait
     // for its lock and returns at once.
     virtual void finishWritableFileWork() = 0;
+    // Runs `then` once every change asked for so far is kept: at once on the
+    // desktop and the phone, whose file thread writes a change within moments
+    // of its asking; in a browser once the page's write has landed (a refused
+    // write is retried, and `then` waits for it).
+    virtual void whenWritableFilesKept(std::function<void()> then) = 0;
     // Asks that the writable files be kept even when the device runs short
     // of space: called once they hold something a player would miss, from
     // inside a change (so on the file thread, where the host has one).

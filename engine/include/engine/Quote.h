@@ -1,9 +1,10 @@
-// Outside text quoted in an error message: a short, marked prefix, so that a
-// bad token of megabytes still makes a message of one readable line.
+// Outside text in a message: a path, an address, a token typed or
+// downloaded. Shown so that it can neither drive the terminal or log viewer
+// it is printed on nor be misread, and, quoted, cut to one readable line
+// even when it is megabytes long.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 namespace eng {
@@ -11,29 +12,15 @@ namespace eng {
 // Bytes of a quoted text shown before it is cut.
 constexpr std::size_t kMaxQuotedBytes = 40;
 
-// `text` in double quotes with control bytes as \xNN. A longer text keeps
-// its first kMaxQuotedBytes (backed off to a UTF-8 character's start) and is
-// marked: "abc"... (5242880 bytes).
-inline std::string quoteForMessage(const std::string& text) {
-    std::size_t shown = text.size();
-    if (shown > kMaxQuotedBytes) {
-        shown = kMaxQuotedBytes;
-        while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
-    }
-    std::string quoted = "\"";
-    for (std::size_t i = 0; i < shown; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            quoted += escaped;
-        } else {
-            quoted += static_cast<char>(byte);
-        }
-    }
-    quoted += '"';
-    if (shown < text.size()) quoted += "... (" + std::to_string(text.size()) + " bytes)";
-    return quoted;
-}
+// `text` whole, with each byte that is not printable UTF-8 as \xNN: control
+// bytes (C0, DEL and the C1 range U+0080..U+009F, which terminals also obey)
+// and bytes that are not part of a valid UTF-8 character; a backslash is
+// doubled, so that what is shown reads back one way.
+std::string escapeForMessage(const std::string& text);
+
+// `text` in double quotes, escaped as escapeForMessage does. A longer text
+// keeps its first kMaxQuotedBytes (backed off to a UTF-8 character's start)
+// and is marked: "abc"... (5242880 bytes).
+std::string quoteForMessage(const std::string& text);
 
 }  // namespace eng

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/Quote.h"
 
 namespace eng {
 
@@ -120,7 +121,8 @@ std::string Files::getStringFromFile(const std::string& name) const {
 
 std::string Files::getWritablePath() const {
     if (!writablePath_.empty() && !makeDirectories(writablePath_)) {
-        log("Files: cannot create the writable directory %s", writablePath_.c_str());
+        log("Files: cannot create the writable directory %s",
+            escapeForMessage(writablePath_).c_str());
     }
     return writablePath_;
 }

@@ -17,6 +17,7 @@
 
 #include "FrameCopies.h"
 #include "engine/Log.h"
+#include "engine/Quote.h"
 #include "engine/Texture.h"
 
 namespace eng {
@@ -401,7 +402,7 @@ bool Renderer::saveScreenshot(const std::string& path) const {
     bool saved = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, frame->pixels,
                                       frame->pitch) == 0 &&
                  savePng(frame, path);
-    if (!saved) log("Renderer: cannot save %s", path.c_str());
+    if (!saved) log("Renderer: cannot save %s", escapeForMessage(path).c_str());
     SDL_FreeSurface(frame);
     return saved;
 }

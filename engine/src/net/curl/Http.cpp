@@ -114,6 +114,9 @@ struct HttpClient::Job {
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // A transfer dropped at exit forgets its name lookup instead of
+        // waiting for it: offline, the system's resolver can take seconds.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         // Anything in clear text could be altered on the way, so neither an
         // address nor a redirect may leave HTTPS.
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");

@@ -128,7 +128,10 @@ void HttpClient::send(HttpRequest request) {
 
 // The browser's own trust store decides; there is nothing to add to it.
 bool HttpClient::setExtraCaFile(const std::string& path) {
-    if (!path.empty()) log("HttpClient: the browser checks certificates; %s ignored", path.c_str());
+    if (!path.empty()) {
+        log("HttpClient: the browser checks certificates; %s ignored",
+            quoteForMessage(path).c_str());
+    }
     return path.empty();
 }
 

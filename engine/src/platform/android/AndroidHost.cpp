@@ -72,6 +72,7 @@ class AndroidHost final : public Host {
         fileThread_.post(std::move(work));
     }
     void finishWritableFileWork() override { fileThread_.finish(); }
+    void whenWritableFilesKept(std::function<void()> then) override { then(); }
     void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     // The activity opens addresses itself.

@@ -14,6 +14,7 @@
 
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/Quote.h"
 #include "platform/common/FileThread.h"
 
 extern char** environ;
@@ -37,7 +38,8 @@ void startBrowser(const std::string& command, const std::string& url) {
     const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
-        log("Host: could not start %s: %s", program.c_str(), std::strerror(error));
+        log("Host: could not start %s: %s", escapeForMessage(program).c_str(),
+            std::strerror(error));
         return;
     }
     std::thread([pid] {
@@ -72,6 +74,7 @@ class DesktopHost final : public Host {
         fileThread_.post(std::move(work));
     }
     void finishWritableFileWork() override { fileThread_.finish(); }
+    void whenWritableFilesKept(std::function<void()> then) override { then(); }
     void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     void setAddressOpener(std::string command) override { browserCommand_ = std::move(command); }

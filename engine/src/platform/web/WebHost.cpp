@@ -61,11 +61,13 @@ class WebHost final : public Host {
     void workOnWritableFiles(std::function<void()> work) override { work(); }
     void finishWritableFileWork() override {}
     void keepWritableFiles() override { callHost("keepFiles", nullptr, nullptr, nullptr); }
-    void runFileChanges() {
-        std::vector<std::function<void()>> changes;
-        changes.swap(fileChanges_);
-        for (auto& change : changes) change();
+    // The page calls back (runWhenFilesKept) once its store holds every change.
+    void whenWritableFilesKept(std::function<void()> then) override {
+        whenKept_.push_back(std::move(then));
+        callHost("whenFilesKept", nullptr, nullptr, nullptr);
     }
+    void runFileChanges() { runAll(fileChanges_); }
+    void runWhenFilesKept() { runAll(whenKept_); }
     bool mayQuit() const override {
         return pageMayLeave(getProgramSettings().pageHostObject.c_str());
     }
@@ -73,7 +75,16 @@ class WebHost final : public Host {
     void setAddressOpener(std::string) override {}
 
   private:
+    // Those asked for by the time of the call, in order; more asked for
+    // meanwhile wait for the next call.
+    static void runAll(std::vector<std::function<void()>>& calls) {
+        std::vector<std::function<void()>> due;
+        due.swap(calls);
+        for (auto& call : due) call();
+    }
+
     std::vector<std::function<void()>> fileChanges_;
+    std::vector<std::function<void()>> whenKept_;
 };
 
 WebHost& webHost() {
@@ -91,4 +102,9 @@ Host& Host::getInstance() { return webHost(); }
 // what the game asked to change is changed now, and the page writes it back.
 extern "C" EMSCRIPTEN_KEEPALIVE void eng_host_run_file_changes() {
     eng::webHost().runFileChanges();
+}
+
+// The page's call once its store holds every change asked for so far.
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_host_run_when_files_kept() {
+    eng::webHost().runWhenFilesKept();
 }

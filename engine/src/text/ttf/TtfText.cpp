@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/Quote.h"
 #include "text/FontFinder.h"
 #include "text/LabelText.h"
 
@@ -61,7 +62,9 @@ SDL_Surface* renderLabelText(const std::string& fontName, const std::string& tex
     TTF_SetFontWrappedAlign(font, wrappedAlign(align));
     SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(
         font, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth));
-    if (drawn == nullptr) log("TextLabel: cannot render \"%s\": %s", text.c_str(), TTF_GetError());
+    if (drawn == nullptr) {
+        log("TextLabel: cannot render \"%s\": %s", escapeForMessage(text).c_str(), TTF_GetError());
+    }
     return drawn;
 }
 

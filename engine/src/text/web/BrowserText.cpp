@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/ProgramSettings.h"
+#include "engine/Quote.h"
 #include "text/LabelText.h"
 
 namespace eng {
@@ -80,7 +81,7 @@ SDL_Surface* renderLabelText(const std::string& /*fontName*/, const std::string&
         drawWithBrowserText(text.c_str(), getProgramSettings().labelFontFamily.c_str(), pixels,
                             wrapWidth, alignment, &width, &height);
     if (rgba == nullptr) {
-        log("TextLabel: the browser cannot draw \"%s\"", text.c_str());
+        log("TextLabel: the browser cannot draw \"%s\"", escapeForMessage(text).c_str());
         return nullptr;
     }
     SDL_Surface* surface =
