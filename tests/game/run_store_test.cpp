@@ -147,12 +147,12 @@ TEST_F(RunStoreTest, ARunKeptOutByTheLockLandsOnceItGoes) {
     ASSERT_EQ(flock(other, LOCK_EX), 0);
     RunStore::keep(runOf(3));
     RunStore::keep(runOf(4));
+    ASSERT_TRUE(waitForLogStartingWith("RunStore: another copy is keeping its run; round 3 waits"));
     eng::SceneManager::getInstance().step(1.0f / 60);
     EXPECT_EQ(keptRounds(dir_), std::vector<int>{});
     close(other);
     eng::Host::getInstance().finishWritableFileWork();
     EXPECT_EQ(keptRounds(dir_), (std::vector<int>{3, 4}));
-    EXPECT_TRUE(loggedStartingWith("RunStore: another copy is keeping its run; round 3 waits"));
 }
 
 // A link planted under any name the change uses is never written through:

@@ -7,8 +7,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DBWrapper.h"
@@ -33,7 +36,10 @@ class SaveFileTest : public ::testing::Test {
         eng::Files& files = eng::Files::getInstance();
         files.setResourceRoots({std::string(QUIB_TEST_SOURCE_DIR) + "/../Resources"});
         files.setWritablePath(dir_);
-        eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
+        eng::setLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex_);
+            log_.push_back(line);
+        });
     }
 
     void TearDown() override {
@@ -57,12 +63,25 @@ class SaveFileTest : public ::testing::Test {
         return UserTable::create();
     }
 
+    // The file thread logs too: its lines are taken under the lock.
     bool logged(const std::string& line) const {
+        std::lock_guard<std::mutex> lock(logMutex_);
         return std::find(log_.begin(), log_.end(), line) != log_.end();
     }
     bool loggedStartingWith(const std::string& prefix) const {
+        std::lock_guard<std::mutex> lock(logMutex_);
         return std::any_of(log_.begin(), log_.end(),
                            [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    }
+    // Waits for work beside the frames to log a line starting with
+    // `prefix`; false when none comes within a bound generous for a loaded machine.
+    bool waitForLogStartingWith(const std::string& prefix) const {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!loggedStartingWith(prefix)) {
+            if (std::chrono::steady_clock::now() > bound) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     // A copy of the game may be writing meanwhile: the direct reads and
@@ -114,5 +133,6 @@ class SaveFileTest : public ::testing::Test {
     }
 
     std::string dir_;
+    mutable std::mutex logMutex_;
     std::vector<std::string> log_;
 };
