@@ -72,7 +72,8 @@ class AsideFile final {
                 open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
             if (fd_ < 0) {
                 if (errno == ELOOP)
-                    eng::log("DB: %s はシンボリックリンクのため開かない", eng::escapeForMessage(path).c_str());
+                    eng::log("DB: %s はシンボリックリンクのため開かない",
+                             eng::escapeForMessage(path).c_str());
                 return;
             }
             while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -111,23 +112,17 @@ class AsideFile final {
         DBWrapper::Change kept;
         char text[64] = {};
         const ssize_t got = fd_ >= 0 ? pread(fd_, text, sizeof text - 1, 0) : 0;
-        if (got <= 0) return kept;
-        int no = 0, visits = 0;
-        char end = 0;
-        if (std::sscanf(text, "%d %d%c", &no, &visits, &end) != 3 || end != '\n') {
+        if (got > 0 && !DBWrapper::Change::fromText(text, kept)) {
             eng::log("DB: %s を読めない", eng::escapeForMessage(path_).c_str());
-            return kept;
         }
-        kept.no = no;
-        kept.visits = visits;
         return kept;
     }
 
     bool write(const DBWrapper::Change& kept) const {
-        char text[64];
-        const int length = std::snprintf(text, sizeof text, "%d %d\n", kept.no, kept.visits);
+        const std::string text = kept.toText();
         return fd_ >= 0 && ftruncate(fd_, 0) == 0 &&
-               pwrite(fd_, text, length, 0) == static_cast<ssize_t>(length) && fsync(fd_) == 0;
+               pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+               fsync(fd_) == 0;
     }
 
     // Once what it kept has landed; the lock still held keeps the others out until then.
@@ -150,6 +145,19 @@ void DBWrapper::Change::add(const Change& other) {
     visits = addCapped(visits, other.visits);
 }
 
+std::string DBWrapper::Change::toText() const {
+    return std::to_string(no) + " " + std::to_string(visits) + "\n";
+}
+
+bool DBWrapper::Change::fromText(const char* text, Change& out) {
+    int readNo = 0, readVisits = 0;
+    char end = 0;
+    if (std::sscanf(text, "%d %d%c", &readNo, &readVisits, &end) != 3 || end != '\n') return false;
+    out.no = readNo;
+    out.visits = readVisits;
+    return true;
+}
+
 void DBWrapper::Change::applyTo(int& storedNo, int& storedVisitCnt) const {
     if (no != 0 && no > storedNo) storedNo = no;
     storedVisitCnt = addCapped(storedVisitCnt, visits);
@@ -168,7 +176,8 @@ sqlite3* DBWrapper::openDB(const std::string& directory) {
     for (const std::string& file : {path, path + kJournalSuffix}) {
         if (isSymbolicLink(file)) {
             eng::log("DB OPEN 失敗");
-            eng::log("DB: %s はシンボリックリンクのため開かない", eng::escapeForMessage(file).c_str());
+            eng::log("DB: %s はシンボリックリンクのため開かない",
+                     eng::escapeForMessage(file).c_str());
             return nullptr;
         }
     }
@@ -444,6 +453,13 @@ void DBWrapper::finishPreparing() {
         }
         takeOutcomes();
     }
+}
+
+std::string DBWrapper::unwrittenText() {
+    takeOutcomes();
+    Change unwritten = unsent_;
+    for (const Change& sent : sent_) unwritten.add(sent);
+    return unwritten.isEmpty() ? "" : unwritten.toText();
 }
 
 void DBWrapper::keepWaitingAtEnd() {

@@ -60,6 +60,10 @@ class DBWrapper final {
         int visits = 0;
 
         bool isEmpty() const { return no == 0 && visits == 0; }
+        // As the file beside the save holds it: "NO VISITS\n".
+        std::string toText() const;
+        // False, `out` untouched, when `text` is not such a line.
+        static bool fromText(const char* text, Change& out);
         void add(const Change& other);
         // `no` and `visitCnt` as they stand once this change is applied.
         void applyTo(int& no, int& visitCnt) const;
@@ -78,6 +82,11 @@ class DBWrapper final {
     // at start-up, where the first screen hangs on the count. A lock held
     // elsewhere delays it by the save's wait at most, twice.
     void finishPreparing();
+    // The changes not yet handed to the files at all, as the file beside the
+    // save would hold them ("" for none): for a page that is going away
+    // while its changes wait for its turn at the files, to keep them where
+    // its next start puts them beside the save.
+    std::string unwrittenText();
     // At the end of the program: one last try of what waits, and what a lock
     // still keeps out is left in the file beside the save for the next start.
     void keepWaitingAtEnd();

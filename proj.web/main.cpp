@@ -172,6 +172,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quib_lost_sight() {
     if (game().platform) game().platform->lostSight();
 }
 
+// What the save has not yet handed to the page's files, as the file beside
+// the save holds it ("" for nothing), for a page going away
+// (Module.ccall('quib_unwritten_save', 'string')); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_unwritten_save() {
+    static std::string text;
+    text = DBWrapper::getInstance()->unwrittenText();
+    return text.c_str();
+}
+
 int main(int argc, char** argv) {
     front::Options options;
     std::string error;

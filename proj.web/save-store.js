@@ -183,12 +183,57 @@ var quibSaveStore = (function () {
     };
   }
 
+  // Changes the game had not yet handed to the files when the page went
+  // away (they wait for this tab's turn at the lock): kept in the origin's
+  // localStorage under this key, and put beside the save at the next start
+  // as the file the game keeps what a lock held out in (DBWrapper's
+  // "brimola.db-waiting"), which its first change lands.
+  const unwrittenKey = 'quib-save-unwritten';
+  const asideFile = directory + '/brimola.db-waiting';
+  function keepUnwritten() {
+    let text = '';
+    try {
+      text = Module['ccall']('quib_unwritten_save', 'string', [], []);
+    } catch (error) {
+      return;  // the game is not running yet
+    }
+    try {
+      if (text) localStorage.setItem(unwrittenKey, text);
+      else localStorage.removeItem(unwrittenKey);
+    } catch (error) {
+      console.error('quib: cannot keep the changes still waiting: ' + error);
+    }
+  }
+  function restoreUnwritten() {
+    try {
+      const text = localStorage.getItem(unwrittenKey);
+      if (text === null) return;
+      if (!FS.analyzePath(asideFile).exists) FS.writeFile(asideFile, text);
+      localStorage.removeItem(unwrittenKey);
+    } catch (error) {
+      console.error('quib: cannot take back the changes left waiting: ' + error);
+    }
+  }
+
   let keepAsked = false;
   return {
-    // Fills /data from the store before the game starts.
+    // Fills /data from the store before the game starts, with what an
+    // earlier visit left waiting; from then on what is still waiting when
+    // the page goes is kept for the next start, and forgotten again when
+    // the page comes back from the browser's cache and goes on itself.
     load: async function () {
       FS.mkdir(directory);
       await locked('shared', read);
+      restoreUnwritten();
+      window.addEventListener('pagehide', keepUnwritten);
+      window.addEventListener('pageshow', function (event) {
+        if (!event.persisted) return;
+        try {
+          localStorage.removeItem(unwrittenKey);
+        } catch (error) {
+          // nothing was kept
+        }
+      });
     },
     change: change,
     // Calls the game back once every change asked for so far is stored.

@@ -98,3 +98,40 @@ test('a write the quota refuses waits, is said on the page, and lands once there
     await context.close();
   }
 });
+
+// Another tab holds the storage's lock while this one clears round 1, and
+// this page goes before its turn comes: the clear it could not yet write is
+// kept, and the next start, the lock gone, stores it with its own launch.
+test('a clear still waiting for the lock when its page goes is stored by the next start', async () => {
+  const context = await opened.browser.newContext(phone);
+  try {
+    const player = await context.newPage();
+    const logs = [];
+    player.on('console', (message) => logs.push(message.text()));
+    // At the display's pace, so that the lock is taken well before the goal.
+    await player.goto(`${opened.base}/index.html?round=1&input=replays/round_01.txt`);
+    await waitForScene(player);
+    await player.evaluate(() => Module.quibSaveStore.settled());
+
+    const holder = await context.newPage();
+    await holder.goto(`${opened.base}/version.json`);
+    await holder.evaluate(() => new Promise((held) => {
+      navigator.locks.request('quib-save', { mode: 'exclusive' },
+        () => new Promise((release) => { window.releaseSave = release; held(); }));
+    }));
+    // Chromium paces the frames of the tab in front only.
+    await player.bringToFront();
+    await waitUntil(player, 'round select over the waiting clear', () => logs.includes('no:2'), 2000);
+    await player.close();
+    await holder.evaluate(() => window.releaseSave());
+
+    const next = await context.newPage();
+    await next.goto(`${opened.base}/index.html`);
+    await waitForScene(next);
+    await next.evaluate(() => Module.quibSaveStore.settled());
+    assert.deepEqual(await storedRow(next), { no: 2, visits: 2 }, 'the clear and both launches');
+    assert.equal(await next.evaluate(() => localStorage.getItem('quib-save-unwritten')), null);
+  } finally {
+    await context.close();
+  }
+});
