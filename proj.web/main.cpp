@@ -29,14 +29,18 @@
 #include "engine/Scene.h"
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
+#include "engine/TextureCache.h"
 
 namespace {
 
 constexpr const char* kResourceRoot = "/res";
 constexpr const char* kWritableDir = "/data";
-// The page's side of the host (pre.js), and the family the page loads the label font as (shell.html).
+// The page's side of the host (pre.js), and the family the page loads the label font as
+// (shell.html).
 constexpr const char* kPageHostObject = "quibHost";
 constexpr const char* kLabelFontFamily = "quib-labels";
+// The sizes of the pictures that arrive after the first screens' (package.py).
+constexpr const char* kLaterPictures = "later-pictures.txt";
 
 // Everything the loop needs after main has returned.
 struct Game {
@@ -103,6 +107,9 @@ int start(const front::Options& options) {
     files.setResourceRoots({kResourceRoot});
     files.setWritablePath(kWritableDir);
     if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
+    if (EM_ASM_INT({ return Module['quibLaterPicturesIn'] ? 0 : 1; })) {
+        eng::TextureCache::getInstance().expectPicturesListedIn(kLaterPictures);
+    }
 
     eng::PlatformOptions platformOptions;
     platformOptions.title = AppDelegate::kWindowTitle;
@@ -123,6 +130,12 @@ int start(const front::Options& options) {
 }
 
 }  // namespace
+
+// The page's call once the pictures that come after the first screens' are
+// in the file system (or will not come).
+extern "C" EMSCRIPTEN_KEEPALIVE void quib_pictures_arrived() {
+    eng::TextureCache::getInstance().picturesArrived();
+}
 
 // The running scene graph as JSON, for tests and tools driving the page
 // (Module.ccall('quib_scene_json', 'string')); valid until the next call.

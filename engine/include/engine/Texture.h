@@ -66,6 +66,18 @@ class Texture final : public RefCounted {
     // the texture lets its pixels go and reads the file again if it ever
     // needs them (a new view scale).
     static Texture* createWithImageFile(const std::string& fullPath);
+    // A picture of known size whose file is still on its way (a page that
+    // fetches its pictures while the first screens show): it draws nothing
+    // until fillFromFile gives it its pixels.
+    static Texture* createAwaiting(int pixelsWide, int pixelsHigh);
+    // Decodes the arrived file into an awaiting texture, which is drawn from
+    // the next frame on; false (the texture still waiting) when it cannot.
+    bool fillFromFile(const std::string& fullPath);
+    // Gives an awaiting texture whose file never came these pixels instead;
+    // takes the surface (RGBA32), which must be the texture's size.
+    void fillWithSurface(SDL_Surface* surface);
+    // Whether the picture is in: false while it waits for its file.
+    bool isReady() const { return !awaiting_; }
     bool init() { return true; }
     int getPixelsWide() const { return pixelsWide_; }
     int getPixelsHigh() const { return pixelsHigh_; }
@@ -96,6 +108,8 @@ class Texture final : public RefCounted {
     Texture() = default;
     ~Texture() override;
     static Texture* createWithSurface(SDL_Surface* surface);
+    // Takes `surface` as the pixels, to be uploaded as the next frame begins.
+    void adoptPixels(SDL_Surface* surface);
     // Reads the file again when the pixels were let go; false when it cannot.
     bool ensurePixels();
     SDL_Surface* surface_ = nullptr;
@@ -106,6 +120,7 @@ class Texture final : public RefCounted {
     int pixelsWide_ = 0, pixelsHigh_ = 0;
     float contentScale_ = 1;
     bool opaque_ = false;
+    bool awaiting_ = false;
 };
 
 // `picture` resized to wide x high pixels as uploads are (Resample.h).

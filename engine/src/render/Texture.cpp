@@ -155,16 +155,61 @@ Texture* Texture::createWithSurface(SDL_Surface* surface) {
         return nullptr;
     }
     auto* texture = new Texture();
-    texture->surface_ = surface;
     texture->pixelsWide_ = surface->w;
     texture->pixelsHigh_ = surface->h;
-    texture->opaque_ = everyPixelOpaque(surface);
     const float scale = SceneManager::getInstance().getContentScaleFactor();
     texture->contentScale_ = scale > 0 ? scale : 1;
     liveTextures().insert(texture);
-    newTextures().push_back(texture);
+    texture->adoptPixels(surface);
     texture->releaseAtFrameEnd();
     return texture;
+}
+
+void Texture::adoptPixels(SDL_Surface* surface) {
+    SDL_FreeSurface(surface_);
+    surface_ = surface;
+    opaque_ = everyPixelOpaque(surface);
+    awaiting_ = false;
+    newTextures().push_back(this);
+}
+
+Texture* Texture::createAwaiting(int pixelsWide, int pixelsHigh) {
+    if (pixelsWide <= 0 || pixelsHigh <= 0) return nullptr;
+    auto* texture = new Texture();
+    texture->pixelsWide_ = pixelsWide;
+    texture->pixelsHigh_ = pixelsHigh;
+    const float scale = SceneManager::getInstance().getContentScaleFactor();
+    texture->contentScale_ = scale > 0 ? scale : 1;
+    texture->awaiting_ = true;
+    liveTextures().insert(texture);
+    texture->releaseAtFrameEnd();
+    return texture;
+}
+
+bool Texture::fillFromFile(const std::string& fullPath) {
+    if (!awaiting_) return false;
+    SDL_Surface* decoded = decodeFile(fullPath);
+    if (decoded == nullptr) return false;
+    // Sprites were laid out at the size the texture was announced with.
+    if (decoded->w != pixelsWide_ || decoded->h != pixelsHigh_) {
+        log("Texture: %s is %dx%d, not the %dx%d it was expected at", fullPath.c_str(), decoded->w,
+            decoded->h, pixelsWide_, pixelsHigh_);
+        SDL_FreeSurface(decoded);
+        return false;
+    }
+    sourceFile_ = fullPath;
+    adoptPixels(decoded);
+    return true;
+}
+
+void Texture::fillWithSurface(SDL_Surface* surface) {
+    if (!awaiting_ || surface == nullptr || surface->w != pixelsWide_ ||
+        surface->h != pixelsHigh_) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    SDL_Surface* rgba = toRgba(surface);
+    if (rgba != nullptr) adoptPixels(rgba);
 }
 
 Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba,
@@ -270,7 +315,7 @@ SDL_Texture* upload(SDL_Renderer* renderer, const SDL_Surface* pixels, bool opaq
 }  // namespace
 
 SDL_Texture* Texture::getUploadFor(SDL_Renderer* renderer, float pixelScale) {
-    if (renderer == nullptr || pixelScale <= 0) return nullptr;
+    if (renderer == nullptr || pixelScale <= 0 || awaiting_) return nullptr;
     if (uploaded_ != nullptr && uploadedFor_ == renderer && uploadedScale_ == pixelScale) {
         return uploaded_;
     }
