@@ -3,8 +3,6 @@
 #include "RunStore.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -25,9 +23,11 @@ std::vector<std::string> readLines() {
     std::string text, error;
     std::vector<std::string> lines;
     if (!eng::Files::readBoundedFile(storePath(), kMaxFileBytes, text, error)) return lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) lines.push_back(line);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) lines.push_back(text.substr(at, end - at));
+        at = end + 1;
     }
     return lines;
 }
@@ -44,10 +44,12 @@ void writeWith(const RunLink& run) {
 
     const std::string path = storePath();
     const std::string temporary = path + ".tmp";
-    std::ofstream out(temporary, std::ios::trunc);
-    for (const std::string& line : kept) out << line << '\n';
-    out.close();
-    if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::string text;
+    for (const std::string& line : kept) text += line + '\n';
+    FILE* out = std::fopen(temporary.c_str(), "w");
+    bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out != nullptr) written = std::fclose(out) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         eng::log("RunStore: cannot keep the run of round %d in %s", run.round, path.c_str());
         std::remove(temporary.c_str());
     }
