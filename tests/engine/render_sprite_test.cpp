@@ -404,8 +404,8 @@ TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
 }
 
 // A picture first shown in the middle of play, fading in from clear or the
-// next frame of an animation, was uploaded as the first frame after it was
-// made began: showing it takes no memory.
+// next frame of an animation, was uploaded as a frame after the one that
+// made it began: showing it takes no memory.
 TEST_F(SpriteDrawing, PictureShownLaterIsUploadedAlready) {
     eng::Sprite* fading = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kWhite)));
     fading->setPosition(60, 60);
@@ -416,6 +416,7 @@ TEST_F(SpriteDrawing, PictureShownLaterIsUploadedAlready) {
     scene_->addChild(animated);
     eng::Texture* nextFrame = textureOf(solidSurface(30, 30, {255, 0, 0, 255}));
     nextFrame->retain();
+    frame();
     frame();
     const size_t taken = alloc_probe::sdlAllocations([&] {
         fading->setOpacity(255);

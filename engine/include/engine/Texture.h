@@ -1,9 +1,12 @@
 // Decoded images and textures. An Image holds RGBA pixels; a Texture takes
 // an Image's pixels and uploads them to the renderer, resampled to the size
-// they are drawn at, as the first frame drawn after it was made begins, so
-// textures can be made before (or without) a renderer, and a picture first
-// shown in the middle of play (one fading in from clear, an animation's later
-// frames) costs that frame nothing.
+// they are drawn at, as one of the frames after the one that made it begins
+// (a frame's worth of pictures spread over several frames), or when it is
+// drawn if that comes first. So textures can be made before (or
+// without) a renderer, a picture first shown in the middle of play (one
+// fading in from clear, an animation's later frames) costs that frame
+// nothing, and a screen built while the one before fades out costs no
+// single frame all of its pictures.
 #pragma once
 
 #include <cstddef>
@@ -92,9 +95,14 @@ class Texture final : public RefCounted {
     // A picture read from a file lets its pixels go until it is drawn (it
     // reads the file again then); for programs that never draw. Others keep them.
     void releasePixels();
-    // Uploads every texture made since the last call and not drawn yet, at
-    // `viewScale` frame pixels per point; the renderer calls it as a frame begins.
-    static void uploadNew(SDL_Renderer* renderer, float viewScale);
+    // Uploads textures made before the last call and not drawn yet, oldest
+    // first, at `viewScale` frame pixels per point, until about
+    // `pixelBudget` uploaded pixels are spent (one texture at least); the
+    // rest wait for the next call. The renderer calls it as a frame begins,
+    // so a screen built ahead of its fade is uploaded over the fade's
+    // frames, and a frame uploads only what it draws of the pictures made
+    // by its own steps.
+    static void uploadNew(SDL_Renderer* renderer, float viewScale, long pixelBudget);
     // Drops every texture's upload to `renderer`; call before destroying it.
     static void forgetRenderer(SDL_Renderer* renderer);
     // RGBA of one pixel, (0, 0) being the top-left, while the texture holds

@@ -82,10 +82,19 @@ std::unordered_set<Texture*>& liveTextures() {
     return *textures;
 }
 
-// Textures made since the last frame began, for uploadNew.
+// Textures made since uploadNew last ran, and those it has seen but not
+// uploaded yet, oldest first.
 std::vector<Texture*>& newTextures() {
     static auto* textures = new std::vector<Texture*>();
     return *textures;
+}
+std::vector<Texture*>& waitingTextures() {
+    static auto* textures = new std::vector<Texture*>();
+    return *textures;
+}
+
+void forget(std::vector<Texture*>& list, const Texture* texture) {
+    list.erase(std::remove(list.begin(), list.end(), texture), list.end());
 }
 
 }  // namespace
@@ -252,8 +261,8 @@ PixelBuffer resizedPicture(const PixelBuffer& picture, int wide, int high) {
 
 Texture::~Texture() {
     liveTextures().erase(this);
-    std::vector<Texture*>& fresh = newTextures();
-    fresh.erase(std::remove(fresh.begin(), fresh.end(), this), fresh.end());
+    forget(newTextures(), this);
+    forget(waitingTextures(), this);
     if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
     SDL_FreeSurface(surface_);
 }
@@ -346,14 +355,25 @@ void Texture::releasePixels() {
     surface_ = nullptr;
 }
 
-void Texture::uploadNew(SDL_Renderer* renderer, float viewScale) {
-    std::vector<Texture*>& fresh = newTextures();
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        Texture* texture = fresh[i];
-        if (texture->uploadedFor_ != renderer) {
-            texture->getUploadFor(renderer, viewScale / texture->contentScale_);
-        }
+void Texture::uploadNew(SDL_Renderer* renderer, float viewScale, long pixelBudget) {
+    std::vector<Texture*>& waiting = waitingTextures();
+    long spent = 0;
+    size_t taken = 0;
+    // One upload at least, however large, so that every picture's turn comes.
+    for (; taken < waiting.size() && (spent == 0 || spent < pixelBudget); ++taken) {
+        Texture* texture = waiting[taken];
+        if (texture->uploadedFor_ == renderer) continue;  // drawn already
+        if (texture->getUploadFor(renderer, viewScale / texture->contentScale_) == nullptr)
+            continue;
+        int wide = 0, high = 0;
+        SDL_QueryTexture(texture->uploaded_, nullptr, nullptr, &wide, &high);
+        spent += static_cast<long>(wide) * high;
     }
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(taken));
+    // Those made by this frame's steps wait for the next frames: the frame
+    // that decoded them has paid for them already.
+    std::vector<Texture*>& fresh = newTextures();
+    waiting.insert(waiting.end(), fresh.begin(), fresh.end());
     fresh.clear();
 }
 
