@@ -429,6 +429,35 @@ TEST_F(SpriteDrawing, PictureShownLaterIsUploadedAlready) {
     EXPECT_TRUE(near(pixelAt(160, 60), {255, 0, 0, 255}));
 }
 
+// A screen built for a fade holds its pictures back while the screen before
+// it darkens (both would be held at once), and shows them once it has gone:
+// the fully dark middle frame draws nothing.
+TEST_F(SpriteDrawing, NextScreenIsUploadedOnlyOnceTheOneBeforeHasGone) {
+    eng::Sprite* before = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kWhite)));
+    before->setPosition(60, 60);
+    scene_->addChild(before);
+    frame();
+    frame();
+    eng::Scene* next = eng::Scene::create();
+    eng::Sprite* after = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kGreen)));
+    after->setPosition(160, 60);
+    next->addChild(after);
+    eng::SceneManager& manager = eng::SceneManager::getInstance();
+    manager.replaceScene(next, 0.5f);
+    // The darkening half: every frame before the swap's.
+    int darkening = 0;
+    for (;;) {
+        const size_t taken = alloc_probe::sdlAllocations([&] { frame(); });
+        if (manager.getRunningScene() == next) break;
+        ++darkening;
+        EXPECT_EQ(taken, 0u) << "frame " << darkening << " of the darkening half";
+    }
+    EXPECT_GT(darkening, 10);
+    EXPECT_EQ(platform_->getRenderer().getQuadCount(), 0) << "the dark middle frame drew";
+    while (manager.isFading()) frame();
+    EXPECT_TRUE(near(pixelAt(160, 60), kGreen));
+}
+
 // Pictures are resampled once to the view's scale. Shrinking weighs colours
 // by their alpha, so the colour of clear pixels (green here) does not leak
 // into the edge of what is drawn.

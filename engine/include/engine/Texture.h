@@ -5,8 +5,7 @@
 // drawn if that comes first. So textures can be made before (or
 // without) a renderer, a picture first shown in the middle of play (one
 // fading in from clear, an animation's later frames) costs that frame
-// nothing, and a screen built while the one before fades out costs no
-// single frame all of its pictures.
+// nothing, and no single frame pays for all of a new screen's pictures.
 #pragma once
 
 #include <cstddef>
@@ -97,11 +96,10 @@ class Texture final : public RefCounted {
     void releasePixels();
     // Uploads textures made before the last call and not drawn yet, oldest
     // first, at `viewScale` frame pixels per point, until about
-    // `pixelBudget` uploaded pixels are spent (one texture at least); the
-    // rest wait for the next call. The renderer calls it as a frame begins,
-    // so a screen built ahead of its fade is uploaded over the fade's
-    // frames, and a frame uploads only what it draws of the pictures made
-    // by its own steps.
+    // `pixelBudget` uploaded pixels are spent (one texture at least, none
+    // with no budget); the rest wait for the next call. The renderer calls it as a frame begins,
+    // so a screen's pictures go up over several frames, and a frame uploads
+    // only what it draws of the pictures made by its own steps.
     static void uploadNew(SDL_Renderer* renderer, float viewScale, long pixelBudget);
     // Drops every texture's upload to `renderer`; call before destroying it.
     static void forgetRenderer(SDL_Renderer* renderer);

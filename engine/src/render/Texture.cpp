@@ -359,8 +359,10 @@ void Texture::uploadNew(SDL_Renderer* renderer, float viewScale, long pixelBudge
     std::vector<Texture*>& waiting = waitingTextures();
     long spent = 0;
     size_t taken = 0;
-    // One upload at least, however large, so that every picture's turn comes.
-    for (; taken < waiting.size() && (spent == 0 || spent < pixelBudget); ++taken) {
+    // With any budget, one upload at least, however large, so that every
+    // picture's turn comes.
+    for (; pixelBudget > 0 && taken < waiting.size() && (spent == 0 || spent < pixelBudget);
+         ++taken) {
         Texture* texture = waiting[taken];
         if (texture->uploadedFor_ == renderer) continue;  // drawn already
         if (texture->getUploadFor(renderer, viewScale / texture->contentScale_) == nullptr)
