@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -59,9 +58,11 @@ std::vector<std::string> readLines(const std::string& directory) {
     if (isSymbolicLink(path)) return lines;
     std::string text, error;
     if (!eng::Files::readBoundedFile(path, kMaxFileBytes, text, error)) return lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) lines.push_back(line);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) lines.push_back(text.substr(at, end - at));
+        at = end + 1;
     }
     return lines;
 }

@@ -4,7 +4,6 @@
 #include "SoundSwitch.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "engine/Host.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/Quote.h"
 
 namespace {
 
@@ -31,12 +31,13 @@ std::string filePath() {
 
 void writeChoice(bool on, const std::string& path) {
     const std::string temporary = path + ".tmp";
-    std::ofstream out(temporary, std::ios::trunc);
-    out << (on ? kOnText : kOffText) << '\n';
-    out.close();
-    if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string text = std::string(on ? kOnText : kOffText) + "\n";
+    FILE* out = std::fopen(temporary.c_str(), "w");
+    bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out != nullptr) written = std::fclose(out) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         eng::log("SoundSwitch: cannot keep the sound %s in %s", on ? kOnText : kOffText,
-                 path.c_str());
+                 eng::escapeForMessage(path).c_str());
         std::remove(temporary.c_str());
     }
 }

@@ -17,9 +17,11 @@
 
 namespace bench {
 
-// The benchmark lives in <build>/bench; the binary in <build>.
+// The benchmark lives in <build>/bench; the binary in <build>, unless
+// QUIB_BENCH_BINARY names another build's, to time the two side by side.
 inline std::string quibBinary() {
     namespace fs = std::filesystem;
+    if (const char* other = std::getenv("QUIB_BENCH_BINARY")) return other;
     return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "quib").string();
 }
 

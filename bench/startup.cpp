@@ -4,9 +4,9 @@
 // presented frame, read by a small library preloaded into it that notes the
 // clock at every SDL_RenderPresent. Target: 35 ms on a warm cache.
 // WholeProcessOfOneFrame: spawning to exit of a run of one frame. Target: 45 ms.
-// PeakMemoryRound20: the child's peak resident set over a headless run of
-// round 20 (the recorded winning replay when there is one) at 540 x 960.
-// Target: 45 MB.
+// PeakMemoryRound20/S: the child's peak resident set over a headless run of
+// round 20 (the recorded winning replay when there is one) at 540 x 960
+// (S = 0; target 43 MB) and 1080 x 1920 (S = 1; target 73 MB).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -71,8 +71,9 @@ BENCHMARK(BM_WholeProcessOfOneFrame)
 void BM_PeakMemoryRound20(benchmark::State& state) {
     prepareEnvironment();
     const std::string data = freshDir();
-    std::vector<std::string> args{"--headless", "--round",    "20", "--frames",
-                                  "20000",      "--data-dir", data};
+    const char* const sizes[] = {"540x960", "1080x1920"};
+    std::vector<std::string> args{"--headless", "--size", sizes[state.range(0)], "--round", "20",
+                                  "--frames",   "20000",  "--data-dir",          data};
     const std::string replay = sourceDir() + "/tests/replays/round_20.txt";
     if (fs::exists(replay)) {
         args.push_back("--input");
@@ -90,7 +91,7 @@ void BM_PeakMemoryRound20(benchmark::State& state) {
     state.counters["with_replay"] = fs::exists(replay) ? 1 : 0;
     fs::remove_all(data);
 }
-BENCHMARK(BM_PeakMemoryRound20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryRound20)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

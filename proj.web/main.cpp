@@ -34,6 +34,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
+#include "engine/TextureCache.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ constexpr const char* kWritableDir = "/data";
 // (shell.html).
 constexpr const char* kPageHostObject = "quibHost";
 constexpr const char* kLabelFontFamily = "quib-labels";
+// The sizes of the pictures that arrive after the first screens' (package.py).
+constexpr const char* kLaterPictures = "later-pictures.txt";
 
 // Everything the loop needs after main has returned.
 struct Game {
@@ -117,6 +120,9 @@ int start(const front::Options& options) {
     files.setResourceRoots({kResourceRoot});
     files.setWritablePath(kWritableDir);
     if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
+    if (EM_ASM_INT({ return Module['quibLaterPicturesIn'] ? 0 : 1; })) {
+        eng::TextureCache::getInstance().expectPicturesListedIn(kLaterPictures);
+    }
 
     eng::PlatformOptions platformOptions;
     platformOptions.title = AppDelegate::kWindowTitle;
@@ -142,6 +148,12 @@ int start(const front::Options& options) {
 }
 
 }  // namespace
+
+// The page's call once the pictures that come after the first screens' are
+// in the file system (or will not come).
+extern "C" EMSCRIPTEN_KEEPALIVE void quib_pictures_arrived() {
+    eng::TextureCache::getInstance().picturesArrived();
+}
 
 // The running scene graph as JSON, for tests and tools driving the page
 // (Module.ccall('quib_scene_json', 'string')); valid until the next call.

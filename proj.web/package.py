@@ -20,6 +20,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Pictures and sounds are stored compressed already; the rest packs well.
 COMPRESSED = (".png",)
+# The list of the pictures that come after the first screens, with their
+# sizes (the web program names it too).
+LATER_PICTURES = "later-pictures.txt"
 # The hashed names this script writes, so that older builds' files are swept.
 HASHED = re.compile(r"^[a-z0-9-]+\.[0-9a-f]{12}\.[a-z]+(\.br|\.gz)?$")
 
@@ -64,20 +67,32 @@ def files_of(root, names):
     return relatives
 
 
+def png_size(path):
+    """(width, height) from a PNG's header."""
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        sys.exit(f"package.py: {path} is not a PNG")
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
 def pack(root, smaller, relatives, extra, later):
     """One blob of files and its table: [path in the page's file system, offset, size].
     `relatives` are files of `root`, packed as their web copies; `extra` adds
-    (path in the page, file) pairs. The resources in `later` are fetched when
-    needed: the pack holds an empty file in their place, so the game finds
-    their paths."""
+    (path in the page, file or bytes) pairs. The resources in `later` are
+    fetched when needed: the pack holds an empty file in their place, so the
+    game finds their paths."""
     entries = [("/res/" + r, None if r in later else web_copy(root, smaller, r)) for r in relatives]
     blob, table = bytearray(), []
     for target, path in entries + extra:
         if path is None:
             table.append([target, len(blob), 0])
             continue
-        with open(path, "rb") as f:
-            data = f.read()
+        if isinstance(path, bytes):
+            data = path
+        else:
+            with open(path, "rb") as f:
+                data = f.read()
         table.append([target, len(blob), len(data)])
         blob += data
     return bytes(blob), table
@@ -118,9 +133,16 @@ def main():
         missing = sorted(first - {os.path.basename(p) for p in pictures})
         if missing:
             sys.exit(f"package.py: no {folder} picture {', '.join(missing)} of {args.first_pictures}")
+        later = [p for p in pictures if os.path.basename(p) not in first]
+        # The sizes of the rest go with the first ones, so a screen built
+        # before they arrive is laid out as it will be drawn.
+        sizes = "".join("{} {} {}\n".format(os.path.relpath(p, folder),
+                                             *png_size(web_copy(args.resources, args.web_resources, p)))
+                        for p in later)
         packs[key] = {
-            "first": packed(key, [p for p in pictures if os.path.basename(p) in first]),
-            "later": packed(key + "-later", [p for p in pictures if os.path.basename(p) not in first]),
+            "first": packed(key, [p for p in pictures if os.path.basename(p) in first],
+                            [(f"/res/{folder}/{LATER_PICTURES}", sizes.encode())]),
+            "later": packed(key + "-later", later),
         }
     on_demand = {}
     for relative in args.on_demand:

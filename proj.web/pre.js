@@ -54,6 +54,11 @@
     // that opens on a round (its own, or a shared run's) waits for them.
     const later = Module['quibLaterPictures'].then(writePack, function (error) {
       console.error('quib: cannot fetch the rest of the pictures: ' + error);
+    }).then(function () {
+      // Pictures the game asked for meanwhile wait for these (or, if they
+      // never came, give up waiting).
+      Module['quibLaterPicturesIn'] = true;
+      if (runtimeInitialized) Module['_quib_pictures_arrived']();
     });
     if (query.has('round') || args.includes('--watch')) {
       addRunDependency('quib-later-pictures');

@@ -1,5 +1,7 @@
 // Image buttons in a menu: which touches activate an item, the pressed
 // image, swallowing, hidden menus and the horizontal layout.
+#include <SDL.h>
+
 #include "core_test_util.h"
 #include "engine/Menu.h"
 #include "engine/SceneDump.h"
@@ -136,6 +138,39 @@ TEST_F(CoreMenuTest, DisabledItemOrMenuTakesNoTouch) {
     touch(eng::TouchPhase::Began, kOnRight);
     touch(eng::TouchPhase::Ended, kOnRight);
     EXPECT_TRUE(activated.empty());
+}
+
+// A button whose picture has not arrived yet cannot be seen, so it must not
+// take (and swallow) the touch; once the picture is in, it answers.
+TEST_F(CoreMenuTest, ItemWaitingForItsPictureTakesNoTouchUntilItIsIn) {
+    eng::Texture* waiting = eng::Texture::createAwaiting(80, 40);
+    ASSERT_NE(waiting, nullptr);
+    auto* item =
+        eng::ImageButton::create(eng::Sprite::createWithTexture(waiting), nullptr, nullptr,
+                                 [this](eng::RefCounted*) { activated.push_back("late"); });
+    eng::Menu* menu = eng::Menu::createWithItems({item});
+    menu->setPosition(120, 100);
+    scene->addChild(menu, 1);
+    int below = 0;
+    auto* listener = eng::EachTouchListener::create();
+    listener->onTouchBegan = [&](eng::Touch*, eng::Event*) {
+        ++below;
+        return false;
+    };
+    eng::SceneManager::getInstance().getEventDispatcher().addListener(listener, scene);
+
+    touch(eng::TouchPhase::Began, kOnLeft);
+    touch(eng::TouchPhase::Ended, kOnLeft);
+    EXPECT_TRUE(activated.empty());
+    EXPECT_EQ(below, 1) << "a waiting item swallowed the touch";
+
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 80, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    waiting->fillWithSurface(pixels);
+    ASSERT_TRUE(waiting->isReady());
+    touch(eng::TouchPhase::Began, kOnLeft);
+    touch(eng::TouchPhase::Ended, kOnLeft);
+    EXPECT_EQ(activated, std::vector<std::string>{"late"});
+    EXPECT_EQ(below, 1);
 }
 
 TEST_F(CoreMenuTest, HorizontalLayoutCentresScaledWidthsOnTheOrigin) {

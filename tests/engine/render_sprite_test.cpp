@@ -404,8 +404,8 @@ TEST_F(SpriteDrawing, FadeDarkensOpaqueAndBlendedPictures) {
 }
 
 // A picture first shown in the middle of play, fading in from clear or the
-// next frame of an animation, was uploaded as the first frame after it was
-// made began: showing it takes no memory.
+// next frame of an animation, was uploaded as a frame after the one that
+// made it began: showing it takes no memory.
 TEST_F(SpriteDrawing, PictureShownLaterIsUploadedAlready) {
     eng::Sprite* fading = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kWhite)));
     fading->setPosition(60, 60);
@@ -417,6 +417,7 @@ TEST_F(SpriteDrawing, PictureShownLaterIsUploadedAlready) {
     eng::Texture* nextFrame = textureOf(solidSurface(30, 30, {255, 0, 0, 255}));
     nextFrame->retain();
     frame();
+    frame();
     const size_t taken = alloc_probe::sdlAllocations([&] {
         fading->setOpacity(255);
         animated->setTexture(nextFrame);
@@ -426,6 +427,35 @@ TEST_F(SpriteDrawing, PictureShownLaterIsUploadedAlready) {
     EXPECT_EQ(taken, 0u);
     EXPECT_TRUE(near(pixelAt(60, 60), kWhite));
     EXPECT_TRUE(near(pixelAt(160, 60), {255, 0, 0, 255}));
+}
+
+// A screen built for a fade holds its pictures back while the screen before
+// it darkens (both would be held at once), and shows them once it has gone:
+// the fully dark middle frame draws nothing.
+TEST_F(SpriteDrawing, NextScreenIsUploadedOnlyOnceTheOneBeforeHasGone) {
+    eng::Sprite* before = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kWhite)));
+    before->setPosition(60, 60);
+    scene_->addChild(before);
+    frame();
+    frame();
+    eng::Scene* next = eng::Scene::create();
+    eng::Sprite* after = eng::Sprite::createWithTexture(textureOf(solidSurface(40, 40, kGreen)));
+    after->setPosition(160, 60);
+    next->addChild(after);
+    eng::SceneManager& manager = eng::SceneManager::getInstance();
+    manager.replaceScene(next, 0.5f);
+    // The darkening half: every frame before the swap's.
+    int darkening = 0;
+    for (;;) {
+        const size_t taken = alloc_probe::sdlAllocations([&] { frame(); });
+        if (manager.getRunningScene() == next) break;
+        ++darkening;
+        EXPECT_EQ(taken, 0u) << "frame " << darkening << " of the darkening half";
+    }
+    EXPECT_GT(darkening, 10);
+    EXPECT_EQ(platform_->getRenderer().getQuadCount(), 0) << "the dark middle frame drew";
+    while (manager.isFading()) frame();
+    EXPECT_TRUE(near(pixelAt(160, 60), kGreen));
 }
 
 // Pictures are resampled once to the view's scale. Shrinking weighs colours

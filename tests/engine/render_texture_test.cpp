@@ -270,4 +270,50 @@ TEST_F(TextureCacheTest, SpriteFrameOfAMissingPictureStillWorks) {
     EXPECT_NE(eng::Sprite::createWithSpriteFrame(frame), nullptr);
 }
 
+// A page that fetches most pictures while its first screens show: a listed
+// picture asked for early is laid out at its size, draws nothing and logs
+// nothing until it is in, then draws; one that never comes shows the checker.
+TEST_F(TextureCacheTest, PictureOnItsWayFillsInWhenItArrives) {
+    write("later.txt", "late.png 8 4\nwrong.png 6 6\ngone.png 4 4\nnot a size line\n");
+    eng::TextureCache& cache = eng::TextureCache::getInstance();
+    cache.expectPicturesListedIn("later.txt");
+    eng::Sprite* late = eng::Sprite::create("late.png");
+    ASSERT_NE(late, nullptr);
+    eng::Texture* texture = late->getTexture();
+    EXPECT_FALSE(texture->isReady());
+    EXPECT_FALSE(cache.isPlaceholder(texture));
+    const float scale = texture->getContentScale();
+    EXPECT_EQ(late->getContentSize(), eng::Size(8 / scale, 4 / scale));
+    EXPECT_EQ(cache.addImage("late.png"), texture) << "asked again, the same waiting texture";
+    eng::Texture* wrong = cache.addImage("wrong.png");
+    eng::Texture* gone = cache.addImage("gone.png");
+    EXPECT_TRUE(cache.isPlaceholder(cache.addImage("unlisted.png")));
+    EXPECT_EQ(linesNaming("late.png") + linesNaming("wrong.png") + linesNaming("gone.png"), 0);
+
+    late->setAnchorPoint({0, 0});
+    late->setPosition(100, 100);
+    scene_->addChild(late);
+    const eng::Vec2 inside(100 + 2 / scale, 100 + 1 / scale);
+    frame();
+    EXPECT_TRUE(near(pixelAt(inside.x, inside.y), kBlack)) << "drawn before it arrived";
+
+    write("late.png", pngBytes(8, 4, kGreen));
+    write("wrong.png", pngBytes(5, 6));
+    cache.picturesArrived();
+    EXPECT_TRUE(texture->isReady());
+    frame();
+    EXPECT_TRUE(near(pixelAt(inside.x, inside.y), kGreen));
+    EXPECT_EQ(linesNaming("late.png"), 0);
+    // The others give up waiting: the checker, at the size they were laid out at.
+    for (const auto& [name, picture] :
+         {std::pair{"wrong.png", wrong}, std::pair{"gone.png", gone}}) {
+        EXPECT_TRUE(picture->isReady()) << name;
+        EXPECT_TRUE(near(picture->getPixel(0, 0), eng::Rgba{255, 0, 255, 255})) << name;
+        EXPECT_EQ(linesNaming(name), 1) << name;
+    }
+    // Nothing is on its way any more: a listed name still missing is missing.
+    cache.removeAllTextures();
+    EXPECT_TRUE(cache.isPlaceholder(cache.addImage("gone.png")));
+}
+
 }  // namespace

@@ -25,6 +25,9 @@ class Button : public Node {
     virtual void selected() { selected_ = true; }
     virtual void unselected() { selected_ = false; }
     bool isSelected() const { return selected_; }
+    // Whether the item may take a touch: an image button not before its
+    // pictures are in, so nobody taps what they cannot see.
+    virtual bool isReady() const { return true; }
     // Runs the callback (the menu calls this).
     virtual void activate();
     // In the item's parent's frame.
@@ -46,6 +49,7 @@ class ImageButton final : public Button {
     bool init() override;
     void selected() override;
     void unselected() override;
+    bool isReady() const override;
     Sprite* getNormalImage() const { return normal_; }
     Sprite* getPressedImage() const { return pressed_; }
     void describe(DumpFields& fields) const override;
@@ -60,7 +64,7 @@ class ImageButton final : public Button {
 };
 
 // Holds items positioned relative to the menu's own position; claims and
-// swallows the touches that begin on an enabled item.
+// swallows the touches that begin on an enabled item that is ready.
 class Menu final : public Layer {
   public:
     static Menu* create();

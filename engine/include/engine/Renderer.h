@@ -28,8 +28,9 @@ class Renderer final {
     void setViewport(float scale, const Vec2& offsetPixels, const Size& designSize,
                      int frameHeightPixels);
     // Black frame; what is drawn after it stays inside the design area.
-    // First uploads the textures made since the last frame began.
-    void clear();
+    // First uploads some of the textures made before the last frame began
+    // and not drawn yet (Texture::uploadNew), unless `uploadAhead` is false.
+    void clear(bool uploadAhead = true);
     // Ends the frame begun by clear(): call it before the frame is shown
     // or read, as on a software frame the design area is cleared lazily.
     void finishFrame();

@@ -1,9 +1,11 @@
 // Decoded images and textures. An Image holds RGBA pixels; a Texture takes
 // an Image's pixels and uploads them to the renderer, resampled to the size
-// they are drawn at, as the first frame drawn after it was made begins, so
-// textures can be made before (or without) a renderer, and a picture first
-// shown in the middle of play (one fading in from clear, an animation's later
-// frames) costs that frame nothing.
+// they are drawn at, as one of the frames after the one that made it begins
+// (a frame's worth of pictures spread over several frames), or when it is
+// drawn if that comes first. So textures can be made before (or
+// without) a renderer, a picture first shown in the middle of play (one
+// fading in from clear, an animation's later frames) costs that frame
+// nothing, and no single frame pays for all of a new screen's pictures.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +68,18 @@ class Texture final : public RefCounted {
     // the texture lets its pixels go and reads the file again if it ever
     // needs them (a new view scale).
     static Texture* createWithImageFile(const std::string& fullPath);
+    // A picture of known size whose file is still on its way (a page that
+    // fetches its pictures while the first screens show): it draws nothing
+    // until fillFromFile gives it its pixels.
+    static Texture* createAwaiting(int pixelsWide, int pixelsHigh);
+    // Decodes the arrived file into an awaiting texture, which is drawn from
+    // the next frame on; false (the texture still waiting) when it cannot.
+    bool fillFromFile(const std::string& fullPath);
+    // Gives an awaiting texture whose file never came these pixels instead;
+    // takes the surface (RGBA32), which must be the texture's size.
+    void fillWithSurface(SDL_Surface* surface);
+    // Whether the picture is in: false while it waits for its file.
+    bool isReady() const { return !awaiting_; }
     bool init() { return true; }
     int getPixelsWide() const { return pixelsWide_; }
     int getPixelsHigh() const { return pixelsHigh_; }
@@ -80,9 +94,13 @@ class Texture final : public RefCounted {
     // A picture read from a file lets its pixels go until it is drawn (it
     // reads the file again then); for programs that never draw. Others keep them.
     void releasePixels();
-    // Uploads every texture made since the last call and not drawn yet, at
-    // `viewScale` frame pixels per point; the renderer calls it as a frame begins.
-    static void uploadNew(SDL_Renderer* renderer, float viewScale);
+    // Uploads textures made before the last call and not drawn yet, oldest
+    // first, at `viewScale` frame pixels per point, until about
+    // `pixelBudget` uploaded pixels are spent (one texture at least, none
+    // with no budget); the rest wait for the next call. The renderer calls it as a frame begins,
+    // so a screen's pictures go up over several frames, and a frame uploads
+    // only what it draws of the pictures made by its own steps.
+    static void uploadNew(SDL_Renderer* renderer, float viewScale, long pixelBudget);
     // Drops every texture's upload to `renderer`; call before destroying it.
     static void forgetRenderer(SDL_Renderer* renderer);
     // RGBA of one pixel, (0, 0) being the top-left, while the texture holds
@@ -96,6 +114,8 @@ class Texture final : public RefCounted {
     Texture() = default;
     ~Texture() override;
     static Texture* createWithSurface(SDL_Surface* surface);
+    // Takes `surface` as the pixels, to be uploaded as the next frame begins.
+    void adoptPixels(SDL_Surface* surface);
     // Reads the file again when the pixels were let go; false when it cannot.
     bool ensurePixels();
     SDL_Surface* surface_ = nullptr;
@@ -106,6 +126,7 @@ class Texture final : public RefCounted {
     int pixelsWide_ = 0, pixelsHigh_ = 0;
     float contentScale_ = 1;
     bool opaque_ = false;
+    bool awaiting_ = false;
 };
 
 // `picture` resized to wide x high pixels as uploads are (Resample.h).

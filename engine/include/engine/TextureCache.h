@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/Texture.h"
 
@@ -15,6 +16,17 @@ class TextureCache final {
     static TextureCache& getInstance();
     // The cache keeps one reference; the caller retains to keep it longer.
     Texture* addImage(const std::string& fileName);
+    // Pictures on their way, listed in the file `listName` (found as a
+    // picture is, so each set lists its own): one line "name width height"
+    // in pixels each. Until picturesArrived, a listed name whose file is not
+    // there yet yields a texture of that size that waits for it
+    // (Texture::isReady), so what is laid out with it has its size, and
+    // nothing is logged.
+    void expectPicturesListedIn(const std::string& listName);
+    // The pictures on their way are in: every waiting texture takes its
+    // file; one whose file is missing or broken logs as any missing picture
+    // does and shows the placeholder's checker at its size.
+    void picturesArrived();
     // Whether `texture` is the placeholder, which a file name that resolved
     // to no picture is given.
     bool isPlaceholder(const Texture* texture) const { return texture == placeholder_; }
@@ -30,7 +42,11 @@ class TextureCache final {
     void releasePixels();
 
   private:
+    // The awaited size of `fileName`; false when it is not on its way.
+    bool awaitedSize(const std::string& fileName, int& wide, int& high);
     std::unordered_map<std::string, Texture*> textures_;
+    std::string awaitedList_;  // "" once read, or when nothing is on its way
+    std::unordered_map<std::string, std::pair<int, int>> awaited_;
     Texture* placeholder_ = nullptr;
 };
 

@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "engine/Log.h"
 #include "engine/Quote.h"
@@ -66,13 +65,17 @@ bool Files::getContents(const std::string& name, std::string& out) const {
     out.clear();
     std::string path = fullPathForFilename(name);
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream data;
-    data << in.rdbuf();
-    if (in.bad()) return false;
-    out = data.str();
-    return true;
+    // stdio rather than a stream: the web program does without the
+    // streams' locale machinery.
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    char buffer[64 * 1024];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) out.append(buffer, got);
+    const bool ok = std::ferror(in) == 0;
+    std::fclose(in);
+    if (!ok) out.clear();
+    return ok;
 }
 
 bool Files::readBoundedFile(const std::string& path, size_t maxBytes, std::string& out,

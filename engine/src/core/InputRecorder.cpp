@@ -1,6 +1,6 @@
 #include "engine/InputRecorder.h"
 
-#include <fstream>
+#include <cstdio>
 
 #include "engine/InputScript.h"
 #include "engine/SceneManager.h"
@@ -29,10 +29,10 @@ void InputRecorder::start() {
 }
 
 bool InputRecorder::save(const std::string& path) const {
-    std::ofstream out(path, std::ios::trunc);
-    out << script_;
-    out.close();
-    return static_cast<bool>(out);
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr) return false;
+    const bool written = std::fwrite(script_.data(), 1, script_.size(), out) == script_.size();
+    return std::fclose(out) == 0 && written;
 }
 
 }  // namespace eng

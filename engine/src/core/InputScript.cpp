@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <unordered_set>
 
 #include "engine/Quote.h"
@@ -55,13 +54,24 @@ bool parsePhase(const std::string& word, TouchPhase& out) {
     return true;
 }
 
+// The words of `text`, split at white space.
+std::vector<std::string> wordsOf(const std::string& text) {
+    static const char* const kSpace = " \t\n\v\f\r";
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = text.find_first_not_of(kSpace, at)) != std::string::npos) {
+        const size_t end = text.find_first_of(kSpace, at);
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
 // One line without its comment; "" when the line is fine (or blank).
 std::string parseLine(const std::string& line, bool& hasEvent, ScriptEvent& event) {
     // The number parsers stop at a NUL, which would quietly cut the line there.
     if (line.find('\0') != std::string::npos) return "a NUL byte in the line";
-    std::istringstream in(line.substr(0, line.find('#')));
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
+    const std::vector<std::string> words = wordsOf(line.substr(0, line.find('#')));
     hasEvent = !words.empty();
     if (!hasEvent) return "";
     if (!parseFrame(words[0], event.frame)) return "bad frame number " + quoteForMessage(words[0]);
@@ -88,10 +98,13 @@ std::string parseLine(const std::string& line, bool& hasEvent, ScriptEvent& even
 bool InputScript::parse(const std::string& text, InputScript& out, std::string& error) {
     out.events.clear();
     error.clear();
-    std::istringstream in(text);
     unsigned long lineNumber = 0;
     std::unordered_set<int> down;
-    for (std::string line; std::getline(in, line);) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ScriptEvent event;

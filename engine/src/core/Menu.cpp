@@ -62,6 +62,15 @@ void ImageButton::unselected() {
     updateImages();
 }
 
+bool ImageButton::isReady() const {
+    for (const Sprite* image : {normal_, pressed_, disabled_}) {
+        if (image != nullptr && image->getTexture() != nullptr && !image->getTexture()->isReady()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ImageButton::updateImages() {
     const bool showDisabled = !enabled_ && disabled_ != nullptr;
     const bool showPressed = !showDisabled && selected_ && pressed_ != nullptr;
@@ -139,7 +148,9 @@ Button* Menu::itemAt(const Vec2& worldPoint) const {
     // Topmost first.
     for (size_t i = children.size(); i-- > 0;) {
         auto* item = dynamic_cast<Button*>(children[i]);
-        if (item == nullptr || !item->isVisible() || !item->isEnabled()) continue;
+        if (item == nullptr || !item->isVisible() || !item->isEnabled() || !item->isReady()) {
+            continue;
+        }
         if (item->rect().containsPoint(local)) return item;
     }
     return nullptr;

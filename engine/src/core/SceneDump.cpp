@@ -2,11 +2,11 @@
 // look at a screen the way a player would.
 #include "engine/SceneDump.h"
 
-#include <cxxabi.h>
-
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/Node.h"
@@ -15,15 +15,23 @@ namespace eng {
 
 namespace {
 
-// The class name without namespaces: "Sprite", "TitleLayer".
+// The class name without namespaces: "Sprite", "TitleLayer". Read off the
+// mangled name, which for a class is its names each after its length
+// ("N3eng6SpriteE", "10TitleLayer"), rather than through the demangler,
+// which would come whole into the web program for this alone.
 std::string typeName(const Node& node) {
     const char* mangled = typeid(node).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
-    std::free(demangled);
-    const size_t colons = name.rfind("::");
-    return colons == std::string::npos ? name : name.substr(colons + 2);
+    const char* at = mangled;
+    if (*at == 'N') ++at;
+    std::string last;
+    while (std::isdigit(static_cast<unsigned char>(*at))) {
+        char* end = nullptr;
+        const unsigned long length = std::strtoul(at, &end, 10);
+        if (std::strlen(end) < length) break;
+        last.assign(end, length);
+        at = end + length;
+    }
+    return last.empty() ? mangled : last;
 }
 
 void appendString(std::string& out, const std::string& text) {

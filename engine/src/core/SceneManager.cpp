@@ -262,7 +262,10 @@ void SceneManager::runStepTasks() {
 }
 
 void SceneManager::draw(Renderer& renderer) {
-    renderer.clear();
+    // While the screen shown darkens before it goes, the next one's pictures
+    // wait: uploaded now, both screens' would be held at once. They go up
+    // once it has gone, in the frames of the fade's brightening half.
+    renderer.clear(!(nextScene_ != nullptr && isFading()));
     // A fade darkens what is drawn rather than covering it with black: no
     // extra pass over the frame.
     uint8_t brightness = 255;
@@ -274,7 +277,11 @@ void SceneManager::draw(Renderer& renderer) {
         brightness = static_cast<uint8_t>(255 - static_cast<int>(darkness * 255 + 0.5f));
     }
     renderer.setBrightness(brightness);
-    if (runningScene_ != nullptr) runningScene_->visit(renderer, AffineTransform(), 255);
+    // Fully dark, as the fade's middle frame is, everything drawn is black:
+    // the cleared frame is that frame already.
+    if (runningScene_ != nullptr && brightness > 0) {
+        runningScene_->visit(renderer, AffineTransform(), 255);
+    }
     renderer.finishFrame();
 }
 

@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUIB_AVX2_DARKENING 1
+#endif
 
 namespace eng {
 
@@ -147,6 +151,42 @@ void copyRows(const uint32_t* from, int fromPitch, uint32_t* to, int toPitch, in
     }
 }
 
+#if defined(QUIB_AVX2_DARKENING)
+
+// The opaque rows of a fade (its full-screen backgrounds, darkened) eight
+// pixels at a time where the processor has AVX2: the same arithmetic as
+// opaquePixels, so the same pixels, in half the instructions, which is what
+// a darkened copy costs over a plain one.
+__attribute__((target("avx2"))) void darkenedRows(const uint32_t* from, int fromPitch, uint32_t* to,
+                                                  int toPitch, int wide, int high,
+                                                  uint32_t brightness) {
+    const __m256i weight = _mm256_set1_epi16(static_cast<short>(brightness));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    for (int y = 0; y < high; ++y) {
+        const uint32_t* s = from + static_cast<long>(y) * fromPitch;
+        uint32_t* d = to + static_cast<long>(y) * toPitch;
+        int x = 0;
+        for (; x + 8 <= wide; x += 8) {
+            const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+            // Unpacking and packing both work within each 128-bit half, so
+            // the pixels come back in their order.
+            const __m256i low = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, source), weight);
+            const __m256i upper = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, source), weight);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                                _mm256_or_si256(_mm256_packus_epi16(low, upper), alpha));
+        }
+        for (; x < wide; ++x) d[x] = opaquePixel(s[x], d[x], brightness, 256);
+    }
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#endif
+
 }  // namespace
 
 void uprightCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int toPitchPixels,
@@ -161,6 +201,12 @@ void uprightCopy(const uint32_t* from, int fromPitchPixels, uint32_t* to, int to
         }
         return;
     }
+#if defined(QUIB_AVX2_DARKENING)
+    if (!blend && !mirrored && hasAvx2()) {
+        darkenedRows(from, fromPitchPixels, to, toPitchPixels, wide, high, b);
+        return;
+    }
+#endif
     if (blend) {
         copyRows<true>(from, fromPitchPixels, to, toPitchPixels, wide, high, b, o, mirrored);
     } else {

@@ -28,6 +28,9 @@ namespace {
 const int kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 // Sides at right angles to within this share of their lengths are not skewed.
 constexpr float kSkewTolerance = 1e-3f;
+// New pictures uploaded ahead of being drawn, per frame: a quarter of the
+// frame's pixels, so no one frame resamples a whole screen's pictures.
+constexpr long kUploadShareOfFrame = 4;
 // Turns smaller than this, in degrees, are float noise on an upright quad.
 constexpr double kUprightDegrees = 1e-3;
 // A quad up to a pixel smaller or half a pixel larger than the part of the
@@ -74,12 +77,13 @@ Rgba Renderer::faded(const Rgba& colour) const {
     return Rgba{dim(colour.r), dim(colour.g), dim(colour.b), colour.a};
 }
 
-void Renderer::clear() {
+void Renderer::clear(bool uploadAhead) {
     quads_ = 0;
     if (sdl_ == nullptr) return;
-    Texture::uploadNew(sdl_, scale_);
     int wide = 0, high = 0;
     SDL_GetRendererOutputSize(sdl_, &wide, &high);
+    Texture::uploadNew(sdl_, scale_,
+                       uploadAhead ? static_cast<long>(wide) * high / kUploadShareOfFrame : 0);
     area_ = PixelArea{0, 0, wide, high};
     if (designSize_.width > 0 && designSize_.height > 0) {
         const int left = roundToInt(offset_.x);

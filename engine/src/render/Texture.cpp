@@ -82,10 +82,19 @@ std::unordered_set<Texture*>& liveTextures() {
     return *textures;
 }
 
-// Textures made since the last frame began, for uploadNew.
+// Textures made since uploadNew last ran, and those it has seen but not
+// uploaded yet, oldest first.
 std::vector<Texture*>& newTextures() {
     static auto* textures = new std::vector<Texture*>();
     return *textures;
+}
+std::vector<Texture*>& waitingTextures() {
+    static auto* textures = new std::vector<Texture*>();
+    return *textures;
+}
+
+void forget(std::vector<Texture*>& list, const Texture* texture) {
+    list.erase(std::remove(list.begin(), list.end(), texture), list.end());
 }
 
 }  // namespace
@@ -155,16 +164,61 @@ Texture* Texture::createWithSurface(SDL_Surface* surface) {
         return nullptr;
     }
     auto* texture = new Texture();
-    texture->surface_ = surface;
     texture->pixelsWide_ = surface->w;
     texture->pixelsHigh_ = surface->h;
-    texture->opaque_ = everyPixelOpaque(surface);
     const float scale = SceneManager::getInstance().getContentScaleFactor();
     texture->contentScale_ = scale > 0 ? scale : 1;
     liveTextures().insert(texture);
-    newTextures().push_back(texture);
+    texture->adoptPixels(surface);
     texture->releaseAtFrameEnd();
     return texture;
+}
+
+void Texture::adoptPixels(SDL_Surface* surface) {
+    SDL_FreeSurface(surface_);
+    surface_ = surface;
+    opaque_ = everyPixelOpaque(surface);
+    awaiting_ = false;
+    newTextures().push_back(this);
+}
+
+Texture* Texture::createAwaiting(int pixelsWide, int pixelsHigh) {
+    if (pixelsWide <= 0 || pixelsHigh <= 0) return nullptr;
+    auto* texture = new Texture();
+    texture->pixelsWide_ = pixelsWide;
+    texture->pixelsHigh_ = pixelsHigh;
+    const float scale = SceneManager::getInstance().getContentScaleFactor();
+    texture->contentScale_ = scale > 0 ? scale : 1;
+    texture->awaiting_ = true;
+    liveTextures().insert(texture);
+    texture->releaseAtFrameEnd();
+    return texture;
+}
+
+bool Texture::fillFromFile(const std::string& fullPath) {
+    if (!awaiting_) return false;
+    SDL_Surface* decoded = decodeFile(fullPath);
+    if (decoded == nullptr) return false;
+    // Sprites were laid out at the size the texture was announced with.
+    if (decoded->w != pixelsWide_ || decoded->h != pixelsHigh_) {
+        log("Texture: %s is %dx%d, not the %dx%d it was expected at", fullPath.c_str(), decoded->w,
+            decoded->h, pixelsWide_, pixelsHigh_);
+        SDL_FreeSurface(decoded);
+        return false;
+    }
+    sourceFile_ = fullPath;
+    adoptPixels(decoded);
+    return true;
+}
+
+void Texture::fillWithSurface(SDL_Surface* surface) {
+    if (!awaiting_ || surface == nullptr || surface->w != pixelsWide_ ||
+        surface->h != pixelsHigh_) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    SDL_Surface* rgba = toRgba(surface);
+    if (rgba != nullptr) adoptPixels(rgba);
 }
 
 Texture* Texture::createWithPixels(int width, int height, const uint8_t* rgba,
@@ -207,8 +261,8 @@ PixelBuffer resizedPicture(const PixelBuffer& picture, int wide, int high) {
 
 Texture::~Texture() {
     liveTextures().erase(this);
-    std::vector<Texture*>& fresh = newTextures();
-    fresh.erase(std::remove(fresh.begin(), fresh.end(), this), fresh.end());
+    forget(newTextures(), this);
+    forget(waitingTextures(), this);
     if (uploaded_ != nullptr) SDL_DestroyTexture(uploaded_);
     SDL_FreeSurface(surface_);
 }
@@ -270,7 +324,7 @@ SDL_Texture* upload(SDL_Renderer* renderer, const SDL_Surface* pixels, bool opaq
 }  // namespace
 
 SDL_Texture* Texture::getUploadFor(SDL_Renderer* renderer, float pixelScale) {
-    if (renderer == nullptr || pixelScale <= 0) return nullptr;
+    if (renderer == nullptr || pixelScale <= 0 || awaiting_) return nullptr;
     if (uploaded_ != nullptr && uploadedFor_ == renderer && uploadedScale_ == pixelScale) {
         return uploaded_;
     }
@@ -301,14 +355,27 @@ void Texture::releasePixels() {
     surface_ = nullptr;
 }
 
-void Texture::uploadNew(SDL_Renderer* renderer, float viewScale) {
-    std::vector<Texture*>& fresh = newTextures();
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        Texture* texture = fresh[i];
-        if (texture->uploadedFor_ != renderer) {
-            texture->getUploadFor(renderer, viewScale / texture->contentScale_);
-        }
+void Texture::uploadNew(SDL_Renderer* renderer, float viewScale, long pixelBudget) {
+    std::vector<Texture*>& waiting = waitingTextures();
+    long spent = 0;
+    size_t taken = 0;
+    // With any budget, one upload at least, however large, so that every
+    // picture's turn comes.
+    for (; pixelBudget > 0 && taken < waiting.size() && (spent == 0 || spent < pixelBudget);
+         ++taken) {
+        Texture* texture = waiting[taken];
+        if (texture->uploadedFor_ == renderer) continue;  // drawn already
+        if (texture->getUploadFor(renderer, viewScale / texture->contentScale_) == nullptr)
+            continue;
+        int wide = 0, high = 0;
+        SDL_QueryTexture(texture->uploaded_, nullptr, nullptr, &wide, &high);
+        spent += static_cast<long>(wide) * high;
     }
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(taken));
+    // Those made by this frame's steps wait for the next frames: the frame
+    // that decoded them has paid for them already.
+    std::vector<Texture*>& fresh = newTextures();
+    waiting.insert(waiting.end(), fresh.begin(), fresh.end());
     fresh.clear();
 }
 

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "engine/Files.h"
 #include "engine/Log.h"
 
@@ -17,22 +19,48 @@ constexpr int kPlaceholderCellPixels = 8;
 constexpr Rgba kMagenta{255, 0, 255, 255};
 constexpr Rgba kBlack{0, 0, 0, 255};
 
-Texture* makePlaceholder() {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderPixels, kPlaceholderPixels,
-                                                          32, SDL_PIXELFORMAT_RGBA32);
+// Null when the surface cannot be made.
+SDL_Surface* checker(int wide, int high) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, wide, high, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return nullptr;
-    for (int y = 0; y < kPlaceholderPixels; ++y) {
+    for (int y = 0; y < high; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                 y * surface->pitch);
-        for (int x = 0; x < kPlaceholderPixels; ++x) {
+        for (int x = 0; x < wide; ++x) {
             const bool odd = ((x / kPlaceholderCellPixels) + (y / kPlaceholderCellPixels)) % 2;
             const Rgba& c = odd ? kBlack : kMagenta;
             row[x] = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
         }
     }
+    return surface;
+}
+
+Texture* makePlaceholder() {
+    SDL_Surface* surface = checker(kPlaceholderPixels, kPlaceholderPixels);
+    if (surface == nullptr) return nullptr;
     Image* image = Image::create();
     image->adoptSurface(surface);
     return Texture::createWithImage(image);
+}
+
+// "name width height" lines; others are skipped.
+std::unordered_map<std::string, std::pair<int, int>> parseSizes(const std::string& text) {
+    std::unordered_map<std::string, std::pair<int, int>> sizes;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        char name[256];
+        int wide = 0, high = 0;
+        if (std::sscanf(line.c_str(), "%255s %d %d", name, &wide, &high) == 3 && wide > 0 &&
+            high > 0) {
+            sizes[name] = {wide, high};
+        }
+    }
+    return sizes;
 }
 
 Texture* loadTexture(const std::string& fullPath) {
@@ -51,7 +79,12 @@ TextureCache& TextureCache::getInstance() {
 Texture* TextureCache::addImage(const std::string& fileName) {
     auto known = textures_.find(fileName);
     if (known != textures_.end()) return known->second;
-    Texture* texture = loadTexture(Files::getInstance().fullPathForFilename(fileName));
+    const std::string fullPath = Files::getInstance().fullPathForFilename(fileName);
+    Texture* texture = loadTexture(fullPath);
+    int wide = 0, high = 0;
+    if (texture == nullptr && fullPath.empty() && awaitedSize(fileName, wide, high)) {
+        texture = Texture::createAwaiting(wide, high);
+    }
     if (texture == nullptr) {
         log("TextureCache: cannot load %s", fileName.c_str());
         return getPlaceholder();
@@ -59,6 +92,35 @@ Texture* TextureCache::addImage(const std::string& fileName) {
     texture->retain();
     textures_.emplace(fileName, texture);
     return texture;
+}
+
+void TextureCache::expectPicturesListedIn(const std::string& listName) {
+    awaitedList_ = listName;
+    awaited_.clear();
+}
+
+bool TextureCache::awaitedSize(const std::string& fileName, int& wide, int& high) {
+    if (!awaitedList_.empty()) {
+        awaited_ = parseSizes(Files::getInstance().getStringFromFile(awaitedList_));
+        awaitedList_.clear();
+    }
+    auto size = awaited_.find(fileName);
+    if (size == awaited_.end()) return false;
+    wide = size->second.first;
+    high = size->second.second;
+    return true;
+}
+
+void TextureCache::picturesArrived() {
+    awaitedList_.clear();
+    awaited_.clear();
+    for (auto& entry : textures_) {
+        Texture* texture = entry.second;
+        if (texture->isReady()) continue;
+        if (texture->fillFromFile(Files::getInstance().fullPathForFilename(entry.first))) continue;
+        log("TextureCache: cannot load %s", entry.first.c_str());
+        texture->fillWithSurface(checker(texture->getPixelsWide(), texture->getPixelsHigh()));
+    }
 }
 
 Texture* TextureCache::getPlaceholder() {

@@ -11,8 +11,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/Files.h"
@@ -103,16 +101,16 @@ bool SoundEffects::preloadEffect(const std::string& fileName) {
         return false;
     }
     if (!deviceOpen_) return true;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
+    std::string bytes;
+    const bool read = Files::getInstance().getContents(path, bytes);
     // A failure is remembered too, so a missing sound logs once, not on every play.
     auto& entry = *chunks_.emplace(fileName, nullptr).first;
-    if (!in.is_open() || bytes.empty()) {
+    if (!read || bytes.empty()) {
         log("SoundEffects: cannot read %s", fileName.c_str());
         return false;
     }
-    decodeEffect(fileName.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+    decodeEffect(fileName.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<int>(bytes.size()));
     // The page keeps the effect under its name.
     entry.second = const_cast<char*>(entry.first.c_str());
     return true;
