@@ -77,6 +77,13 @@ describe('looking away', () => {
       back: async () => {},
     },
     {
+      // Chromium freezes only a page out of sight, which the hidden tab
+      // covers; the page's own freeze event is what is told here.
+      name: 'a page the browser freezes',
+      away: (page) => page.evaluate(() => document.dispatchEvent(new Event('freeze'))),
+      back: async () => {},
+    },
+    {
       name: 'a phone turned sideways, under the hint to turn it back',
       away: (page) => page.setViewportSize({ width: phone.viewport.height, height: phone.viewport.width }),
       back: (page) => page.setViewportSize(phone.viewport),
