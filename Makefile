@@ -73,13 +73,13 @@ fuzz: fuzz-build
 web: configure
 	cmake --build $(BUILD) -j$(JOBS) --target assets web-assets
 	./scripts/build-web-deps.sh $(WEB_BUILD)/deps $(JOBS)
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S proj.web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S programs/web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DQUIB_WEB_DEPS=$(abspath $(WEB_BUILD))/deps/prefix -DQUIB_WEB_RESOURCES=$(abspath $(BUILD))/Resources \
 	  -DQUIB_WEB_ASSETS=$(abspath $(BUILD))/web-assets
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
 
 serve-web: web
-	python3 proj.web/serve.py --dir $(WEB_BUILD)/site --port $(WEB_PORT)
+	python3 programs/web/serve.py --dir $(WEB_BUILD)/site --port $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -1,5 +1,5 @@
 # Build settings: the addresses the game uses, in one place. Included by the
-# desktop build and by the web build (proj.web).
+# desktop build and by the web build (programs/web).
 set(QUIB_PROMO_LIST_URL "https://quib-studio.example" CACHE STRING "Cross-promotion list address (the list path is appended)")
 set(QUIB_STORE_DETAILS_URL "https://play.google.com/store/apps/details?id=" CACHE STRING "Store app-details address")
 set(QUIB_PACKAGE_PREFIX "com.quibstudio." CACHE STRING "The maker's package prefix")

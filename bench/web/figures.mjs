@@ -37,7 +37,7 @@ const median = (xs) => (xs.some(Number.isNaN) ? NaN : [...xs].sort((a, b) => a -
 const kB = (n) => `${(n / 1e3).toFixed(1)} kB`;
 
 function serve() {
-  const child = spawn('python3', [path.join(root, 'proj.web/serve.py'), '--dir', build, '--port', '0'],
+  const child = spawn('python3', [path.join(root, 'programs/web/serve.py'), '--dir', build, '--port', '0'],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve) => {
     child.stdout.on('data', (chunk) => {

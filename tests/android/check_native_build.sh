@@ -13,7 +13,7 @@ mkdir -p "$work"
 cp -r "$src/tests/android/third_party" "$work/third_party"
 if [ "${4:-}" = without ]; then rm -r "$work/third_party/$5"; fi
 configure() {
-cmake -S "$src/proj.android/app/jni" -B "$work/build" -DQUIB_ANDROID_HOST_CHECK=ON \
+cmake -S "$src/programs/android/app/jni" -B "$work/build" -DQUIB_ANDROID_HOST_CHECK=ON \
   -DQUIB_THIRD_PARTY_DIR="$work/third_party" \
   -DCMAKE_CXX_FLAGS="-I$java/include -I$java/include/linux" \
   -DQUIB_PROMO_LIST_URL=https://promo.example -DQUIB_STORE_DETAILS_URL=https://store.example/ \

@@ -244,7 +244,7 @@ TEST(BrowserAddresses, TheGamesOwnStorePagesAreHttps) {
     EXPECT_TRUE(isHttps(BuildSettings::kMakerStoreUrl)) << BuildSettings::kMakerStoreUrl;
     EXPECT_TRUE(isHttps(BuildSettings::kWebGameUrl)) << BuildSettings::kWebGameUrl;
     std::ifstream properties(std::string(QUIB_TEST_SOURCE_DIR) +
-                             "/../proj.android/gradle.properties");
+                             "/../programs/android/gradle.properties");
     ASSERT_TRUE(properties);
     int addresses = 0;
     for (std::string line; std::getline(properties, line);) {

@@ -236,7 +236,7 @@ TEST(HostActivitySource, DeclaresTheBridgeMethodsLikeTheStandIn) {
         {"hideAllJNI", "()V"},
         {"btnTweete", "(Ljava/lang/String;Ljava/lang/String;)V"},
     };
-    const std::string activity = std::string(QUIB_SOURCE_DIR) + "/proj.android/app/src/main/java/" +
+    const std::string activity = std::string(QUIB_SOURCE_DIR) + "/programs/android/app/src/main/java/" +
                                  BuildSettings::kHostClassPath + ".java";
     const auto inActivity = declaredSignatures(activity);
     const auto inStandIn = declaredSignatures(JNI_TEST_STAND_IN_SOURCE);

@@ -1,4 +1,4 @@
-"""The phone's build settings (proj.android/gradle.properties, quib.*) are the
+"""The phone's build settings (programs/android/gradle.properties, quib.*) are the
 desktop and web builds' (cmake/BuildSettings.cmake, QUIB_*): the same names,
 camel-cased, with the same values, so that no address differs between builds.
 """
@@ -32,7 +32,7 @@ class BuildSettingsTest(unittest.TestCase):
     def test_the_phone_takes_the_values_the_other_builds_take(self):
         cmake = cmake_settings((ROOT / "cmake/BuildSettings.cmake").read_text())
         self.assertGreater(len(cmake), 0)
-        gradle = gradle_settings((ROOT / "proj.android/gradle.properties").read_text(), cmake)
+        gradle = gradle_settings((ROOT / "programs/android/gradle.properties").read_text(), cmake)
         self.assertEqual(gradle, cmake)
 
     def test_a_setting_that_differs_is_found(self):

@@ -46,7 +46,7 @@ function stopServers() {
 
 // The development server over the site; resolves with its address.
 async function serveSite() {
-  const match = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', site, '--port', '0'],
+  const match = await startServer([path.join(root, 'programs/web/serve.py'), '--dir', site, '--port', '0'],
     /(http:\/\/127\.0\.0\.1:\d+)\//);
   return match[1];
 }

@@ -439,7 +439,7 @@ async function startNginx(siteDir) {
       server {
         listen 127.0.0.1:${port};
         root ${siteDir};
-        include ${path.join(root, 'proj.web/nginx/quib.conf')};
+        include ${path.join(root, 'programs/web/nginx/quib.conf')};
       }
     }`);
   const child = keep(spawn('/usr/sbin/nginx', ['-p', prefix, '-e', `${prefix}/error.log`, '-c', `${prefix}/nginx.conf`],

@@ -19,15 +19,15 @@ async function ownSite() {
   const link = mkdtempSync(path.join(tmpdir(), 'quib-link-'));
   cpSync(path.join(webBuild, 'link'), link, { recursive: true });
   const packageSite = () => new Promise((resolve, reject) => {
-    const child = spawn('python3', [path.join(root, 'proj.web/package.py'), '--link', link,
+    const child = spawn('python3', [path.join(root, 'programs/web/package.py'), '--link', link,
       '--resources', path.join(root, 'build/Resources'),
       '--web-resources', path.join(root, 'build/web-assets/Resources'),
       '--font', path.join(webBuild, 'fonts/labels.otf'), '--icons', path.join(root, 'build/web-assets/icons'),
-      '--first-pictures', path.join(root, 'proj.web/first-pictures.txt'), '--out', out], { stdio: 'inherit' });
+      '--first-pictures', path.join(root, 'programs/web/first-pictures.txt'), '--out', out], { stdio: 'inherit' });
     child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`package.py exited with ${code}`))));
   });
   await packageSite();
-  const [, address] = await startServer([path.join(root, 'proj.web/serve.py'), '--dir', out, '--port', '0'],
+  const [, address] = await startServer([path.join(root, 'programs/web/serve.py'), '--dir', out, '--port', '0'],
     /(http:\/\/127\.0\.0\.1:\d+)\//);
   return {
     out, address,

@@ -2,7 +2,7 @@
 // its query string into the arguments below, fetches an input script into
 // the page's file system, and mounts the writable directory on the
 // browser's storage before this starts. The arguments are checked as the
-// desktop program's are (proj.common/ProgramFront.h); a bad one is
+// desktop program's are (programs/front/ProgramFront.h); a bad one is
 // reported on the console and on the page, and the game does not start:
 //   round=R      --round R     start on the play screen of round R (1..20)
 //   input=URL    --input FILE  input script: FRAME down|move|up ID X Y, FRAME key back

@@ -1,4 +1,4 @@
-// What the desktop program (proj.linux) and the web program (proj.web)
+// What the desktop program (programs/desktop) and the web program (programs/web)
 // share in front of the game: their options, the checks of each and the
 // messages naming a bad one, the input script, the step hook that feeds
 // it and ends the run after --frames steps, and the `result:` lines. An

@@ -1,6 +1,6 @@
 // The desktop program: the game in a window, or headless for tests, replays
 // and tools. Its options, their checks and the result lines are the
-// programs' shared front (proj.common/ProgramFront.h), which also lists the
+// programs' shared front (programs/front/ProgramFront.h), which also lists the
 // exit codes.
 #include <cstdio>
 #include <cstdlib>
