@@ -48,7 +48,12 @@ bool SelectLayer::init() {
     UserTable* record = UserTable::create();
     const int no = record != nullptr ? record->getNo() : 1;
     eng::log("no:%d", no);
-    for (int i = 0; i < kRounds; ++i) addRound(i, no);
+    // The newest open round's button: round `no`, or the last when all are open.
+    eng::Button* newest = nullptr;
+    for (int i = 0; i < kRounds; ++i) {
+        eng::Button* button = addRound(i, no);
+        if (button && i + 1 == std::min(no, kRounds)) newest = button;
+    }
 
     eng::ImageButton* back =
         Util::createMenuItem("btn_back.png", [this](eng::RefCounted*) { goTitle(); });
@@ -60,15 +65,16 @@ bool SelectLayer::init() {
     // Enter plays the newest open round, the red one.
     Util::listenForKeysWithFocus(
         this, [this] { return this; },
-        [this, no] {
-            Util::sound(kSoundClick);
-            goGame(std::clamp(no, 1, kRounds));
+        // Pressed as a tap would, once its pictures are in; with every round
+        // locked there is none.
+        [newest] {
+            if (newest) newest->activate();
         },
         [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
 }
 
-void SelectLayer::addRound(int index, int no) {
+eng::Button* SelectLayer::addRound(int index, int no) {
     const float x = kFirstX + kPitch * static_cast<float>(index % kColumns);
     const float y = kFirstY - kPitch * static_cast<float>(index / kColumns);
     const int round = index + 1;
@@ -77,7 +83,7 @@ void SelectLayer::addRound(int index, int no) {
             lock->setPosition(x, y);
             addChild(lock);
         }
-        return;
+        return nullptr;
     }
 
     const char* image = round == no ? "select_btn_red.png" : "select_btn_blue.png";
@@ -85,9 +91,9 @@ void SelectLayer::addRound(int index, int no) {
         Util::sound(kSoundClick);
         goGame(round);
     });
-    if (!item) return;
+    if (!item) return nullptr;
     eng::Menu* menu = eng::Menu::createWithItems({item});
-    if (!menu) return;
+    if (!menu) return nullptr;
     menu->setPosition(x, y);
     addChild(menu);
 
@@ -96,11 +102,13 @@ void SelectLayer::addRound(int index, int no) {
     // A child of the button, so it shows over the normal and the pressed picture alike.
     eng::CharMapLabel* number =
         eng::CharMapLabel::create(text, "number_25_40.png", kGlyphWidth, kGlyphHeight, '0');
-    if (!number) return;
-    number->setAnchorPoint({0.5f, 0.5f});
-    number->setPosition(kNumberX, kNumberY);
-    number->setScale(kNumberScale);
-    item->addChild(number);
+    if (number) {
+        number->setAnchorPoint({0.5f, 0.5f});
+        number->setPosition(kNumberX, kNumberY);
+        number->setScale(kNumberScale);
+        item->addChild(number);
+    }
+    return item;
 }
 
 void SelectLayer::goGame(int round) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/Events.h"
+#include "engine/Menu.h"
 #include "engine/Scene.h"
 
 class SelectLayer final : public eng::Layer {
@@ -21,5 +22,6 @@ class SelectLayer final : public eng::Layer {
 
   private:
     SelectLayer() = default;
-    void addRound(int index, int no);
+    // Round index + 1's cell: its button when the round is open, else null.
+    eng::Button* addRound(int index, int no);
 };

@@ -199,4 +199,28 @@ INSTANTIATE_TEST_SUITE_P(KeyOrButton, SelectBack, ::testing::Bool(),
                              return std::string(info.param ? "BackKey" : "BackButton");
                          });
 
+// Enter presses the newest open round as a tap would; with every round
+// locked (a stored 0 or less) there is none, and round select stays.
+TEST(SelectScreen, EnterPlaysTheNewestOpenRoundAndNothingWhenAllAreLocked) {
+    const struct {
+        int no;
+        int played;  // 0 for none
+    } cases[] = {{3, 3}, {25, 20}, {0, 0}, {-3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no);
+        harness::Harness h;
+        openSelect(h, c.no);
+        h.key(eng::KeyCode::Enter);
+        h.seconds(0.6f);
+        GameLayer* play = h.screenAs<GameLayer>();
+        if (c.played == 0) {
+            EXPECT_EQ(play, nullptr);
+            EXPECT_NE(h.screenAs<SelectLayer>(), nullptr);
+        } else {
+            ASSERT_NE(play, nullptr);
+            EXPECT_TRUE(h.logged("round : " + std::to_string(c.played)));
+        }
+    }
+}
+
 }  // namespace

@@ -28,7 +28,8 @@ class Button : public Node {
     // Whether the item may take a touch: an image button not before its
     // pictures are in, so nobody taps what they cannot see.
     virtual bool isReady() const { return true; }
-    // Runs the callback (the menu calls this).
+    // Runs the callback (the menu calls this, and a key that presses the
+    // button); nothing while the button is disabled or not ready.
     virtual void activate();
     // In the item's parent's frame.
     Rect rect() const;

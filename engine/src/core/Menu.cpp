@@ -14,7 +14,8 @@ namespace eng {
 // --- Button ---
 
 void Button::activate() {
-    if (!enabled_ || !callback_) return;
+    // A button whose pictures are still on their way acts on nothing: it is not there yet.
+    if (!enabled_ || !callback_ || !isReady()) return;
     // The callback may take the item out of its menu.
     retain();
     callback_(this);
