@@ -75,6 +75,7 @@ set(ENGINE_LOGCAT_SOURCES src/platform/android/LogLine.cpp)
 set(ENGINE_WEB_SOURCES
   src/audio/web/SoundEffects.cpp
   src/platform/web/LogLine.cpp
+  src/platform/web/PageHost.cpp
   src/platform/web/WebHost.cpp
   src/platform/web/WebPlatform.cpp
   src/text/web/BrowserText.cpp)

@@ -29,6 +29,7 @@
 #include "ProgramFront.h"
 #include "UserTable.h"
 #include "engine/Files.h"
+#include "engine/PageHost.h"
 #include "engine/Platform.h"
 #include "engine/ProgramSettings.h"
 #include "engine/Scene.h"
@@ -40,9 +41,12 @@ namespace {
 
 constexpr const char* kResourceRoot = "/res";
 constexpr const char* kWritableDir = "/data";
-// The page's side of the host (pre.js), and the family the page loads the label font as
-// (shell.html).
+// The page's side of the host (pre.js), the effects' audio (made by the
+// engine's sounds), the canvas and the family the page loads the label
+// font as (shell.html).
 constexpr const char* kPageHostObject = "quibHost";
+constexpr const char* kPageAudioObject = "quibAudio";
+constexpr const char* kCanvasSelector = "#canvas";
 constexpr const char* kLabelFontFamily = "quib-labels";
 // The sizes of the pictures that arrive after the first screens' (package.py).
 constexpr const char* kLaterPictures = "later-pictures.txt";
@@ -53,6 +57,8 @@ struct Game {
     std::unique_ptr<eng::Platform> platform;
     std::unique_ptr<front::Run> run;
     bool firstFrameMarked = false;
+    // The scene the page was last told of (compared, never used).
+    const eng::Scene* shownScene = nullptr;
 };
 
 Game& game() {
@@ -68,21 +74,23 @@ void markFirstFrame() {
     });
 }
 
-// A line for the player, shown by the page's `method` (where it has one).
-void tellPage(const char* method, const std::string& text) {
-    // clang-format off
-    EM_ASM({
-        const host = Module[UTF8ToString($0)];
-        const method = UTF8ToString($1);
-        if (host && typeof host[method] === 'function') host[method](UTF8ToString($2));
-    }, kPageHostObject, method, text.c_str());
-    // clang-format on
-}
-
 // A start that cannot go on, on the console and on the page.
 void reportProblem(const std::string& message) {
     std::fprintf(stderr, "quib: %s\n", message.c_str());
-    tellPage("showProblem", message);
+    eng::callPageHost("showProblem", message.c_str());
+}
+
+// The page is told each screen the game shows, by its class name
+// ("SelectLayer"), so that it never has to look into the scene graph.
+void tellScreenShown() {
+    Game& g = game();
+    const eng::Scene* running = eng::SceneManager::getInstance().getRunningScene();
+    if (running == g.shownScene) return;
+    g.shownScene = running;
+    const eng::Node* screen = running != nullptr && !running->getChildren().empty()
+                                  ? running->getChildren().front()
+                                  : nullptr;
+    eng::callPageHost("screenShown", screen != nullptr ? eng::nodeTypeName(*screen).c_str() : "");
 }
 
 // The page plays on after a round's outcome, to the screen that follows.
@@ -92,6 +100,7 @@ bool afterFrame() {
         markFirstFrame();
         g.firstFrameMarked = true;
     }
+    tellScreenShown();
     return true;
 }
 
@@ -112,10 +121,6 @@ int start(const front::Options& options) {
         return front::kExitUsage;
     }
 
-    eng::ProgramSettings settings;
-    settings.pageHostObject = kPageHostObject;
-    settings.labelFontFamily = kLabelFontFamily;
-    eng::setProgramSettings(settings);
     eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({kResourceRoot});
     files.setWritablePath(kWritableDir);
@@ -139,7 +144,7 @@ int start(const front::Options& options) {
         return front::kExitUsage;
     }
     g.run = std::make_unique<front::Run>(options, std::move(script));
-    if (g.run->isLinkRefused()) tellPage("notice", "このリンクのリプレイは再生できません");
+    if (g.run->isLinkRefused()) eng::callPageHost("notice", "このリンクのリプレイは再生できません");
 
     g.platform->launch();
     g.platform->setStepHook([](unsigned long step) { return game().run->beforeStep(step); });
@@ -194,6 +199,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quib_unwritten_save() {
 }
 
 int main(int argc, char** argv) {
+    // First: a bad query is told on the page through them.
+    eng::ProgramSettings settings;
+    settings.pageHostObject = kPageHostObject;
+    settings.pageAudioObject = kPageAudioObject;
+    settings.canvasSelector = kCanvasSelector;
+    settings.labelFontFamily = kLabelFontFamily;
+    eng::setProgramSettings(settings);
     front::Options options;
     std::string error;
     if (!front::parseOptions(front::kWeb, std::vector<std::string>(argv + 1, argv + argc), options,

@@ -150,6 +150,8 @@
   };
 
   Module['quibHost'] = {
+    // The class name of the screen the game shows now ("SelectLayer").
+    screenShown: function (name) { Module['quibScreen'] = name; },
     changeFiles: function () {
       const run = function () { Module['_eng_host_run_file_changes'](); };
       if (storage) quibSaveStore.change(run);

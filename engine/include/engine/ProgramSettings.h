@@ -24,6 +24,12 @@ struct ProgramSettings {
     // The page's object on `Module` holding the page's side of the host
     // (the browser).
     std::string pageHostObject;
+    // The page's object on `Module` holding the effects' audio context and
+    // their decoded sounds (the browser).
+    std::string pageAudioObject;
+    // The CSS selector of the canvas the game draws on and takes input
+    // from (the browser).
+    std::string canvasSelector;
     // The font family the browser draws labels in, which the page loads
     // (the browser has no system fonts to look in).
     std::string labelFontFamily;

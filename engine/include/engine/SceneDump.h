@@ -16,5 +16,8 @@ struct DumpFields {
 };
 
 std::string dumpSceneJson(const Node* root);
+// A node's class name without namespaces ("Sprite", "TitleLayer"), as its
+// dump entry's type gives it.
+std::string nodeTypeName(const Node& node);
 
 }  // namespace eng

@@ -13,13 +13,10 @@
 
 namespace eng {
 
-namespace {
-
-// The class name without namespaces: "Sprite", "TitleLayer". Read off the
-// mangled name, which for a class is its names each after its length
-// ("N3eng6SpriteE", "10TitleLayer"), rather than through the demangler,
-// which would come whole into the web program for this alone.
-std::string typeName(const Node& node) {
+// Read off the mangled name, which for a class is its names each after its
+// length ("N3eng6SpriteE", "10TitleLayer"), rather than through the
+// demangler, which would come whole into the web program for this alone.
+std::string nodeTypeName(const Node& node) {
     const char* mangled = typeid(node).name();
     const char* at = mangled;
     if (*at == 'N') ++at;
@@ -33,6 +30,8 @@ std::string typeName(const Node& node) {
     }
     return last.empty() ? mangled : last;
 }
+
+namespace {
 
 void appendString(std::string& out, const std::string& text) {
     out += '"';
@@ -95,7 +94,7 @@ void appendNode(std::string& out, const Node& node, int depth) {
     DumpFields fields;
     node.describe(fields);
     out += "{\n" + inner + "\"type\": ";
-    appendString(out, typeName(node));
+    appendString(out, nodeTypeName(node));
     if (!fields.image.empty()) {
         out += ",\n" + inner + "\"image\": ";
         appendString(out, fields.image);

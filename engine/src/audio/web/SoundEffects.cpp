@@ -15,20 +15,23 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/ProgramSettings.h"
 
 namespace eng {
 
 namespace {
 
 // clang-format off
-// The page's audio context and its decoded effects, on Module.quibAudio.
-// False when the browser has no Web Audio.
-EM_JS(bool, openAudioContext, (), {
+// The page's audio context and its decoded effects, on the object of
+// `Module` the program names (ProgramSettings::pageAudioObject). False when
+// the browser has no Web Audio.
+EM_JS(bool, openAudioContext, (const char* object), {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return false;
-    if (!Module.quibAudio) {
+    const name = UTF8ToString(object);
+    if (!Module[name]) {
         const context = new Context();
-        Module.quibAudio = { context: context, effects: {}, plays: 0 };
+        Module[name] = { context: context, effects: {}, plays: 0 };
         const resume = function () { if (context.state !== "running") context.resume(); };
         for (const type of ["touchstart", "touchend", "mousedown", "keydown"]) {
             window.addEventListener(type, resume, true);
@@ -43,8 +46,8 @@ EM_JS(bool, openAudioContext, (), {
 
 // Hands a file's bytes to the browser to decode; a play before the decoding
 // has ended is dropped.
-EM_JS(void, decodeEffect, (const char* name, const unsigned char* bytes, int size), {
-    const audio = Module.quibAudio;
+EM_JS(void, decodeEffect, (const char* object, const char* name, const unsigned char* bytes, int size), {
+    const audio = Module[UTF8ToString(object)];
     const key = UTF8ToString(name);
     audio.effects[key] = null;
     audio.context.decodeAudioData(HEAPU8.slice(bytes, bytes + size).buffer).then(
@@ -54,8 +57,8 @@ EM_JS(void, decodeEffect, (const char* name, const unsigned char* bytes, int siz
 
 // Plays a decoded effect at `level` (0..1) and `pan` (-1 left .. 1 right);
 // a play id, or -1 while it is not decoded.
-EM_JS(int, playDecoded, (const char* name, bool loop, double level, double pan), {
-    const audio = Module.quibAudio;
+EM_JS(int, playDecoded, (const char* object, const char* name, bool loop, double level, double pan), {
+    const audio = Module[UTF8ToString(object)];
     const buffer = audio.effects[UTF8ToString(name)];
     if (!buffer) return -1;
     const context = audio.context;
@@ -72,13 +75,15 @@ EM_JS(int, playDecoded, (const char* name, bool loop, double level, double pan),
 });
 // clang-format on
 
+const char* audioObject() { return getProgramSettings().pageAudioObject.c_str(); }
+
 }  // namespace
 
 bool SoundEffects::open() {
     if (triedOpen_) return deviceOpen_;
     if (!deviceWanted_) return false;
     triedOpen_ = true;
-    deviceOpen_ = openAudioContext();
+    deviceOpen_ = openAudioContext(audioObject());
     if (!deviceOpen_) log("SoundEffects: the browser has no Web Audio, running silent");
     return deviceOpen_;
 }
@@ -109,7 +114,7 @@ bool SoundEffects::preloadEffect(const std::string& fileName) {
         log("SoundEffects: cannot read %s", fileName.c_str());
         return false;
     }
-    decodeEffect(fileName.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+    decodeEffect(audioObject(), fileName.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<int>(bytes.size()));
     // The page keeps the effect under its name.
     entry.second = const_cast<char*>(entry.first.c_str());
@@ -121,7 +126,7 @@ int SoundEffects::playEffect(const std::string& fileName, bool loop, float pitch
     if (observer_) observer_(PlayedEffect{fileName, volume_, loop, pitch, pan, gain});
     if (!preloadEffect(fileName) || !deviceOpen_) return -1;
     const float level = std::clamp(gain, 0.0f, 1.0f) * volume_;
-    return playDecoded(fileName.c_str(), loop, level, std::clamp(pan, -1.0f, 1.0f));
+    return playDecoded(audioObject(), fileName.c_str(), loop, level, std::clamp(pan, -1.0f, 1.0f));
 }
 
 }  // namespace eng

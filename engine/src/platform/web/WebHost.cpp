@@ -9,68 +9,47 @@
 #include "engine/Files.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
-#include "engine/ProgramSettings.h"
+#include "engine/PageHost.h"
 
 namespace eng {
 
 namespace {
 
-// clang-format off
-EM_JS(void, callPage, (const char* object, const char* method, const char* first, const char* second, const char* third), {
-    const host = Module[UTF8ToString(object)];
-    const name = UTF8ToString(method);
-    if (host && typeof host[name] === 'function') {
-        host[name](first ? UTF8ToString(first) : "", second ? UTF8ToString(second) : "",
-                   third ? UTF8ToString(third) : "");
-    }
-});
-// Whether the page can leave through its history: the page of its own tab
-// or the installed app can, another site's frame cannot.
-EM_JS(bool, pageMayLeave, (const char* object), {
-    const host = Module[UTF8ToString(object)];
-    return !!(host && typeof host['mayQuit'] === 'function' && host['mayQuit']());
-});
-// clang-format on
-
-void callHost(const char* method, const char* first, const char* second, const char* third) {
-    callPage(getProgramSettings().pageHostObject.c_str(), method, first, second, third);
-}
-
 class WebHost final : public Host {
   public:
     void openAddress(const std::string& url) override {
-        callHost("openInNewTab", url.c_str(), nullptr, nullptr);
+        callPageHost("openInNewTab", url.c_str());
     }
     // The page shares through the browser, or copies the text itself.
     void sharePost(const std::string& text, const std::string& picture,
                    const std::string& url) override {
         const std::string path = Files::getInstance().fullPathForFilename(picture);
-        callHost("share", text.c_str(), path.c_str(), url.c_str());
+        callPageHost("share", text.c_str(), path.c_str(), url.c_str());
         log("Host: post offered to the browser, picture %s", picture.c_str());
     }
     void setViewsShown(bool shown) override {
-        callHost(shown ? "showViews" : "hideViews", nullptr, nullptr, nullptr);
+        callPageHost(shown ? "showViews" : "hideViews");
     }
     // The page calls back (runFileChanges) once it may; changes asked for
     // meanwhile wait for that one call.
     void changeWritableFiles(std::function<void()> change) override {
         fileChanges_.push_back(std::move(change));
-        callHost("changeFiles", nullptr, nullptr, nullptr);
+        callPageHost("changeFiles");
     }
     // The files are in memory, kept current by the other tabs' messages.
     void workOnWritableFiles(std::function<void()> work) override { work(); }
     void finishWritableFileWork() override {}
-    void keepWritableFiles() override { callHost("keepFiles", nullptr, nullptr, nullptr); }
+    void keepWritableFiles() override { callPageHost("keepFiles"); }
     // The page calls back (runWhenFilesKept) once its store holds every change.
     void whenWritableFilesKept(std::function<void()> then) override {
         whenKept_.push_back(std::move(then));
-        callHost("whenFilesKept", nullptr, nullptr, nullptr);
+        callPageHost("whenFilesKept");
     }
     void runFileChanges() { runAll(fileChanges_); }
     void runWhenFilesKept() { runAll(whenKept_); }
-    bool mayQuit() const override {
-        return pageMayLeave(getProgramSettings().pageHostObject.c_str());
-    }
+    // The page of its own tab or the installed app can leave through its
+    // history; another site's frame cannot.
+    bool mayQuit() const override { return askPageHost("mayQuit"); }
     // The browser is already there.
     void setAddressOpener(std::string) override {}
 

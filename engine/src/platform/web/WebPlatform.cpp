@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/PageHost.h"
 #include "engine/ProgramSettings.h"
 #include "engine/SceneManager.h"
 #include "engine/Texture.h"
@@ -25,7 +26,9 @@ namespace eng {
 
 namespace {
 
-constexpr const char* kCanvas = "#canvas";
+// The canvas the page gives the game, as the program names it.
+const char* canvas() { return getProgramSettings().canvasSelector.c_str(); }
+
 // How long an unpaced display frame steps before it draws.
 constexpr double kUnpacedSliceMs = 8;
 
@@ -38,7 +41,7 @@ HostEvents*& hostEvents() {
 // A point on the canvas in CSS pixels.
 HostPoint onCanvas(double cssX, double cssY) {
     double cssW = 1, cssH = 1;
-    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    emscripten_get_element_css_size(canvas(), &cssW, &cssH);
     return HostPoint{static_cast<float>(cssX), static_cast<float>(cssY), static_cast<float>(cssW),
                      static_cast<float>(cssH)};
 }
@@ -112,11 +115,11 @@ void listenToBrowser(bool listen) {
     const em_touch_callback_func touch = listen ? onTouch : nullptr;
     const em_mouse_callback_func mouse = listen ? onMouse : nullptr;
     const em_key_callback_func key = listen ? onKey : nullptr;
-    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, touch);
-    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, touch);
-    emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, touch);
-    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, touch);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, mouse);
+    emscripten_set_touchstart_callback(canvas(), nullptr, EM_FALSE, touch);
+    emscripten_set_touchmove_callback(canvas(), nullptr, EM_FALSE, touch);
+    emscripten_set_touchend_callback(canvas(), nullptr, EM_FALSE, touch);
+    emscripten_set_touchcancel_callback(canvas(), nullptr, EM_FALSE, touch);
+    emscripten_set_mousedown_callback(canvas(), nullptr, EM_FALSE, mouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, mouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, key);
@@ -179,14 +182,14 @@ WebPlatform::WebPlatform(const PlatformOptions& options) : options_(options) {
 bool WebPlatform::open(const SurfaceFormat& asked, std::string& error) {
     // The browser's events are read in listenToBrowser; SDL's own input
     // handlers would only queue duplicates nobody reads.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, kCanvas);
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, canvas());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
     }
     requestContextFormat(asked);
     double cssW = 0, cssH = 0;
-    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    emscripten_get_element_css_size(canvas(), &cssW, &cssH);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                SDL_WINDOWPOS_UNDEFINED, std::max(1, static_cast<int>(cssW)),
                                std::max(1, static_cast<int>(cssH)),
@@ -224,14 +227,7 @@ void WebPlatform::onDisplayFrame(void* self) {
     if (static_cast<WebPlatform*>(self)->frame_()) return;
     emscripten_cancel_main_loop();
     // The app ended itself: the page leaves, as far as a page can.
-    if (SceneManager::getInstance().isEndRequested()) {
-        // clang-format off
-        EM_ASM({
-            const host = Module[UTF8ToString($0)];
-            if (host && typeof host['ended'] === 'function') host['ended']();
-        }, getProgramSettings().pageHostObject.c_str());
-        // clang-format on
-    }
+    if (SceneManager::getInstance().isEndRequested()) callPageHost("ended");
 }
 
 // SDL follows the canvas's CSS size; its resize is the one event needed here.
