@@ -11,7 +11,7 @@
 #include "engine/Jni.h"
 #include "engine/Log.h"
 #include "engine/ProgramSettings.h"
-#include "platform/common/FileThread.h"
+#include "platform/common/FileThreadHost.h"
 
 namespace eng {
 
@@ -48,7 +48,7 @@ void callActivity(const std::string& method, const char* signature,
 
 const ActivityMethods& activity() { return getProgramSettings().activity; }
 
-class AndroidHost final : public Host {
+class AndroidHost final : public FileThreadHost {
   public:
     void openAddress(const std::string& url) override {
         callActivity(activity().openAddress, "(Ljava/lang/String;)V", {url.c_str()});
@@ -64,22 +64,9 @@ class AndroidHost final : public Host {
     void setViewsShown(bool shown) override {
         callActivity(shown ? activity().showViews : activity().hideViews, "()V", {});
     }
-    // The writable directory is the app's own storage, guarded by the files' own locks.
-    void changeWritableFiles(std::function<void()> change) override {
-        fileThread_.post(std::move(change));
-    }
-    void workOnWritableFiles(std::function<void()> work) override {
-        fileThread_.post(std::move(work));
-    }
-    void finishWritableFileWork() override { fileThread_.finish(); }
-    void whenWritableFilesKept(std::function<void()> then) override { then(); }
-    void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     // The activity opens addresses itself.
     void setAddressOpener(std::string) override {}
-
-  private:
-    FileThread fileThread_;
 };
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "engine/Host.h"
 #include "engine/Log.h"
 #include "engine/Quote.h"
-#include "platform/common/FileThread.h"
+#include "platform/common/FileThreadHost.h"
 
 extern char** environ;
 
@@ -48,7 +48,7 @@ void startBrowser(const std::string& command, const std::string& url) {
     }).detach();
 }
 
-class DesktopHost final : public Host {
+class DesktopHost final : public FileThreadHost {
   public:
     void openAddress(const std::string& url) override {
         if (!browserCommand_.empty()) startBrowser(browserCommand_, url);
@@ -67,21 +67,11 @@ class DesktopHost final : public Host {
         }
     }
     void setViewsShown(bool) override {}
-    void changeWritableFiles(std::function<void()> change) override {
-        fileThread_.post(std::move(change));
-    }
-    void workOnWritableFiles(std::function<void()> work) override {
-        fileThread_.post(std::move(work));
-    }
-    void finishWritableFileWork() override { fileThread_.finish(); }
-    void whenWritableFilesKept(std::function<void()> then) override { then(); }
-    void keepWritableFiles() override {}
     bool mayQuit() const override { return true; }
     void setAddressOpener(std::string command) override { browserCommand_ = std::move(command); }
 
   private:
     std::string browserCommand_ = "xdg-open";
-    FileThread fileThread_;
 };
 
 }  // namespace

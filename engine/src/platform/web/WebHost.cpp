@@ -17,9 +17,7 @@ namespace {
 
 class WebHost final : public Host {
   public:
-    void openAddress(const std::string& url) override {
-        callPageHost("openInNewTab", url.c_str());
-    }
+    void openAddress(const std::string& url) override { callPageHost("openInNewTab", url.c_str()); }
     // The page shares through the browser, or copies the text itself.
     void sharePost(const std::string& text, const std::string& picture,
                    const std::string& url) override {
@@ -27,9 +25,7 @@ class WebHost final : public Host {
         callPageHost("share", text.c_str(), path.c_str(), url.c_str());
         log("Host: post offered to the browser, picture %s", picture.c_str());
     }
-    void setViewsShown(bool shown) override {
-        callPageHost(shown ? "showViews" : "hideViews");
-    }
+    void setViewsShown(bool shown) override { callPageHost(shown ? "showViews" : "hideViews"); }
     // The page calls back (runFileChanges) once it may; changes asked for
     // meanwhile wait for that one call.
     void changeWritableFiles(std::function<void()> change) override {
