@@ -4,12 +4,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import http from 'node:http';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchChromium } from './browser.mjs';
-import { phone, root, siteAndBrowser, steps, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
+import { phone, root, siteAndBrowser, startFramingSite, steps, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
 import { hasLayer, scene } from './screen.mjs';
 
 const opened = siteAndBrowser();
@@ -17,27 +16,12 @@ const opened = siteAndBrowser();
 // Another site: it serves an input script to any origin that asks, and a
 // page whose one frame is the address in its query (?game=URL).
 const requested = [];
-const elsewhere = await new Promise((resolve) => {
-  const server = http.createServer((request, response) => {
-    requested.push(request.url);
-    if (request.url.startsWith('/script.txt')) {
-      response.setHeader('Access-Control-Allow-Origin', '*');
-      response.end(readFileSync(path.join(root, 'tests/replays/round_01.txt')));
-      return;
-    }
-    response.setHeader('Content-Type', 'text/html; charset=utf-8');
-    response.end(`<!doctype html><body style="margin:0"><script>
-      const frame = document.createElement('iframe');
-      frame.src = new URLSearchParams(location.search).get('game');
-      frame.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;border:0';
-      document.body.appendChild(frame);
-    </script></body>`);
-  });
-  server.listen(0, '127.0.0.1', () => resolve(server));
-});
-after(() => {
-  elsewhere.closeAllConnections();
-  elsewhere.close();
+const elsewhere = await startFramingSite((request, response) => {
+  requested.push(request.url);
+  if (!request.url.startsWith('/script.txt')) return false;
+  response.setHeader('Access-Control-Allow-Origin', '*');
+  response.end(readFileSync(path.join(root, 'tests/replays/round_01.txt')));
+  return true;
 });
 const elsewhereBase = () => `http://localhost:${elsewhere.address().port}`;
 

@@ -1,37 +1,20 @@
 // The game in a frame of another site's page, as a portal shows it: a page
 // on localhost holding the game served from 127.0.0.1. Run with the other
 // browser tests by `make test-web`.
-import { after, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchPartitionedProfile } from './browser.mjs';
-import { openPage, phone, siteAndBrowser, steps, storedRow, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
+import { openPage, phone, siteAndBrowser, startFramingSite, steps, storedRow, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
 import { nodes, scene, shown, tapButton, waitForLayer } from './screen.mjs';
 
 const opened = siteAndBrowser();
 
 // The portal: a page on another site whose one frame, filling it, is the
 // address in its query (?game=URL).
-const portal = await new Promise((resolve) => {
-  const server = http.createServer((request, response) => {
-    response.setHeader('Content-Type', 'text/html; charset=utf-8');
-    response.end(`<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1">
-      <body style="margin:0"><script>
-      const frame = document.createElement('iframe');
-      frame.src = new URLSearchParams(location.search).get('game');
-      frame.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;border:0';
-      document.body.appendChild(frame);
-    </script></body>`);
-  });
-  server.listen(0, '127.0.0.1', () => resolve(server));
-});
-after(() => {
-  portal.closeAllConnections();
-  portal.close();
-});
+const portal = await startFramingSite();
 
 function portalAddress(query = '') {
   const game = `${opened.base}/index.html${query}`;

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before } from 'node:test';
 import { execFileSync, spawn } from 'node:child_process';
+import http from 'node:http';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -179,4 +180,29 @@ export async function storedRow(page) {
     '"select no, visit_cnt from user_table where id = 1").fetchone())', file]).toString().trim();
   const [no, visits] = row.split(' ').map(Number);
   return { no, visits };
+}
+
+// Another site, as a portal is: a page whose one frame, filling it, is the
+// address in its query (?game=URL). `answer(request, response)` may serve a
+// request itself first, and says so. Closed once the file's tests are done.
+export async function startFramingSite(answer = () => false) {
+  const server = await new Promise((resolve) => {
+    const made = http.createServer((request, response) => {
+      if (answer(request, response)) return;
+      response.setHeader('Content-Type', 'text/html; charset=utf-8');
+      response.end(`<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1">
+        <body style="margin:0"><script>
+        const frame = document.createElement('iframe');
+        frame.src = new URLSearchParams(location.search).get('game');
+        frame.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;border:0';
+        document.body.appendChild(frame);
+      </script></body>`);
+    });
+    made.listen(0, '127.0.0.1', () => resolve(made));
+  });
+  after(() => {
+    server.closeAllConnections();
+    server.close();
+  });
+  return server;
 }
