@@ -17,7 +17,6 @@
 namespace {
 
 constexpr float kFadeSeconds = 0.5f;
-constexpr int kRounds = 20;
 constexpr int kColumns = 4;
 // Cell centres: the first column and row, and the pitch of the grid.
 constexpr float kFirstX = 51, kFirstY = 408, kPitch = 73;
@@ -48,7 +47,7 @@ bool SelectLayer::init() {
     UserTable* record = UserTable::create();
     const int no = record != nullptr ? record->getNo() : 1;
     eng::log("no:%d", no);
-    for (int i = 0; i < kRounds; ++i) addRound(i, no);
+    for (int i = 0; i <= kLastRound - kFirstRound; ++i) addRound(i, no);
 
     eng::ImageButton* back =
         Util::createMenuItem("btn_back.png", [this](eng::RefCounted*) { goTitle(); });
@@ -62,7 +61,7 @@ bool SelectLayer::init() {
         this, [this] { return this; },
         [this, no] {
             Util::sound(kSoundClick);
-            goGame(std::clamp(no, 1, kRounds));
+            goGame(std::clamp(no, kFirstRound, kLastRound));
         },
         [this](eng::KeyCode key, eng::Event* event) { onKeyReleased(key, event); });
     return true;
@@ -71,7 +70,7 @@ bool SelectLayer::init() {
 void SelectLayer::addRound(int index, int no) {
     const float x = kFirstX + kPitch * static_cast<float>(index % kColumns);
     const float y = kFirstY - kPitch * static_cast<float>(index / kColumns);
-    const int round = index + 1;
+    const int round = index + kFirstRound;
     if (index >= no) {
         if (eng::Sprite* lock = eng::Sprite::create("select_btn_key.png")) {
             lock->setPosition(x, y);
