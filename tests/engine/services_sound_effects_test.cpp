@@ -44,6 +44,10 @@ std::string tinyWave() {
 class AudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A headless platform made by an earlier case in this process wants no device.
+        eng::SoundEffects::getInstance().setDeviceWanted(true);
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        if (driver != nullptr) driver_ = driver;
         dir_.write("click.wav", tinyWave());
         dir_.write("broken.wav", "RIFF this is not a wave at all");
         eng::Files::getInstance().setResourceRoots({dir_.path()});
@@ -55,6 +59,11 @@ class AudioTest : public ::testing::Test {
         eng::setLogSink(nullptr);
         eng::SoundEffects::getInstance().setPlayObserver(nullptr);
         eng::SoundEffects::getInstance().close();
+        if (driver_.empty()) {
+            unsetenv("SDL_AUDIODRIVER");
+        } else {
+            setenv("SDL_AUDIODRIVER", driver_.c_str(), 1);
+        }
     }
     size_t logLinesWith(const std::string& text) const {
         size_t count = 0;
@@ -63,6 +72,7 @@ class AudioTest : public ::testing::Test {
     }
 
     TempDir dir_;
+    std::string driver_;  // SDL_AUDIODRIVER as the case found it
     std::vector<std::string> log_;
     std::vector<eng::PlayedEffect> played_;
 };

@@ -126,7 +126,7 @@ class SceneManager final {
 
     // Ends the running scene, frees everything the scene manager holds and puts
     // it back as a new process has it: running, not paused, no end asked
-    // for, content scale 1.
+    // for, content scale 1, no view.
     void resetForLaunch();
 
   private:
