@@ -33,10 +33,17 @@
 namespace {
 
 constexpr const char* kResourceRoot = "/res";
-constexpr const char* kWritableDir = "/data";
 // The page's side of the host (pre.js), and the family the page loads the label font as (shell.html).
 constexpr const char* kPageHostObject = "quibHost";
 constexpr const char* kLabelFontFamily = "quib-labels";
+
+// The writable directory, as the page names it (storage-access.js) and has
+// loaded the save into before main.
+std::string writableDir() {
+    char path[256] = "";
+    EM_ASM({ stringToUTF8(Module['quibSaveDirectory'], $0, $1); }, path, sizeof path);
+    return path;
+}
 
 // Everything the loop needs after main has returned.
 struct Game {
@@ -101,7 +108,7 @@ int start(const front::Options& options) {
     eng::setProgramSettings(settings);
     eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({kResourceRoot});
-    files.setWritablePath(kWritableDir);
+    files.setWritablePath(writableDir());
     if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
 
     eng::PlatformOptions platformOptions;
