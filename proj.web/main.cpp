@@ -1,7 +1,7 @@
 // The web program: the game on the page's canvas. The page (pre.js) turns
 // its query string into the arguments below, fetches an input script into
-// the page's file system, and mounts the writable directory on the
-// browser's storage before this starts. The arguments are checked as the
+// the page's file system, and loads the writable directory from the
+// browser's storage (save-store.js) before this starts. The arguments are checked as the
 // desktop program's are (proj.common/ProgramFront.h); a bad one is
 // reported on the console and on the page, and the game does not start:
 //   round=R      --round R     start on the play screen of round R (1..20)
