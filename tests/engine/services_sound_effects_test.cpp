@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TestPlatform.h"
 #include "engine/Application.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -150,12 +151,8 @@ class UnlaunchedApp final : public eng::Application {
 // drain; what it plays is still reported, and no line says it is silent.
 TEST_F(AudioTest, HeadlessPlatformOpensNoDevice) {
     UnlaunchedApp app;
-    eng::PlatformOptions options;
-    options.headless = true;
-    options.widthPixels = 64;
-    options.heightPixels = 64;
     std::string error;
-    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
+    std::unique_ptr<eng::Platform> platform = test_support::makePlatform(app, true, 64, 64, error);
     ASSERT_TRUE(platform) << error;
     auto& audio = eng::SoundEffects::getInstance();
     EXPECT_FALSE(audio.open());
