@@ -6,11 +6,9 @@ FUZZ_BUILD ?= build-fuzz
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 JOBS ?= 2
-# The browser tests, run in headless chromium against the web build.
-WEB_TESTS = tests/web/web.test.mjs tests/web/worker.test.mjs tests/web/draws.test.mjs tests/web/console.test.mjs \
-            tests/web/tabs.test.mjs tests/web/runlink.test.mjs tests/web/frame.test.mjs tests/web/back.test.mjs \
-            tests/web/player.test.mjs tests/web/address.test.mjs tests/web/keep.test.mjs \
-            tests/web/pictures.test.mjs
+# The browser tests, run in headless chromium against the web build: every
+# tests/web/*.test.mjs, so a new file is never left out.
+WEB_TESTS = $(sort $(wildcard tests/web/*.test.mjs))
 
 .PHONY: deps configure build run test test-web test-sanitize bench bench-web contact-sheet fuzz-build fuzz web serve-web clean
 

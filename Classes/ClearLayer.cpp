@@ -77,7 +77,7 @@ void ClearLayer::addButtons() {
     });
     eng::ImageButton* post = Util::createMenuItem("clear_btn_twitter.png", [](eng::RefCounted*) {
         NativeBridge::btnTweete(kTweetClearText, kClearPostPicture,
-                                RunStore::addressOf(RunLink::kLastRound));
+                                RunStore::addressOf(kLastRound));
     });
     if (!title || !post) return;
     eng::Menu* menu = eng::Menu::createWithItems({title, post});

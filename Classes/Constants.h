@@ -1,6 +1,6 @@
-// The strings every screen shares: the app's key, the post texts, the label
-// font and the sound effects. Each is one read-only NUL-terminated string, the
-// same object in every source file.
+// The facts every screen shares: the rounds, the app's key, the post texts,
+// the label font and the sound effects. Each string is one read-only
+// NUL-terminated string, the same object in every source file.
 #pragma once
 
 #include <array>
@@ -43,6 +43,11 @@ inline constexpr auto kClearPost =
         {kGameName, kGameCleared, BuildSettings::kHomePageUrl, kHashTag}, 4);
 
 }  // namespace quibtext
+
+// The rounds are numbered from the first to the last, one course each; the
+// last one cleared is the whole game cleared.
+constexpr int kFirstRound = 1;
+constexpr int kLastRound = 20;
 
 // This app's key: the name of the desktop window, our own entry in the
 // promotion list, and the app-specific part of our store address.

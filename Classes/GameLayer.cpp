@@ -22,7 +22,6 @@ namespace {
 
 GameLayer* currentLayer = nullptr;
 
-constexpr int kLastRound = 20;
 constexpr float kFadeSeconds = 0.5f;
 constexpr float kDialogButtonGap = 15;
 // The sound switch in the dialog's top-right corner, beside its title.

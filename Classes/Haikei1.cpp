@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "Constants.h"
 #include "engine/Log.h"
 
 namespace {
@@ -932,17 +933,17 @@ constexpr Course course(const Placement (&placements)[N]) {
     return {placements, N};
 }
 
-// Rounds 1 to 20.
-const std::array<Course, 20> kCourses = {
+const std::array kCourses = {
     course(kRound1),  course(kRound2),  course(kRound3),  course(kRound4),  course(kRound5),
     course(kRound6),  course(kRound7),  course(kRound8),  course(kRound9),  course(kRound10),
     course(kRound11), course(kRound12), course(kRound13), course(kRound14), course(kRound15),
     course(kRound16), course(kRound17), course(kRound18), course(kRound19), course(kRound20),
 };
+static_assert(kCourses.size() == kLastRound - kFirstRound + 1, "one course a round");
 
 Course courseOf(int round) {
-    if (round < 1 || round > static_cast<int>(kCourses.size())) return {};
-    return kCourses[static_cast<size_t>(round - 1)];
+    if (round < kFirstRound || round > kLastRound) return {};
+    return kCourses[static_cast<size_t>(round - kFirstRound)];
 }
 
 void place(Haikei& world, const Placement& p) {

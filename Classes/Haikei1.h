@@ -6,15 +6,16 @@
 
 class Haikei1 final : public Haikei {
   public:
-    // A pooled, loaded world for `round` (1 to 20), or null when the
-    // sprite cannot be set up. Other numbers give a world with no course.
+    // A pooled, loaded world for `round` (kFirstRound to kLastRound), or null
+    // when the sprite cannot be set up. Other numbers give a world with no
+    // course.
     static Haikei1* create(int round);
     void createMap() override;
 
-    // How many placements the round's course makes (0 outside 1 to 20).
+    // How many placements the round's course makes (0 outside the rounds).
     static int placementCount(int round);
     // The round's course version: a hash of its placements and the world's
-    // constants; 0 outside 1 to 20.
+    // constants; 0 outside the rounds.
     static uint32_t courseDigest(int round);
 
   private:

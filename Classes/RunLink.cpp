@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "AppDelegate.h"
+#include "Constants.h"
 #include "GameLayer.h"
 #include "Haikei1.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kVersion = 1;
 constexpr int kRoundBits = 5;
+static_assert(kLastRound < (1 << kRoundBits), "every round fits its bits");
 constexpr int kPhaseBits = 2;
 constexpr int kMaxX = static_cast<int>(AppDelegate::kDesignWidth) * RunLink::kPointDivisions;
 constexpr int kMaxY = static_cast<int>(AppDelegate::kDesignHeight) * RunLink::kPointDivisions;
@@ -179,8 +181,7 @@ struct Decoder {
         if (!in.get(kRoundBits, round) || !in.get(32, course) || !in.gamma(goal)) {
             return fail("truncated");
         }
-        if (round < RunLink::kFirstRound || round > RunLink::kLastRound)
-            return fail("no such round");
+        if (round < kFirstRound || round > kLastRound) return fail("no such round");
         run.round = static_cast<int>(round);
         run.course = course;
         if (course != Haikei1::courseDigest(run.round)) return fail("played on another course");

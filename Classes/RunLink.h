@@ -23,8 +23,6 @@ struct RunLink {
         bool operator==(const Touch& other) const;
     };
 
-    static constexpr int kFirstRound = 1;
-    static constexpr int kLastRound = 20;
     // The slowest fall to the deepest goal takes about 41 s; a run longer
     // than a minute was not played on any of our courses.
     static constexpr int kMaxSteps = 3600;

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr float kFadeSeconds = 0.5f;
-constexpr int kRounds = 20;
 constexpr int kColumns = 4;
 // Cell centres: the first column and row, and the pitch of the grid.
 constexpr float kFirstX = 51, kFirstY = 408, kPitch = 73;
@@ -50,9 +49,9 @@ bool SelectLayer::init() {
     eng::log("no:%d", no);
     // The newest open round's button: round `no`, or the last when all are open.
     eng::Button* newest = nullptr;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i <= kLastRound - kFirstRound; ++i) {
         eng::Button* button = addRound(i, no);
-        if (button && i + 1 == std::min(no, kRounds)) newest = button;
+        if (button && i + kFirstRound == std::min(no, kLastRound)) newest = button;
     }
 
     eng::ImageButton* back =
@@ -77,7 +76,7 @@ bool SelectLayer::init() {
 eng::Button* SelectLayer::addRound(int index, int no) {
     const float x = kFirstX + kPitch * static_cast<float>(index % kColumns);
     const float y = kFirstY - kPitch * static_cast<float>(index / kColumns);
-    const int round = index + 1;
+    const int round = index + kFirstRound;
     if (index >= no) {
         if (eng::Sprite* lock = eng::Sprite::create("select_btn_key.png")) {
             lock->setPosition(x, y);

@@ -1,6 +1,8 @@
-// The progress record: a copy of row 1 of user_table, read when the record is
-// made and written back by save(). Records are temporary: make one, use it at
-// once and let the frame's pool free it, so every read sees the latest row.
+// The progress record: row 1 of user_table as the save last read it, with
+// the changes still on their way, taken when the record is made. save()
+// sends only what the record changed, applied to the row as it is stored
+// then. Records are temporary: make one, use it at once and let the frame's
+// pool free it, so every record starts from the latest read.
 #pragma once
 
 #include "engine/Sprite.h"

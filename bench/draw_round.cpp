@@ -30,13 +30,13 @@
 #include <utility>
 #include <vector>
 
+#include "Constants.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "replayed_round.h"
 
 namespace {
 
-constexpr int kRounds = 20;
 // A replay that has not reached the goal this long after its last input never will.
 constexpr unsigned long kStepsPastTheReplay = 600;
 constexpr float kFadeSeconds = 1;
@@ -69,11 +69,11 @@ std::vector<int> scannedRounds() {
         std::string round;
         while (std::getline(list, round, ',')) {
             const int r = std::atoi(round.c_str());
-            if (r >= 1 && r <= kRounds) rounds.push_back(r);
+            if (r >= kFirstRound && r <= kLastRound) rounds.push_back(r);
         }
     }
     if (rounds.empty()) {
-        for (int r = 1; r <= kRounds; ++r) rounds.push_back(r);
+        for (int r = kFirstRound; r <= kLastRound; ++r) rounds.push_back(r);
     }
     return rounds;
 }

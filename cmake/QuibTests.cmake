@@ -1,6 +1,7 @@
 # quib_discover_tests(target): every GoogleTest case of `target` becomes its
 # own CTest test (its own process, so singletons start fresh), run in the
-# headless environment. gtest_discover_tests splits a list-valued
+# headless environment, and `target`_whole runs them all in one process
+# (not in a sanitised build, below). gtest_discover_tests splits a list-valued
 # ENVIRONMENT property into separate arguments, so the environment is set by
 # an include file that runs after the discovered tests are defined.
 set(QUIB_TEST_ENV "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QUIB_RESOURCE_DIR=${QUIB_RESOURCE_DIR}")
@@ -25,4 +26,14 @@ function(quib_discover_tests target)
   file(WRITE "${env_file}"
     "set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${QUIB_TEST_ENV}\")\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+  # The same cases once more, all in one process as a newcomer runs the
+  # program: a case that leaves state behind for the next fails this one.
+  # Not sanitised: a case that forks after earlier ones started the HTTP
+  # worker has the child's leak check see the worker's objects, whose thread
+  # the child lacks, as leaks.
+  if(NOT QUIB_SANITIZE)
+    add_test(NAME ${target}_whole COMMAND ${target})
+    # The longest test: started first, it runs beside the many short ones.
+    set_tests_properties(${target}_whole PROPERTIES ENVIRONMENT "${QUIB_TEST_ENV}" COST 1000)
+  endif()
 endfunction()

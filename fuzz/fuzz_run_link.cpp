@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "Constants.h"
 #include "Haikei1.h"
 #include "RunLink.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) std::abort();
         return 0;
     }
-    bool playable = run.round >= RunLink::kFirstRound && run.round <= RunLink::kLastRound &&
+    bool playable = run.round >= kFirstRound && run.round <= kLastRound &&
                     run.course == Haikei1::courseDigest(run.round) &&
                     run.goalStep <= RunLink::kMaxSteps;
     for (const RunLink::Touch& touch : run.touches) {

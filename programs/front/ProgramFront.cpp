@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "AppDelegate.h"
+#include "Constants.h"
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "RunStore.h"
@@ -23,8 +24,6 @@ namespace front {
 
 namespace {
 
-constexpr int kFirstRound = 1;
-constexpr int kLastRound = 20;
 // A larger frame is no screen anyone has, and its pixels alone would need gigabytes.
 constexpr long kMaxFrameSide = 16384;
 // 4096 x 4096, beyond any 5K screen: 64 MiB of 32-bit pixels per frame buffer.
@@ -80,6 +79,8 @@ std::string set(T& option, const T& value) {
     option = value;
     return "";
 }
+
+static_assert(kFirstRound == 1 && kLastRound == 20, "--round's help names rounds 1..20");
 
 struct OptionSpec {
     const char* flag;

@@ -1,8 +1,8 @@
 // The web program: the game on the page's canvas. The page (pre.js) turns
 // its query string into the arguments below, fetches an input script into
-// the page's file system, and mounts the writable directory on the
-// browser's storage before this starts. The arguments are checked as the
-// desktop program's are (programs/front/ProgramFront.h); a bad one is
+// the page's file system, and loads the writable directory from the
+// browser's storage (save-store.js) before this starts. The arguments are
+// checked as the desktop program's are (programs/front/ProgramFront.h); a bad one is
 // reported on the console and on the page, and the game does not start:
 //   round=R      --round R     start on the play screen of round R (1..20)
 //   input=URL    --input FILE  input script: FRAME down|move|up ID X Y, FRAME key back
@@ -40,7 +40,6 @@
 namespace {
 
 constexpr const char* kResourceRoot = "/res";
-constexpr const char* kWritableDir = "/data";
 // The page's side of the host (pre.js), the effects' audio (made by the
 // engine's sounds), the canvas and the family the page loads the label
 // font as (shell.html).
@@ -50,6 +49,14 @@ constexpr const char* kCanvasSelector = "#canvas";
 constexpr const char* kLabelFontFamily = "quib-labels";
 // The sizes of the pictures that arrive after the first screens' (package.py).
 constexpr const char* kLaterPictures = "later-pictures.txt";
+
+// The writable directory, as the page names it (storage-access.js) and has
+// loaded the save into before main.
+std::string writableDir() {
+    char path[256] = "";
+    EM_ASM({ stringToUTF8(Module['quibSaveDirectory'], $0, $1); }, path, sizeof path);
+    return path;
+}
 
 // Everything the loop needs after main has returned.
 struct Game {
@@ -123,7 +130,7 @@ int start(const front::Options& options) {
 
     eng::Files& files = eng::Files::getInstance();
     files.setResourceRoots({kResourceRoot});
-    files.setWritablePath(kWritableDir);
+    files.setWritablePath(writableDir());
     if (!options.promoUrl.empty()) IconAd::setListUrl(options.promoUrl);
     if (EM_ASM_INT({ return Module['quibLaterPicturesIn'] ? 0 : 1; })) {
         eng::TextureCache::getInstance().expectPicturesListedIn(kLaterPictures);

@@ -66,7 +66,7 @@
     }
     addRunDependency('quib-save');
     Module['quibStorage'].ready.then(function (chosen) {
-      if (!chosen) return FS.mkdir('/data');
+      if (!chosen) return FS.mkdir(Module['quibSaveDirectory']);
       keepIn(chosen);
       return quibSaveStore.load();
     }).catch(function (error) {

@@ -13,7 +13,7 @@
 // asked at every read and write. Module.quibLocks gives the Web Locks that
 // go with it (a frame's storage access hands both).
 var quibSaveStore = (function () {
-  const directory = '/data';
+  const directory = Module['quibSaveDirectory'];
   const storeName = 'FILE_DATA';
   const lockName = 'quib-save';
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('quib-save') : null;

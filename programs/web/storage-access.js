@@ -10,9 +10,10 @@
 // set, is called with the same once access comes later from a tap.
 (function () {
   const inFrame = window.top !== window;
-  // The store IDBFS keeps the files of a mount in, in a database named after
-  // the mount point.
-  const database = '/data', store = 'FILE_DATA';
+  // The game's writable directory, named here for the page, the save store
+  // and the program alike. Its files are kept in the IndexedDB database of
+  // the same name, one entry per file in the store FILE_DATA (save-store.js).
+  const database = Module['quibSaveDirectory'] = '/data', store = 'FILE_DATA';
 
   function note(text) { console.log('quib: storage: ' + text); }
   const grantedNote = 'access granted: the save is kept in this site\'s IndexedDB';

@@ -54,15 +54,6 @@ class StepRecorder final : public eng::Node {
     std::vector<float> steps;
 };
 
-std::unique_ptr<eng::Platform> makePlatform(eng::Application& app, bool headless, int w, int h,
-                                            std::string& error) {
-    eng::PlatformOptions options;
-    options.headless = headless;
-    options.widthPixels = w;
-    options.heightPixels = h;
-    return eng::Platform::create(options, app, error);
-}
-
 class PlatformTest : public ::testing::Test {
   protected:
     void TearDown() override {

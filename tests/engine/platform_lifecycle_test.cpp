@@ -71,12 +71,8 @@ void pushWindow(SDL_Window* window, SDL_WindowEventID what) {
 class LifecycleTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        eng::PlatformOptions options;
-        options.headless = GetParam();
-        options.widthPixels = 320;
-        options.heightPixels = 568;
         std::string error;
-        platform_ = eng::Platform::create(options, app_, error);
+        platform_ = makePlatform(app_, GetParam(), 320, 568, error);
         ASSERT_TRUE(platform_) << error;
         ASSERT_TRUE(platform_->launch());
         eng::Scene* scene = eng::Scene::create();
@@ -199,12 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Platform, LifecycleTest, ::testing::Values(true, false)
 // one to reach yet, and must not bring the platform down.
 TEST(LifecycleBeforeLaunch, IsIgnored) {
     LifecycleApp app;
-    eng::PlatformOptions options;
-    options.headless = true;
-    options.widthPixels = 64;
-    options.heightPixels = 64;
     std::string error;
-    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
+    std::unique_ptr<eng::Platform> platform = makePlatform(app, true, 64, 64, error);
     ASSERT_TRUE(platform) << error;
     pushApp(SDL_APP_DIDENTERBACKGROUND);
     pushApp(SDL_APP_WILLENTERFOREGROUND);
@@ -230,12 +222,8 @@ TEST(PlatformQuit, AQuitEventOrATerminationSignalEndsTheFrames) {
         for (const auto& c : cases) {
             const std::string what = std::string(c.name) + (headless ? ", headless" : ", windowed");
             BareApp app;
-            eng::PlatformOptions options;
-            options.headless = headless;
-            options.widthPixels = 64;
-            options.heightPixels = 64;
             std::string error;
-            std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
+            std::unique_ptr<eng::Platform> platform = makePlatform(app, headless, 64, 64, error);
             ASSERT_TRUE(platform) << what << ": " << error;
             ASSERT_TRUE(platform->launch()) << what;
             ASSERT_TRUE(platform->runFrame()) << what;

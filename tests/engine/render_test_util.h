@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempDir.h"
+#include "../support/TestPlatform.h"
 #include "engine/Application.h"
 #include "engine/Platform.h"
 #include "engine/RefCounted.h"
@@ -20,6 +22,9 @@
 #include "engine/Texture.h"
 
 namespace render_test {
+
+using test_support::makePlatform;
+using test_support::TempDir;
 
 constexpr float kDesignWidth = 320;
 constexpr float kDesignHeight = 568;
@@ -86,12 +91,8 @@ class HeadlessFixture : public ::testing::Test {
     void SetUp() override { boot(660, 1136); }
 
     void boot(int widthPixels, int heightPixels) {
-        eng::PlatformOptions options;
-        options.headless = true;
-        options.widthPixels = widthPixels;
-        options.heightPixels = heightPixels;
         std::string error;
-        platform_ = eng::Platform::create(options, app_, error);
+        platform_ = makePlatform(app_, true, widthPixels, heightPixels, error);
         ASSERT_TRUE(platform_) << error;
         ASSERT_TRUE(platform_->launch());
         scene_ = eng::Scene::create();
@@ -135,22 +136,5 @@ inline ::testing::AssertionResult near(const eng::Rgba& actual, const eng::Rgba&
     }
     return ::testing::AssertionSuccess();
 }
-
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/quib-render-XXXXXX";
-        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 }  // namespace render_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TestPlatform.h"
 #include "engine/Application.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -44,6 +45,10 @@ std::string tinyWave() {
 class AudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A headless platform made by an earlier case in this process wants no device.
+        eng::SoundEffects::getInstance().setDeviceWanted(true);
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        if (driver != nullptr) driver_ = driver;
         dir_.write("click.wav", tinyWave());
         dir_.write("broken.wav", "RIFF this is not a wave at all");
         eng::Files::getInstance().setResourceRoots({dir_.path()});
@@ -55,6 +60,11 @@ class AudioTest : public ::testing::Test {
         eng::setLogSink(nullptr);
         eng::SoundEffects::getInstance().setPlayObserver(nullptr);
         eng::SoundEffects::getInstance().close();
+        if (driver_.empty()) {
+            unsetenv("SDL_AUDIODRIVER");
+        } else {
+            setenv("SDL_AUDIODRIVER", driver_.c_str(), 1);
+        }
     }
     size_t logLinesWith(const std::string& text) const {
         size_t count = 0;
@@ -63,6 +73,7 @@ class AudioTest : public ::testing::Test {
     }
 
     TempDir dir_;
+    std::string driver_;  // SDL_AUDIODRIVER as the case found it
     std::vector<std::string> log_;
     std::vector<eng::PlayedEffect> played_;
 };
@@ -140,12 +151,8 @@ class UnlaunchedApp final : public eng::Application {
 // drain; what it plays is still reported, and no line says it is silent.
 TEST_F(AudioTest, HeadlessPlatformOpensNoDevice) {
     UnlaunchedApp app;
-    eng::PlatformOptions options;
-    options.headless = true;
-    options.widthPixels = 64;
-    options.heightPixels = 64;
     std::string error;
-    std::unique_ptr<eng::Platform> platform = eng::Platform::create(options, app, error);
+    std::unique_ptr<eng::Platform> platform = test_support::makePlatform(app, true, 64, 64, error);
     ASSERT_TRUE(platform) << error;
     auto& audio = eng::SoundEffects::getInstance();
     EXPECT_FALSE(audio.open());

@@ -10,37 +10,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "../support/TempDir.h"
 
 extern char** environ;
 
 namespace services_test {
 
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/quib-services-XXXXXX";
-        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    // Writes `contents` to `name`, making the directories on the way.
-    std::string write(const std::string& name, const std::string& contents) const {
-        std::string full = file(name);
-        std::system(("mkdir -p \"$(dirname '" + full + "')\"").c_str());
-        std::ofstream(full, std::ios::binary) << contents;
-        return full;
-    }
-
-  private:
-    std::string path_;
-};
+using test_support::TempDir;
 
 // A Python HTTPS server script started with `args`; it prints "port N"
 // once it listens. Stopped (and waited for) with the object.

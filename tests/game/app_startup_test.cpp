@@ -10,6 +10,7 @@
 #include "Harness.h"
 #include "HelpLayer.h"
 #include "RunQuib.h"
+#include "TestPlatform.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "engine/Application.h"
@@ -53,13 +54,13 @@ TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     };
     // Made once per process, as the phone's start entry does.
     AppDelegate app;
-    eng::PlatformOptions options;
-    options.headless = true;
-    options.widthPixels = AppDelegate::kWindowWidthPixels;
-    options.heightPixels = AppDelegate::kWindowHeightPixels;
     std::string error;
+    auto headless = [&app, &error] {
+        return test_support::makePlatform(app, true, AppDelegate::kWindowWidthPixels,
+                                          AppDelegate::kWindowHeightPixels, error);
+    };
 
-    std::unique_ptr<eng::Platform> first = eng::Platform::create(options, app, error);
+    std::unique_ptr<eng::Platform> first = headless();
     ASSERT_TRUE(first) << error;
     ASSERT_TRUE(first->launch());
     ASSERT_TRUE(first->runFrame());
@@ -73,7 +74,7 @@ TEST(AppStartup, StartingAgainInTheSameProcessBeginsClean) {
     EXPECT_FALSE(first->runFrame());
     first.reset();
 
-    std::unique_ptr<eng::Platform> second = eng::Platform::create(options, app, error);
+    std::unique_ptr<eng::Platform> second = headless();
     ASSERT_TRUE(second) << error;
     ASSERT_TRUE(second->launch());
     ASSERT_TRUE(second->runFrame()) << "the loop of the second start ran";

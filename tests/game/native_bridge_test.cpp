@@ -7,18 +7,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "NativeBridge.h"
+#include "RunQuib.h"
+#include "TempDir.h"
 #include "Wait.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using harness::readFile;
 
 struct SeenCall {
     std::string method;
@@ -28,21 +31,12 @@ struct SeenCall {
     }
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A scratch directory with a stand-in browser: a script that writes each of
 // its arguments on a line of its own into "opened".
 class DesktopHostTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quib-bridge-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.path().empty());
         eng::setLogSink([this](const std::string& line) { log_.push_back(line); });
         NativeBridge::setObserver(
             [this](const std::string& method, const std::vector<std::string>& args) {
@@ -53,8 +47,6 @@ class DesktopHostTest : public ::testing::Test {
     void TearDown() override {
         NativeBridge::setObserver(nullptr);
         eng::setLogSink(nullptr);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     // Installs a browser script with `body` (sh) and makes it the command.
@@ -82,7 +74,8 @@ class DesktopHostTest : public ::testing::Test {
         return false;
     }
 
-    fs::path dir_;
+    test_support::TempDir temp_;
+    const fs::path dir_ = temp_.path();
     std::vector<std::string> log_;
     std::vector<SeenCall> seen_;
 };

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "DBWrapper.h"
+#include "TempDir.h"
 #include "UserTable.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -30,9 +30,7 @@ inline std::string sqliteLogLine(const std::string& ours, int code) {
 class SaveFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quib-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
         eng::Files& files = eng::Files::getInstance();
         files.setResourceRoots({std::string(QUIB_TEST_SOURCE_DIR) + "/../Resources"});
         files.setWritablePath(dir_);
@@ -46,8 +44,6 @@ class SaveFileTest : public ::testing::Test {
         settle();
         eng::FrameReleasePool::getInstance().drain();
         eng::setLogSink(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     std::string dbPath() const { return dir_ + "/brimola.db"; }
@@ -132,7 +128,9 @@ class SaveFileTest : public ::testing::Test {
         return value;
     }
 
-    std::string dir_;
+    // Removed as the case ends, after TearDown has let the save's work finish.
+    test_support::TempDir temp_;
+    const std::string dir_ = temp_.path();
     mutable std::mutex logMutex_;
     std::vector<std::string> log_;
 };

@@ -6,7 +6,6 @@
 #include "Harness.h"
 #include "ResultLayer.h"
 #include "SelectLayer.h"
-#include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
 #include "engine/SceneManager.h"
@@ -16,14 +15,6 @@ namespace {
 using harness::nodeWithImage;
 
 eng::SceneManager& sceneManager() { return eng::SceneManager::getInstance(); }
-
-void openTitle(harness::Harness& h) {
-    ASSERT_TRUE(h.launch());
-    ASSERT_TRUE(h.relaunch());
-    h.frames(1);
-    ASSERT_NE(h.screenAs<TitleLayer>(), nullptr);
-    h.clearObserved();
-}
 
 // From round select, round 1 is tapped: the fade into the round begins.
 void tapRoundOne(harness::Harness& h) {
@@ -37,7 +28,7 @@ void tapRoundOne(harness::Harness& h) {
 // Taps and keys during the fade reach neither the old screen nor the new one.
 TEST(InputDuringFade, IsDroppedOnBothSides) {
     harness::Harness h;
-    openTitle(h);
+    ASSERT_TRUE(h.openTitle());
     const eng::Vec2 start = harness::screenCentre(nodeWithImage(h.screen(), "title_btn_start.png"));
     const eng::Vec2 help = harness::screenCentre(nodeWithImage(h.screen(), "title_btn_help.png"));
     h.tap(start.x, start.y);

@@ -24,15 +24,6 @@ using harness::screenCentre;
 
 constexpr float kFadeSeconds = 0.5f;
 
-// Launch 2 opens the title screen; launch 1 is the how-to-play screen.
-void openTitle(harness::Harness& h) {
-    ASSERT_TRUE(h.launch());
-    ASSERT_TRUE(h.relaunch());
-    h.frames(1);
-    ASSERT_NE(h.screenAs<TitleLayer>(), nullptr);
-    h.clearObserved();
-}
-
 void setStoredVisits(int visits) {
     UserTable* record = UserTable::create();
     record->setVisitCnt(visits);
@@ -41,7 +32,7 @@ void setStoredVisits(int visits) {
 
 TEST(TitleScreen, Layout) {
     harness::Harness h;
-    openTitle(h);
+    ASSERT_TRUE(h.openTitle());
     TitleLayer* title = h.screenAs<TitleLayer>();
     EXPECT_EQ(TitleLayer::getInstance(), title);
 
@@ -93,7 +84,7 @@ class TitleButtons : public ::testing::TestWithParam<ButtonCase> {};
 TEST_P(TitleButtons, ClickOnceThenAct) {
     const ButtonCase& c = GetParam();
     harness::Harness h;
-    openTitle(h);
+    ASSERT_TRUE(h.openTitle());
     eng::Node* button = nodeWithImage(h.screen(), c.image);
     ASSERT_NE(button, nullptr);
 
@@ -147,7 +138,7 @@ TEST(TitleScreen, PostTextIsTitleLineHomePageAndHashTag) {
 
 TEST(TitleScreen, UnusedCodeOnlyClicks) {
     harness::Harness h;
-    openTitle(h);
+    ASSERT_TRUE(h.openTitle());
     TitleLayer::getInstance()->touchBtn(2);
     h.frames(2);
     EXPECT_EQ(h.soundFiles(), std::vector<std::string>{kSoundClick});
@@ -157,7 +148,7 @@ TEST(TitleScreen, UnusedCodeOnlyClicks) {
 
 TEST(TitleScreen, BackKeyEndsTheAppSilently) {
     harness::Harness h;
-    openTitle(h);
+    ASSERT_TRUE(h.openTitle());
     h.key(eng::KeyCode::Other);
     EXPECT_FALSE(h.ended());
     h.key(eng::KeyCode::Back);

@@ -4,36 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "GameLayer.h"
 #include "Harness.h"
+#include "RunQuib.h"
 #include "SoundSwitch.h"
-#include "TitleLayer.h"
 #include "engine/Host.h"
 #include "engine/SceneManager.h"
 
 namespace {
 
 using harness::nodeWithImage;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using harness::readFile;
 
 class SoundSwitchTest : public ::testing::Test {
   protected:
-    // Launch 2 opens the title screen; launch 1 is the how-to-play screen.
-    void openTitle() {
-        ASSERT_TRUE(app.launch());
-        ASSERT_TRUE(app.relaunch());
-        app.frames(1);
-        ASSERT_NE(app.screenAs<TitleLayer>(), nullptr);
-        app.clearObserved();
-    }
     // The picture the switch shows on `screen`, "" when it shows none or both.
     std::string shown(eng::Node* root) {
         eng::Node* on = nodeWithImage(root, SoundSwitch::kOnImage);
@@ -56,7 +41,7 @@ class SoundSwitchTest : public ::testing::Test {
 };
 
 TEST_F(SoundSwitchTest, OffIsKeptAcrossARestartAndNothingPlaysThen) {
-    openTitle();
+    ASSERT_TRUE(app.openTitle());
     EXPECT_EQ(shown(app.screen()), SoundSwitch::kOnImage);
     tapSwitch(app.screen());
     EXPECT_EQ(shown(app.screen()), SoundSwitch::kOffImage);
@@ -87,7 +72,7 @@ TEST_F(SoundSwitchTest, OffIsKeptAcrossARestartAndNothingPlaysThen) {
 // The dialog's switch is the same switch: turned on there, the click is
 // heard, the title shows it on, and the kept choice says so.
 TEST_F(SoundSwitchTest, ThePauseDialogsSwitchTurnsTheSoundBackOn) {
-    openTitle();
+    ASSERT_TRUE(app.openTitle());
     tapSwitch(app.screen());
     eng::SceneManager::getInstance().replaceScene(GameLayer::scene(1), 0);
     app.frames(2);

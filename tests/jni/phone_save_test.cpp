@@ -2,13 +2,13 @@
 // per-user data path points at the shared one, and the save is kept there.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../support/TempDir.h"
 #include "DBWrapper.h"
 #include "UserTable.h"
 #include "engine/Files.h"
@@ -34,9 +34,9 @@ int storedVisits(const std::string& path) {
 
 TEST(PhoneSave, AFilesFolderReachedThroughALinkKeepsTheSave) {
     namespace fs = std::filesystem;
-    char pattern[] = "/tmp/quib-phone-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    const test_support::TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string root = temp.path();
     fs::create_directories(root + "/data/data/game/files");
     fs::create_directories(root + "/data/user");
     fs::create_directory_symlink(root + "/data/data", root + "/data/user/0");
@@ -56,7 +56,6 @@ TEST(PhoneSave, AFilesFolderReachedThroughALinkKeepsTheSave) {
     DBWrapper::getInstance()->finishWork();
     eng::FrameReleasePool::getInstance().drain();
     eng::setLogSink(nullptr);
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "NativeBridge.h"
+#include "TestPlatform.h"
+#include "TitleLayer.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -27,12 +29,6 @@ namespace harness {
 
 namespace {
 
-std::string makeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quib-harness-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return "";
-    return pattern;
-}
-
 void collect(eng::Node* node, std::vector<eng::Node*>& out) {
     out.push_back(node);
     for (eng::Node* child : node->getChildren()) collect(child, out);
@@ -43,8 +39,8 @@ void collect(eng::Node* node, std::vector<eng::Node*>& out) {
 Harness::Harness(Options options) : options_(std::move(options)) {
     dataDir_ = options_.dataDir;
     if (dataDir_.empty()) {
-        dataDir_ = makeTempDir();
-        ownsDataDir_ = true;
+        ownDataDir_ = std::make_unique<TempDir>();
+        dataDir_ = ownDataDir_->path();
     }
 }
 
@@ -54,10 +50,7 @@ Harness::~Harness() {
     eng::SceneManager::getInstance().resetForLaunch();
     detachObservers();
     platform_.reset();
-    if (ownsDataDir_ && !dataDir_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir_, ignored);
-    }
+    ownDataDir_.reset();
 }
 
 void Harness::attachObservers() {
@@ -87,13 +80,10 @@ bool Harness::launch() {
     files.setResourceRoots({BuildSettings::resourceRoot()});
     files.setWritablePath(dataDir_);
 
-    eng::PlatformOptions platformOptions;
-    platformOptions.headless = true;
-    platformOptions.widthPixels = options_.widthPixels;
-    platformOptions.heightPixels = options_.heightPixels;
     if (!app_) app_ = std::make_unique<AppDelegate>();
     std::string error;
-    platform_ = eng::Platform::create(platformOptions, *app_, error);
+    platform_ =
+        test_support::makePlatform(*app_, true, options_.widthPixels, options_.heightPixels, error);
     if (!platform_) {
         std::lock_guard<std::mutex> lock(logMutex_);
         log_.push_back("harness: " + error);
@@ -108,6 +98,13 @@ bool Harness::relaunch() {
     if (app_) app_->applicationWillEnd();
     ended_ = false;
     return platform_ && platform_->launch();
+}
+
+bool Harness::openTitle() {
+    if (!launch() || !relaunch()) return false;
+    frames(1);
+    clearObserved();
+    return screenAs<TitleLayer>() != nullptr;
 }
 
 void Harness::frames(int count) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "engine/Events.h"
 #include "engine/SoundEffects.h"
 #include "engine/Types.h"
@@ -26,6 +27,8 @@ class Scene;
 }  // namespace eng
 
 namespace harness {
+
+using test_support::TempDir;
 
 struct Options {
     // The surface in pixels; 640 x 1136 takes the high-resolution art.
@@ -55,6 +58,10 @@ class Harness final {
     // Drops the running screen and runs start-up again on the same data
     // directory, as the next process start would.
     bool relaunch();
+    // The title screen as a player meets it from the second launch on (the
+    // first opens how-to-play): launches twice, runs a frame and forgets what
+    // was observed so far. False when the title is not what shows.
+    bool openTitle();
 
     // Runs frames; each advances exactly 1/60 s. Stops early once the app
     // has asked to end.
@@ -113,7 +120,7 @@ class Harness final {
 
     Options options_;
     std::string dataDir_;
-    bool ownsDataDir_ = false;
+    std::unique_ptr<TempDir> ownDataDir_;  // when the options named no data folder
     std::unique_ptr<eng::Platform> platform_;
     std::unique_ptr<AppDelegate> app_;
     mutable std::mutex logMutex_;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
+
 namespace harness {
 
 struct RunResult {
@@ -18,19 +20,7 @@ RunResult runQuib(const std::vector<std::string>& args, const std::vector<std::s
 // The lines of `text` that start with `prefix`.
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix);
 
-// A fresh temporary directory, removed when the object goes.
-class TempDir final {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using test_support::TempDir;
 
 std::string readFile(const std::string& path);
 

@@ -165,10 +165,11 @@ export async function installed(page) {
 // The stored save file's row, read by SQLite itself from the bytes in IndexedDB.
 export async function storedRow(page) {
   const bytes = await page.evaluate(() => new Promise((resolve, reject) => {
-    const opening = indexedDB.open('/data');
+    const directory = Module.quibSaveDirectory;
+    const opening = indexedDB.open(directory);
     opening.onerror = () => reject(opening.error);
     opening.onsuccess = () => {
-      const get = opening.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/data/brimola.db');
+      const get = opening.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get(directory + '/brimola.db');
       get.onsuccess = () => { resolve(Array.from(get.result.contents)); opening.result.close(); };
       get.onerror = () => reject(get.error);
     };

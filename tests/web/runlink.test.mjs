@@ -171,7 +171,7 @@ test('a round cleared by touch is shared as a link that plays the same run on an
     // progress and kept runs as a fresh install has them.
     await waitUntil(viewer.page, 'the how-to-play screen',
       async () => (await sceneJson(viewer.page)).includes('"HelpLayer"'), 600);
-    assert.equal(await viewer.page.evaluate(() => FS.analyzePath('/data/runs.txt').exists), false,
+    assert.equal(await viewer.page.evaluate(() => FS.analyzePath(Module.quibSaveDirectory + '/runs.txt').exists), false,
       'no run kept on the friend\'s phone');
     await viewer.page.evaluate(countTouchEvents);
     const friend = new TouchScreen(viewer.page);

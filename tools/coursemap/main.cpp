@@ -18,6 +18,7 @@
 
 #include "AppDelegate.h"
 #include "BuildSettings.h"
+#include "Constants.h"
 #include "CourseRecord.h"
 #include "MapPainter.h"
 #include "engine/SceneManager.h"
@@ -30,7 +31,7 @@ constexpr int kMaxFrames = 6000;
 struct Settings {
     std::string outDir;
     std::string replayDir;
-    int first = 1, last = 20;
+    int first = kFirstRound, last = kLastRound;
     double scale = 0.25;
 };
 
@@ -105,8 +106,8 @@ bool parseArguments(int argc, char** argv, Settings& settings) {
             return false;
         }
     }
-    return argc % 2 == 1 && !settings.outDir.empty() && settings.first >= 1 &&
-           settings.last <= 20 && settings.first <= settings.last && settings.scale > 0;
+    return argc % 2 == 1 && !settings.outDir.empty() && settings.first >= kFirstRound &&
+           settings.last <= kLastRound && settings.first <= settings.last && settings.scale > 0;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "Constants.h"
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "engine/FixedStep.h"
@@ -386,7 +387,8 @@ bool parseArguments(int argc, char** argv) {
             return false;
         }
     }
-    return (argc % 2) == 1 && settings.round >= 1 && settings.round <= 20 && settings.segment >= 1;
+    return (argc % 2) == 1 && settings.round >= kFirstRound && settings.round <= kLastRound &&
+           settings.segment >= 1;
 }
 
 void startRound() {

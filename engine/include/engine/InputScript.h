@@ -1,6 +1,7 @@
 // Input scripts: one event per line, '#' starts a comment.
-//   FRAME down ID X Y | FRAME move ID X Y | FRAME up ID X Y | FRAME key back
-//   FRAME key other (any key but back)
+//   FRAME down ID X Y | FRAME move ID X Y | FRAME up ID X Y
+//   FRAME key back | enter (Enter or Space) | next | previous (the focus
+//   keys) | other (any other key)
 // X and Y are design points, origin bottom-left. Events of frame N are
 // queued before frame N runs; frame 1 is the first frame after the first
 // scene starts running.

@@ -1,9 +1,10 @@
 // The scene manager and the view. One step runs, in this fixed order: a
-// pending scene change, completed HTTP requests and queued input events,
-// then scheduled updates and callbacks, then actions, then the frame release
-// pool. Replays depend on this order. A display frame runs the steps its
-// clock calls for (step) and then draws once (drawFrame), on every platform
-// (engine/Platform.h).
+// pending scene change, the tasks repeated at each step
+// (repeatEachStepUntilDone), completed HTTP requests and queued input
+// events, then scheduled updates and callbacks, then actions (these two
+// skipped while paused), then the frame release pool. Replays depend on this
+// order. A display frame runs the steps its clock calls for (step) and then
+// draws once (drawFrame), on every platform (engine/Platform.h).
 #pragma once
 
 #include <functional>
@@ -126,7 +127,7 @@ class SceneManager final {
 
     // Ends the running scene, frees everything the scene manager holds and puts
     // it back as a new process has it: running, not paused, no end asked
-    // for, content scale 1.
+    // for, content scale 1, no view.
     void resetForLaunch();
 
   private:

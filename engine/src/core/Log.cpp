@@ -1,5 +1,5 @@
-// The log: one line to the platform's log (logcat on the phone, stderr
-// elsewhere), then to an optional sink for tests. Lines may come from the
+// The log: one line to the platform's log (logcat on the phone, the console
+// in a browser, stderr on the desktop), then to an optional sink for tests. Lines may come from the
 // host's file thread too: one line at a time reaches the log and the sink.
 #include "engine/Log.h"
 

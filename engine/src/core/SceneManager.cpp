@@ -302,6 +302,8 @@ void SceneManager::resetForLaunch() {
     endRequested_ = false;
     mainLoopRunning_ = true;
     contentScaleFactor_ = 1;
+    // The frame it was made for went with the last platform; launch makes a new one.
+    view_.reset();
 }
 
 }  // namespace eng

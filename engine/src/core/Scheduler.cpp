@@ -1,4 +1,4 @@
-// Per-frame updates and one-shot callbacks. Entries removed while the
+// Per-step updates and one-shot callbacks. Entries removed while the
 // scheduler is ticking are only marked, and swept once the tick is over, so
 // game code may schedule and unschedule freely from inside its callbacks.
 #include "engine/Scheduler.h"
