@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before } from 'node:test';
 import { execFileSync, spawn } from 'node:child_process';
 import http from 'node:http';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -162,10 +162,16 @@ export async function installed(page) {
   await waitForScene(page);
 }
 
-// The stored save file's row, read by SQLite itself from the bytes in IndexedDB.
+// The browser save's folder, as the page names it (Module.quibSaveDirectory,
+// set by storage-access.js): read off that one statement, so that pages of
+// the site that are not the game can look into the storage too.
+export const saveDirectory = readFileSync(path.join(root, 'programs/web/storage-access.js'), 'utf8')
+  .match(/Module\['quibSaveDirectory'\] = '([^']+)'/)[1];
+
+// The stored save file's row, read by SQLite itself from the bytes in
+// IndexedDB, on any page of the site.
 export async function storedRow(page) {
-  const bytes = await page.evaluate(() => new Promise((resolve, reject) => {
-    const directory = Module.quibSaveDirectory;
+  const bytes = await page.evaluate((directory) => new Promise((resolve, reject) => {
     const opening = indexedDB.open(directory);
     opening.onerror = () => reject(opening.error);
     opening.onsuccess = () => {
@@ -173,7 +179,7 @@ export async function storedRow(page) {
       get.onsuccess = () => { resolve(Array.from(get.result.contents)); opening.result.close(); };
       get.onerror = () => reject(get.error);
     };
-  }));
+  }), saveDirectory);
   const file = path.join(mkdtempSync(path.join(tmpdir(), 'quib-web-save-')), 'brimola.db');
   writeFileSync(file, Buffer.from(bytes));
   const row = execFileSync('python3', ['-c',

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { kHungMs, phone, root, siteAndBrowser, storedRow, waitForScene, waitUntil } from './harness.mjs';
+import { kHungMs, phone, root, saveDirectory, siteAndBrowser, storedRow, waitForScene, waitUntil } from './harness.mjs';
 import { waitForLayer } from './screen.mjs';
 
 const opened = siteAndBrowser();
@@ -17,8 +17,8 @@ const roundOne = () => `${opened.base}/index.html?round=1&input=replays/round_01
 // The paths the page's storage holds, read on a page of the site that is not the game.
 async function storedPaths(page) {
   await page.goto(`${opened.base}/version.json`);
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const opening = indexedDB.open('/data');
+  return page.evaluate((directory) => new Promise((resolve, reject) => {
+    const opening = indexedDB.open(directory);
     opening.onerror = () => reject(opening.error);
     opening.onsuccess = () => {
       const db = opening.result;
@@ -27,7 +27,7 @@ async function storedPaths(page) {
       keys.onsuccess = () => { db.close(); resolve(keys.result); };
       keys.onerror = () => reject(keys.error);
     };
-  }));
+  }), saveDirectory);
 }
 
 // As on the desktop, the goal's result is told once the clear is saved: a
@@ -55,7 +55,7 @@ test('a renderer crash right after the goal keeps the clear', async () => {
     await Promise.race([gone, hung]);
 
     const after = await context.newPage();
-    assert.ok((await storedPaths(after)).includes('/data/runs.txt'));
+    assert.ok((await storedPaths(after)).includes(`${saveDirectory}/runs.txt`));
     assert.equal((await storedRow(after)).no, 2);
   } finally {
     await context.close();
@@ -86,7 +86,7 @@ test('a write the quota refuses waits, is said on the page, and lands once there
     assert.equal(messages.filter((m) => m.text.startsWith('result:')).length, 0);
     assert.ok(await bar());
     const elsewhere = await context.newPage();
-    assert.ok(!(await storedPaths(elsewhere)).includes('/data/brimola.db'));
+    assert.ok(!(await storedPaths(elsewhere)).includes(`${saveDirectory}/brimola.db`));
 
     await cdp.send('Storage.overrideQuotaForOrigin', { origin });
     const told = await waitUntil(page, 'the result told once stored',
