@@ -8,10 +8,8 @@
 // over entries a page made without one. Two of them stand in front of the
 // game, so that two backs at once (a second traversal already on its way
 // before the page has put the first entry back) still land on the page's own.
-(function () {
-  const installed = ['standalone', 'fullscreen'].some(function (mode) {
-    return matchMedia('(display-mode: ' + mode + ')').matches;
-  });
+(() => {
+  const installed = ['standalone', 'fullscreen'].some((mode) => matchMedia('(display-mode: ' + mode + ')').matches);
   const ownsHistory = window.top === window || installed;
   let armed = false, ended = false;
   const kEntries = 2;
@@ -32,22 +30,22 @@
   // and the browser's next back is its own.
   function leavePage() {
     let left = false;
-    window.addEventListener('pagehide', function () { left = true; }, { once: true });
+    window.addEventListener('pagehide', () => { left = true; }, { once: true });
     history.back();
-    setTimeout(function () { if (!left) location.reload(); }, 1000);
+    setTimeout(() => { if (!left) location.reload(); }, 1000);
   }
 
   if (ownsHistory) {
     const events = ['pointerup', 'keydown'];
-    const arm = function () {
-      events.forEach(function (name) { window.removeEventListener(name, arm, true); });
+    const arm = () => {
+      events.forEach((name) => { window.removeEventListener(name, arm, true); });
       refill();
       armed = true;
     };
-    events.forEach(function (name) { window.addEventListener(name, arm, true); });
+    events.forEach((name) => { window.addEventListener(name, arm, true); });
     // Read from where the history is now, not from the event: backs that
     // came at once may all have been taken before the first event's turn.
-    window.addEventListener('popstate', function () {
+    window.addEventListener('popstate', () => {
       if (!armed) return;
       if (ended) {
         if (depth() === 0) leavePage();
@@ -60,17 +58,17 @@
       refill();
     });
     // An ended game kept by the browser for its back and forward buttons starts again.
-    window.addEventListener('pageshow', function (event) {
+    window.addEventListener('pageshow', (event) => {
       if (event.persisted && ended) location.reload();
     });
   }
 
   Module['quibBack'] = {
     // Whether the game may end itself: the page can leave through its history.
-    mayLeave: function () { return armed; },
+    mayLeave() { return armed; },
     // The game ended itself: the page goes back to its first entry, and
     // from there to the page before.
-    leave: function () {
+    leave() {
       ended = true;
       if (depth() === 0) leavePage();
       else history.go(-depth());

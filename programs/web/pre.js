@@ -3,12 +3,12 @@
 // and an input script named there go into the file system, and the writable
 // directory is loaded from the storage storage-access.js chose
 // (save-store.js). Module.quibHost is what the game asks of the page.
-(function () {
+(() => {
   Module['quibScriptLoaded']();
   // Only the page's own window posts to it (the loop's unpaced steps come
   // as its own messages): a message from another frame or an opener reaches
   // no handler of the page.
-  window.addEventListener('message', function (event) {
+  window.addEventListener('message', (event) => {
     if (event.source !== window) event.stopImmediatePropagation();
   }, true);
 
@@ -24,7 +24,7 @@
   function value(name) { return query.get(name).replace(/\0/g, '\uFFFD'); }
   const args = [];
   if (!testing) {
-    const ignored = testOnly.filter(function (name) { return query.has(name); });
+    const ignored = testOnly.filter((name) => query.has(name));
     if (ignored.length) console.log('quib: options for tests only, not taken here: ' + ignored.join(', '));
     args.push('--open-rounds-only');
   }
@@ -44,17 +44,17 @@
   Module['arguments'] = args;
 
   Module['preRun'] = Module['preRun'] || [];
-  Module['preRun'].push(function () {
+  Module['preRun'].push(() => {
     addRunDependency('quib-packs');
-    Module['quibPacks'].then(function (packs) {
+    Module['quibPacks'].then((packs) => {
       packs.forEach(writePack);
       removeRunDependency('quib-packs');
-    }, function () { /* the splash says so; the game cannot start */ });
+    }, () => { /* the splash says so; the game cannot start */ });
     // The rest of the pictures comes while the first screens show; a page
     // that opens on a round (its own, or a shared run's) waits for them.
-    const later = Module['quibLaterPictures'].then(writePack, function (error) {
+    const later = Module['quibLaterPictures'].then(writePack, (error) => {
       console.error('quib: cannot fetch the rest of the pictures: ' + error);
-    }).then(function () {
+    }).then(() => {
       // Pictures the game asked for meanwhile wait for these (or, if they
       // never came, give up waiting).
       Module['quibLaterPicturesIn'] = true;
@@ -62,26 +62,26 @@
     });
     if (query.has('round') || args.includes('--watch')) {
       addRunDependency('quib-later-pictures');
-      later.then(function () { removeRunDependency('quib-later-pictures'); });
+      later.then(() => { removeRunDependency('quib-later-pictures'); });
     }
     addRunDependency('quib-save');
-    Module['quibStorage'].ready.then(function (chosen) {
+    Module['quibStorage'].ready.then((chosen) => {
       if (!chosen) return FS.mkdir(Module['quibSaveDirectory']);
       keepIn(chosen);
       return quibSaveStore.load();
-    }).catch(function (error) {
+    }).catch((error) => {
       console.error('quib: cannot load the save directory: ' + error);
-    }).finally(function () { removeRunDependency('quib-save'); });
+    }).finally(() => { removeRunDependency('quib-save'); });
     if (testing && query.has('input')) {
       addRunDependency('quib-input');
       fetch(new URL(query.get('input'), location.href))
-        .then(function (response) {
+        .then((response) => {
           if (!response.ok) throw new Error('HTTP ' + response.status);
           return response.text();
         })
-        .then(function (text) { FS.writeFile('/input.txt', text); })
-        .catch(function (error) { console.error('quib: cannot fetch the input script: ' + error); })
-        .finally(function () { removeRunDependency('quib-input'); });
+        .then((text) => { FS.writeFile('/input.txt', text); })
+        .catch((error) => { console.error('quib: cannot fetch the input script: ' + error); })
+        .finally(() => { removeRunDependency('quib-input'); });
     }
   });
 
@@ -109,7 +109,7 @@
     line.textContent = text;
     line.hidden = false;
     clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(function () { line.hidden = true; }, 4000);
+    noticeTimer = setTimeout(() => { line.hidden = true; }, 4000);
   }
 
   // A run's address as the game makes it names the site it was built for;
@@ -128,8 +128,8 @@
   let storage = null;
   function keepIn(chosen) {
     storage = chosen;
-    Module['quibIndexedDB'] = function () { return chosen.indexedDB; };
-    Module['quibLocks'] = function () { return chosen.locks; };
+    Module['quibIndexedDB'] = () => chosen.indexedDB;
+    Module['quibLocks'] = () => chosen.locks;
   }
   // Storage given later, from a tap: an empty one takes the visit's
   // progress; a save already there is loaded as the game starts, so the page
@@ -137,10 +137,10 @@
   // keeps the visit apart rather than overwrite that save).
   const restartedForSave = window.name === 'quib-restarted-for-save';
   if (restartedForSave) window.name = '';
-  Module['quibStorage'].onGranted = function (granted) {
+  Module['quibStorage'].onGranted = (granted) => {
     if (!granted.saved) {
       keepIn(granted);
-      quibSaveStore.change(function () {});
+      quibSaveStore.change(() => {});
     } else if (!restartedForSave) {
       window.name = 'quib-restarted-for-save';
       location.reload();
@@ -151,59 +151,57 @@
 
   Module['quibHost'] = {
     // The class name of the screen the game shows now ("SelectLayer").
-    screenShown: function (name) { Module['quibScreen'] = name; },
-    changeFiles: function () {
-      const run = function () { Module['_eng_host_run_file_changes'](); };
+    screenShown(name) { Module['quibScreen'] = name; },
+    changeFiles() {
+      const run = () => { Module['_eng_host_run_file_changes'](); };
       if (storage) quibSaveStore.change(run);
       else run();
     },
     keepFiles: quibSaveStore.keep,
     // The visit's own files, kept nowhere, are as kept as they will be.
-    whenFilesKept: function () {
+    whenFilesKept() {
       if (storage) quibSaveStore.whenKept();
       else Module['_eng_host_run_when_files_kept']();
     },
     notice: notice,
     // A start that cannot go on (a bad query value), where the splash says
     // what the page is doing.
-    showProblem: function (text) {
+    showProblem(text) {
       const line = document.querySelector('#splash p');
       if (line) line.textContent = text;
     },
-    openInNewTab: function (url) { window.open(url, '_blank', 'noopener'); },
-    share: function (text, picturePath, runUrl) {
+    openInNewTab(url) { window.open(url, '_blank', 'noopener'); },
+    share(text, picturePath, runUrl) {
       const url = runUrl ? onThisPage(runUrl) : '';
-      const copy = function () {
+      const copy = () => {
         if (!navigator.clipboard) return;
-        navigator.clipboard.writeText(url ? text + '\n' + url : text).then(function () {
+        navigator.clipboard.writeText(url ? text + '\n' + url : text).then(() => {
           notice(url ? 'リプレイのリンクをコピーしました' : '投稿をコピーしました');
-        }, function () {});
+        }, () => {});
       };
       if (!navigator.share) { copy(); return; }
       // A post's picture is fetched when it is shared; the pack holds an
       // empty file in its place.
       const later = quibFiles.onDemand[picturePath];
       const picture = later
-        ? fetch(later).then(function (response) {
+        ? fetch(later).then((response) => {
           if (!response.ok) throw new Error('HTTP ' + response.status);
           return response.arrayBuffer();
-        }).then(function (buffer) { return new Uint8Array(buffer); })
-        : Promise.resolve().then(function () { return FS.readFile(picturePath); });
-      picture.then(function (bytes) {
-        return [new File([bytes], picturePath.split('/').pop(), { type: 'image/png' })];
-      }, function () { return []; /* no picture: the text alone */ }).then(function (files) {
+        }).then((buffer) => new Uint8Array(buffer))
+        : Promise.resolve().then(() => FS.readFile(picturePath));
+      picture.then((bytes) => [new File([bytes], picturePath.split('/').pop(), { type: 'image/png' })], () => [] /* no picture: the text alone */).then((files) => {
         const data = { text: text };
         if (url) data.url = url;
         if (navigator.canShare && navigator.canShare(Object.assign({ files: files }, data))) data.files = files;
         // A player who cancels the sheet has said no: the clipboard stays theirs.
-        navigator.share(data).catch(function (error) {
+        navigator.share(data).catch((error) => {
           if (!error || error.name !== 'AbortError') copy();
         });
       });
     },
     mayQuit: Module['quibBack'].mayLeave,
     ended: Module['quibBack'].leave,
-    showViews: function () { document.getElementById('host-views').hidden = false; },
-    hideViews: function () { document.getElementById('host-views').hidden = true; },
+    showViews() { document.getElementById('host-views').hidden = false; },
+    hideViews() { document.getElementById('host-views').hidden = true; },
   };
 })();

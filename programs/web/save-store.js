@@ -12,24 +12,24 @@
 // place that chooses the browser storage (by default the page's own); it is
 // asked at every read and write. Module.quibLocks gives the Web Locks that
 // go with it (a frame's storage access hands both).
-var quibSaveStore = (function () {
+const quibSaveStore = (() => {
   const directory = Module['quibSaveDirectory'];
   const storeName = 'FILE_DATA';
   const lockName = 'quib-save';
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('quib-save') : null;
 
-  if (!Module['quibIndexedDB']) Module['quibIndexedDB'] = function () { return indexedDB; };
+  if (!Module['quibIndexedDB']) Module['quibIndexedDB'] = () => indexedDB;
 
   function request(idbRequest) {
-    return new Promise(function (resolve, reject) {
-      idbRequest.onsuccess = function () { resolve(idbRequest.result); };
-      idbRequest.onerror = function () { reject(idbRequest.error); };
+    return new Promise((resolve, reject) => {
+      idbRequest.onsuccess = () => { resolve(idbRequest.result); };
+      idbRequest.onerror = () => { reject(idbRequest.error); };
     });
   }
 
   function open() {
     const opening = Module['quibIndexedDB']().open(directory, 21);
-    opening.onupgradeneeded = function () {
+    opening.onupgradeneeded = () => {
       const files = opening.result.objectStoreNames.contains(storeName)
         ? opening.transaction.objectStore(storeName) : opening.result.createObjectStore(storeName);
       if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', { unique: false });
@@ -38,9 +38,9 @@ var quibSaveStore = (function () {
   }
 
   function done(transaction) {
-    return new Promise(function (resolve, reject) {
-      transaction.oncomplete = function () { resolve(); };
-      transaction.onerror = transaction.onabort = function () { reject(transaction.error); };
+    return new Promise((resolve, reject) => {
+      transaction.oncomplete = () => { resolve(); };
+      transaction.onerror = transaction.onabort = () => { reject(transaction.error); };
     });
   }
 
@@ -61,7 +61,7 @@ var quibSaveStore = (function () {
     try {
       const files = db.transaction([storeName], 'readonly').objectStore(storeName);
       const [paths, entries] = await Promise.all([request(files.getAllKeys()), request(files.getAll())]);
-      paths.forEach(function (path, i) {
+      paths.forEach((path, i) => {
         const entry = entries[i];
         if (!isStored(path) || !FS.isFile(entry.mode)) return;
         FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
@@ -92,7 +92,7 @@ var quibSaveStore = (function () {
       const transaction = db.transaction([storeName], 'readwrite');
       const files = transaction.objectStore(storeName);
       const local = localFiles(directory, []);
-      const kept = new Set(local.map(function (file) { return file.path; }));
+      const kept = new Set(local.map((file) => file.path));
       for (const path of await request(files.getAllKeys())) {
         if (isStored(path) && !kept.has(path)) files.delete(path);
       }
@@ -115,14 +115,14 @@ var quibSaveStore = (function () {
   function refused(error) {
     if (!unstored) {
       console.error('quib: cannot save to the browser storage: ' + error + '; the change waits and is tried again');
-      if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+      if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
       if (Module['quibStorage'] && Module['quibStorage'].showBar) {
         Module['quibStorage'].showBar('save-notice', '記録を保存できませんでした。空き容量を確かめてください。保存を続けて試みています');
       }
     }
     unstored = true;
     clearTimeout(retryTimer);
-    retryTimer = setTimeout(function () { change(lastApply); }, retryMs);
+    retryTimer = setTimeout(() => { change(lastApply); }, retryMs);
     retryMs = Math.min(retryMs * 2, lastRetryMs);
   }
   function stored() {
@@ -146,7 +146,7 @@ var quibSaveStore = (function () {
     try {
       do {
         again = false;
-        await locked('exclusive', async function () {
+        await locked('exclusive', async () => {
           if (!unstored) await read();
           apply();
           await write();
@@ -175,9 +175,9 @@ var quibSaveStore = (function () {
   }
 
   if (channel) {
-    channel.onmessage = function (event) {
+    channel.onmessage = (event) => {
       if (event.data !== 'changed' || unstored) return;
-      locked('shared', read).catch(function (error) {
+      locked('shared', read).catch((error) => {
         console.error('quib: cannot read the save from the browser storage: ' + error);
       });
     };
@@ -221,12 +221,12 @@ var quibSaveStore = (function () {
     // earlier visit left waiting; from then on what is still waiting when
     // the page goes is kept for the next start, and forgotten again when
     // the page comes back from the browser's cache and goes on itself.
-    load: async function () {
+    async load() {
       FS.mkdir(directory);
       await locked('shared', read);
       restoreUnwritten();
       window.addEventListener('pagehide', keepUnwritten);
-      window.addEventListener('pageshow', function (event) {
+      window.addEventListener('pageshow', (event) => {
         if (!event.persisted) return;
         try {
           localStorage.removeItem(unwrittenKey);
@@ -240,13 +240,13 @@ var quibSaveStore = (function () {
     whenKept: whenKept,
     // Once the save holds progress: ask the browser not to clear it when
     // space runs short.
-    keep: function () {
+    keep() {
       if (keepAsked || !navigator.storage || !navigator.storage.persist) return;
       keepAsked = true;
-      navigator.storage.persist().catch(function () {});
+      navigator.storage.persist().catch(() => {});
     },
     // Resolves once every change asked for so far is stored.
-    settled: async function () {
+    async settled() {
       while (changing) await changing;
     },
   };

@@ -8,7 +8,7 @@
 // (the factory and Web Locks to keep the save with, and whether a save is
 // already there) or null: the visit only. Module.quibStorage.onGranted, when
 // set, is called with the same once access comes later from a tap.
-(function () {
+(() => {
   const inFrame = window.top !== window;
   // The game's writable directory, named here for the page, the save store
   // and the program alike. Its files are kept in the IndexedDB database of
@@ -21,13 +21,13 @@
   // Opens the save's database through `factory`: resolves with whether it
   // holds a save, or rejects with why the browser refused it.
   function open(factory) {
-    return new Promise(function (resolve, reject) {
+    return new Promise((resolve, reject) => {
       const request = factory.open(database);
-      request.onerror = function (event) {
+      request.onerror = (event) => {
         event.preventDefault();  // refused: said once by the caller, not as an error
         reject(request.error);
       };
-      request.onsuccess = function () {
+      request.onsuccess = () => {
         const db = request.result;
         if (!db.objectStoreNames.contains(store)) {
           db.close();
@@ -35,8 +35,8 @@
           return;
         }
         const count = db.transaction(store, 'readonly').objectStore(store).count();
-        count.onsuccess = function () { db.close(); resolve(count.result > 0); };
-        count.onerror = function () { db.close(); reject(count.error); };
+        count.onsuccess = () => { db.close(); resolve(count.result > 0); };
+        count.onerror = () => { db.close(); reject(count.error); };
       };
     });
   }
@@ -45,10 +45,14 @@
   // where the browser refuses it), with whether it holds a save.
   function usable(access) {
     let chosen;
-    return Promise.resolve().then(function () {
+    return Promise.resolve().then(() => {
       chosen = access();
       return open(chosen.indexedDB);
-    }).then(function (saved) { return { indexedDB: chosen.indexedDB, locks: chosen.locks, saved: saved }; });
+    }).then((saved) => ({
+      indexedDB: chosen.indexedDB,
+      locks: chosen.locks,
+      saved: saved
+    }));
   }
 
   // The page's own storage: partitioned to the portal, in a frame of a browser that does so.
@@ -59,10 +63,11 @@
   // a browser without the handle form ignores the options and grants access
   // to the page's own indexedDB.
   function requestAccess() {
-    return document.requestStorageAccess({ indexedDB: true, locks: true }).then(function (handle) {
-      return usable(handle ? function () { return { indexedDB: handle.indexedDB, locks: handle.locks }; }
-        : pageStorage);
-    });
+    return document.requestStorageAccess({ indexedDB: true, locks: true }).then((handle) => usable(handle ? () => ({
+      indexedDB: handle.indexedDB,
+      locks: handle.locks
+    })
+      : pageStorage));
   }
 
   // Whether the player let this game keep its storage here on an earlier
@@ -70,7 +75,7 @@
   function grantedBefore() {
     if (!inFrame || !document.requestStorageAccess || !navigator.permissions) return Promise.resolve(false);
     return navigator.permissions.query({ name: 'storage-access' })
-      .then(function (status) { return status.state === 'granted'; }, function () { return false; });
+      .then((status) => status.state === 'granted', () => false);
   }
 
   // A small bar at the top of the page, outside the game's own buttons:
@@ -92,7 +97,7 @@
     close.setAttribute('aria-label', '閉じる');
     close.textContent = '×';
     close.style.cssText = 'border:0;background:none;font:bold 18px/1 sans-serif;color:#2b2340;padding:0 4px';
-    close.addEventListener('click', function () { bar.remove(); });
+    close.addEventListener('click', () => { bar.remove(); });
     bar.append(span, close);
     document.body.appendChild(bar);
     return bar;
@@ -114,29 +119,29 @@
   function askOnFirstTap(notice) {
     const events = ['pointerup', 'keydown'];
     function ask() {
-      events.forEach(function (name) { window.removeEventListener(name, ask, true); });
-      requestAccess().then(function (granted) {
+      events.forEach((name) => { window.removeEventListener(name, ask, true); });
+      requestAccess().then((granted) => {
         note(grantedNote);
         notice.remove();
         if (storage.onGranted) storage.onGranted(granted);
-      }, function (error) {
+      }, (error) => {
         note('access refused (' + error + '); progress is kept for this visit only');
       });
     }
-    events.forEach(function (name) { window.addEventListener(name, ask, true); });
+    events.forEach((name) => { window.addEventListener(name, ask, true); });
   }
 
   storage.ready = grantedBefore()
-    .then(function (granted) { return granted ? requestAccess().catch(function () { return null; }) : null; })
-    .then(function (access) {
+    .then((granted) => granted ? requestAccess().catch(() => null) : null)
+    .then((access) => {
       if (access) {
         note(grantedNote);
         return access;
       }
-      return usable(pageStorage).then(function (own) {
+      return usable(pageStorage).then((own) => {
         if (inFrame) note('the save is kept in this frame\'s IndexedDB');
         return own;
-      }, function (error) {
+      }, (error) => {
         note((inFrame ? 'this frame\'s' : 'this page\'s') + ' IndexedDB refused (' + error
           + '); progress is kept for this visit only');
         if (inFrame) {
