@@ -14,9 +14,10 @@
 // go with it (a frame's storage access hands both).
 const quibSaveStore = (() => {
   const directory = Module['quibSaveDirectory'];
-  const storeName = 'FILE_DATA';
+  const storeName = Module['quibSaveStoreName'];
+  // The lock all the game's tabs honour, and their channel, by one name.
   const lockName = 'quib-save';
-  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('quib-save') : null;
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(lockName) : null;
 
   if (!Module['quibIndexedDB']) Module['quibIndexedDB'] = () => indexedDB;
 

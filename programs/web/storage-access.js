@@ -13,7 +13,7 @@
   // The game's writable directory, named here for the page, the save store
   // and the program alike. Its files are kept in the IndexedDB database of
   // the same name, one entry per file in the store FILE_DATA (save-store.js).
-  const database = Module['quibSaveDirectory'] = '/data', store = 'FILE_DATA';
+  const database = Module['quibSaveDirectory'] = '/data', store = Module['quibSaveStoreName'] = 'FILE_DATA';
 
   function note(text) { console.log('quib: storage: ' + text); }
   const grantedNote = 'access granted: the save is kept in this site\'s IndexedDB';

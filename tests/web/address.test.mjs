@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchChromium } from './browser.mjs';
-import { phone, root, saveDirectory, siteAndBrowser, startFramingSite, steps, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
+import { phone, root, saveDirectory, saveStoreName, siteAndBrowser, startFramingSite, steps, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
 import { hasLayer, scene } from './screen.mjs';
 
 const opened = siteAndBrowser();
@@ -44,20 +44,20 @@ async function storeSave(page, no) {
     'db.execute("insert into user_table values (1, ?, 3)", (int(sys.argv[3]),))\n' +
     'db.commit()', file, path.join(root, 'Resources/res/createTable.sql'), String(no)]);
   const bytes = Array.from(readFileSync(file));
-  await page.evaluate(([bytes, directory]) => new Promise((resolve, reject) => {
+  await page.evaluate(([bytes, directory, store]) => new Promise((resolve, reject) => {
     const opening = indexedDB.open(directory, 21);
     opening.onupgradeneeded = () => {
-      opening.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+      opening.result.createObjectStore(store).createIndex('timestamp', 'timestamp', { unique: false });
     };
     opening.onerror = () => reject(opening.error);
     opening.onsuccess = () => {
-      const transaction = opening.result.transaction(['FILE_DATA'], 'readwrite');
-      transaction.objectStore('FILE_DATA').put(
+      const transaction = opening.result.transaction([store], 'readwrite');
+      transaction.objectStore(store).put(
         { timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(bytes) }, directory + '/brimola.db');
       transaction.oncomplete = () => { opening.result.close(); resolve(); };
       transaction.onerror = () => reject(transaction.error);
     };
-  }), [bytes, saveDirectory]);
+  }), [bytes, saveDirectory, saveStoreName]);
 }
 
 describe('on the site players open', () => {

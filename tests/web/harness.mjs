@@ -165,21 +165,23 @@ export async function installed(page) {
 // The browser save's folder, as the page names it (Module.quibSaveDirectory,
 // set by storage-access.js): read off that one statement, so that pages of
 // the site that are not the game can look into the storage too.
-export const saveDirectory = readFileSync(path.join(root, 'programs/web/storage-access.js'), 'utf8')
-  .match(/Module\['quibSaveDirectory'\] = '([^']+)'/)[1];
+const storageAccess = readFileSync(path.join(root, 'programs/web/storage-access.js'), 'utf8');
+export const saveDirectory = storageAccess.match(/Module\['quibSaveDirectory'\] = '([^']+)'/)[1];
+// The IndexedDB store of the save's files (Module.quibSaveStoreName), read the same way.
+export const saveStoreName = storageAccess.match(/Module\['quibSaveStoreName'\] = '([^']+)'/)[1];
 
 // The stored save file's row, read by SQLite itself from the bytes in
 // IndexedDB, on any page of the site.
 export async function storedRow(page) {
-  const bytes = await page.evaluate((directory) => new Promise((resolve, reject) => {
+  const bytes = await page.evaluate(([directory, store]) => new Promise((resolve, reject) => {
     const opening = indexedDB.open(directory);
     opening.onerror = () => reject(opening.error);
     opening.onsuccess = () => {
-      const get = opening.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get(directory + '/brimola.db');
+      const get = opening.result.transaction([store]).objectStore(store).get(directory + '/brimola.db');
       get.onsuccess = () => { resolve(Array.from(get.result.contents)); opening.result.close(); };
       get.onerror = () => reject(get.error);
     };
-  }), saveDirectory);
+  }), [saveDirectory, saveStoreName]);
   const file = path.join(mkdtempSync(path.join(tmpdir(), 'quib-web-save-')), 'brimola.db');
   writeFileSync(file, Buffer.from(bytes));
   const row = execFileSync('python3', ['-c',

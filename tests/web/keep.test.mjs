@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { kHungMs, phone, root, saveDirectory, siteAndBrowser, storedRow, waitForScene, waitUntil } from './harness.mjs';
+import { kHungMs, phone, root, saveDirectory, saveStoreName, siteAndBrowser, storedRow, waitForScene, waitUntil } from './harness.mjs';
 import { waitForLayer } from './screen.mjs';
 
 const opened = siteAndBrowser();
@@ -17,17 +17,17 @@ const roundOne = () => `${opened.base}/index.html?round=1&input=replays/round_01
 // The paths the page's storage holds, read on a page of the site that is not the game.
 async function storedPaths(page) {
   await page.goto(`${opened.base}/version.json`);
-  return page.evaluate((directory) => new Promise((resolve, reject) => {
+  return page.evaluate(([directory, store]) => new Promise((resolve, reject) => {
     const opening = indexedDB.open(directory);
     opening.onerror = () => reject(opening.error);
     opening.onsuccess = () => {
       const db = opening.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve([]); return; }
-      const keys = db.transaction(['FILE_DATA']).objectStore('FILE_DATA').getAllKeys();
+      if (!db.objectStoreNames.contains(store)) { db.close(); resolve([]); return; }
+      const keys = db.transaction([store]).objectStore(store).getAllKeys();
       keys.onsuccess = () => { db.close(); resolve(keys.result); };
       keys.onerror = () => reject(keys.error);
     };
-  }), saveDirectory);
+  }), [saveDirectory, saveStoreName]);
 }
 
 // As on the desktop, the goal's result is told once the clear is saved: a
