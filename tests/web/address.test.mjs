@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchChromium } from './browser.mjs';
-import { phone, root, saveDirectory, saveStoreName, siteAndBrowser, startFramingSite, steps, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
+import { phone, root, roundOneGoal, saveDirectory, saveStoreName, siteAndBrowser, startFramingSite, steps, waitForScene, waitForSteps, waitUntil } from './harness.mjs';
 import { hasLayer, scene } from './screen.mjs';
 
 const opened = siteAndBrowser();
@@ -128,8 +128,6 @@ describe('on the site players open', () => {
 // The unpaced loop schedules its steps as messages to its own window; those
 // another frame posts, whatever they hold, are nobody's to run.
 test('messages from another frame reach none of the page\'s handlers', async () => {
-  const script = readFileSync(path.join(root, 'tests/replays/round_01.txt'), 'utf8');
-  const goal = script.match(/^# (result: goal frame=\d+ round=1)$/m)[1];
   const context = await opened.browser.newContext(phone);
   try {
     const page = await context.newPage();
@@ -147,7 +145,7 @@ test('messages from another frame reach none of the page\'s handlers', async () 
       }
     });
     const result = await waitUntil(frame, 'a result line', () => messages.find((m) => m.startsWith('result:')));
-    assert.equal(result, goal);
+    assert.equal(result, roundOneGoal);
     assert.ok(await steps(frame) > 0);
     assert.deepEqual(messages.filter((m) => m.startsWith('pageerror') || /TypeError/.test(m)), []);
   } finally {

@@ -4,15 +4,11 @@
 // by `make test-web`.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
-import { phone, root, siteAndBrowser, waitForScene, waitUntil } from './harness.mjs';
+import { phone, roundOneGoal, siteAndBrowser, waitForScene, waitUntil } from './harness.mjs';
 
 const opened = siteAndBrowser();
 
 test('a round played to the goal keeps the title and logs no warning or error of ours', async () => {
-  const script = readFileSync(path.join(root, 'tests/replays/round_01.txt'), 'utf8');
-  const goal = script.match(/^# (result: goal frame=\d+ round=1)$/m)[1];
   const context = await opened.browser.newContext(phone);
   try {
     const page = await context.newPage();
@@ -29,7 +25,7 @@ test('a round played to the goal keeps the title and logs no warning or error of
     await waitForScene(page);
     // frames=3000 ends the round with a result line, goal or none.
     const result = await waitUntil(page, 'a result line', () => messages.find((m) => m.text.startsWith('result:')));
-    assert.equal(result.text, goal);
+    assert.equal(result.text, roundOneGoal);
     assert.equal(await page.title(), 'ポルミン');
     const complaints = messages.filter((m) => m.type === 'warning' || m.type === 'error');
     assert.deepEqual(complaints, []);

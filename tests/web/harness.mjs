@@ -162,6 +162,10 @@ export async function installed(page) {
   await waitForScene(page);
 }
 
+// The result line round 1's replay ends on, as its script's comment gives it.
+export const roundOneGoal = readFileSync(path.join(root, 'tests/replays/round_01.txt'), 'utf8')
+  .match(/^# (result: goal frame=\d+ round=1)$/m)[1];
+
 // The browser save's folder, as the page names it (Module.quibSaveDirectory,
 // set by storage-access.js): read off that one statement, so that pages of
 // the site that are not the game can look into the storage too.

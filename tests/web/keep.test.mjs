@@ -3,15 +3,11 @@
 // refuses the write. Run with the other browser tests by `make test-web`.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
-import { kHungMs, phone, root, saveDirectory, saveStoreName, siteAndBrowser, storedRow, waitForScene, waitUntil } from './harness.mjs';
+import { kHungMs, phone, roundOneGoal, saveDirectory, saveStoreName, siteAndBrowser, storedRow, waitForScene, waitUntil } from './harness.mjs';
 import { waitForLayer } from './screen.mjs';
 
 const opened = siteAndBrowser();
 
-const script = readFileSync(path.join(root, 'tests/replays/round_01.txt'), 'utf8');
-const goal = script.match(/^# (result: goal frame=\d+ round=1)$/m)[1];
 const roundOne = () => `${opened.base}/index.html?round=1&input=replays/round_01.txt&fast=1`;
 
 // The paths the page's storage holds, read on a page of the site that is not the game.
@@ -51,7 +47,7 @@ test('a renderer crash right after the goal keeps the clear', async () => {
     const hung = new Promise((resolve, reject) => {
       setTimeout(() => reject(new Error(`no result line and crash within ${kHungMs} ms`)), kHungMs).unref();
     });
-    assert.equal(await Promise.race([told, hung]), goal);
+    assert.equal(await Promise.race([told, hung]), roundOneGoal);
     await Promise.race([gone, hung]);
 
     const after = await context.newPage();
@@ -91,7 +87,7 @@ test('a write the quota refuses waits, is said on the page, and lands once there
     await cdp.send('Storage.overrideQuotaForOrigin', { origin });
     const told = await waitUntil(page, 'the result told once stored',
       () => messages.find((m) => m.text.startsWith('result:')));
-    assert.equal(told.text, goal);
+    assert.equal(told.text, roundOneGoal);
     assert.equal(await bar(), null);
     assert.equal((await storedRow(elsewhere)).no, 2);
   } finally {
