@@ -85,7 +85,12 @@ describe('looking away', () => {
     },
     {
       name: 'a phone turned sideways, under the hint to turn it back',
-      away: (page) => page.setViewportSize({ width: phone.viewport.height, height: phone.viewport.width }),
+      // Held sideways until the round has paused under the hint: turned back
+      // at once, a browser may never tell the page of the turn.
+      away: async (page) => {
+        await page.setViewportSize({ width: phone.viewport.height, height: phone.viewport.width });
+        await waitUntil(page, 'the pause dialog under the hint', () => pauseDialogShown(page), 120);
+      },
       back: (page) => page.setViewportSize(phone.viewport),
     },
   ];
